@@ -1,0 +1,185 @@
+#include "core/storage/secure_storage.h"
+
+#include <QCoro/QCoroSignal>
+#include <qt6keychain/keychain.h>
+
+#include <stdexcept>
+
+namespace {
+
+struct DeleteLater {
+    void operator()(QObject *o) const
+    {
+        if (o)
+            o->deleteLater();
+    }
+};
+
+struct KeychainState {
+    QString service;
+    std::function<void()> onUnavailable;
+    bool memoryOnly = false;
+    QMap<QString, QString> memory;
+};
+
+// No keychain behind the API at all, as opposed to one that answers "no" (which must not silently
+// lose the user's tokens into memory).
+bool isUnreachable(QKeychain::Error e)
+{
+    return e == QKeychain::NoBackendAvailable || e == QKeychain::NotImplemented || e == QKeychain::OtherError;
+}
+
+void switchToMemory(KeychainState &s)
+{
+    if (s.memoryOnly)
+        return;
+    s.memoryOnly = true;
+    if (s.onUnavailable)
+        s.onUnavailable();
+}
+
+template <class Job>
+std::unique_ptr<Job, DeleteLater> makeJob(const KeychainState &s, const QString &key)
+{
+    std::unique_ptr<Job, DeleteLater> job(new Job(s.service));
+    job->setAutoDelete(false);
+    job->setInsecureFallback(false); // never a plain file
+    job->setKey(key);
+    return job;
+}
+
+[[noreturn]] void fail(const QKeychain::Job &job)
+{
+    throw std::runtime_error("The keychain refused: " + job.errorString().toStdString());
+}
+
+QCoro::Task<std::optional<QString>> keychainRead(std::shared_ptr<KeychainState> s, QString key)
+{
+    if (!s->memoryOnly) {
+        auto job = makeJob<QKeychain::ReadPasswordJob>(*s, key);
+        job->start();
+        co_await qCoro(job.get(), &QKeychain::Job::finished);
+        if (job->error() == QKeychain::NoError)
+            co_return job->textData();
+        if (job->error() == QKeychain::EntryNotFound)
+            co_return std::nullopt;
+        if (!isUnreachable(job->error()))
+            fail(*job);
+        switchToMemory(*s);
+    }
+    if (!s->memory.contains(key))
+        co_return std::nullopt;
+    co_return s->memory.value(key);
+}
+
+QCoro::Task<> keychainWrite(std::shared_ptr<KeychainState> s, QString key, QString value)
+{
+    if (!s->memoryOnly) {
+        auto job = makeJob<QKeychain::WritePasswordJob>(*s, key);
+        job->setTextData(value);
+        job->start();
+        co_await qCoro(job.get(), &QKeychain::Job::finished);
+        if (job->error() == QKeychain::NoError)
+            co_return;
+        if (!isUnreachable(job->error()))
+            fail(*job);
+        switchToMemory(*s);
+    }
+    s->memory.insert(key, value);
+}
+
+QCoro::Task<> keychainRemove(std::shared_ptr<KeychainState> s, QString key)
+{
+    if (!s->memoryOnly) {
+        auto job = makeJob<QKeychain::DeletePasswordJob>(*s, key);
+        job->start();
+        co_await qCoro(job.get(), &QKeychain::Job::finished);
+        if (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound)
+            co_return;
+        if (!isUnreachable(job->error()))
+            fail(*job);
+        switchToMemory(*s);
+    }
+    s->memory.remove(key);
+}
+
+QCoro::Task<std::optional<QString>> memoryRead(std::shared_ptr<QMap<QString, QString>> items, QString key)
+{
+    if (!items->contains(key))
+        co_return std::nullopt;
+    co_return items->value(key);
+}
+
+QCoro::Task<> memoryWrite(std::shared_ptr<QMap<QString, QString>> items, QString key, QString value)
+{
+    items->insert(key, value);
+    co_return;
+}
+
+QCoro::Task<> memoryRemove(std::shared_ptr<QMap<QString, QString>> items, QString key)
+{
+    items->remove(key);
+    co_return;
+}
+
+QCoro::Task<std::optional<QString>> readItem(CredentialStore store, QString key)
+{
+    co_return co_await store.read(std::move(key));
+}
+
+QCoro::Task<> saveBoth(CredentialStore store, QString access, QString refresh)
+{
+    co_await store.write(SecureStorage::accessTokenKey, std::move(access));
+    co_await store.write(SecureStorage::refreshTokenKey, std::move(refresh));
+}
+
+QCoro::Task<> removeBoth(CredentialStore store)
+{
+    co_await store.remove(SecureStorage::accessTokenKey);
+    co_await store.remove(SecureStorage::refreshTokenKey);
+}
+
+} // namespace
+
+CredentialStore keychainCredentialStore(const QString &service, std::function<void()> onUnavailable)
+{
+    auto s = std::make_shared<KeychainState>();
+    s->service = service;
+    s->onUnavailable = std::move(onUnavailable);
+    return CredentialStore{
+        [s](QString key) { return keychainRead(s, std::move(key)); },
+        [s](QString key, QString value) { return keychainWrite(s, std::move(key), std::move(value)); },
+        [s](QString key) { return keychainRemove(s, std::move(key)); },
+    };
+}
+
+CredentialStore memoryCredentialStore(std::shared_ptr<QMap<QString, QString>> items)
+{
+    return CredentialStore{
+        [items](QString key) { return memoryRead(items, std::move(key)); },
+        [items](QString key, QString value) { return memoryWrite(items, std::move(key), std::move(value)); },
+        [items](QString key) { return memoryRemove(items, std::move(key)); },
+    };
+}
+
+// The store's functions are copied into each operation, so the storage may go while one runs.
+QCoro::Task<std::optional<QString>> SecureStorage::accessToken() const { return readItem(_store, accessTokenKey); }
+QCoro::Task<std::optional<QString>> SecureStorage::refreshToken() const { return readItem(_store, refreshTokenKey); }
+QCoro::Task<> SecureStorage::saveSession(const QString &accessToken, const QString &refreshToken)
+{
+    return saveBoth(_store, accessToken, refreshToken);
+}
+QCoro::Task<> SecureStorage::clear() { return removeBoth(_store); }
+
+const state::StateProvider<bool> keychainUnavailableProvider{[](state::Ref) { return false; }};
+
+const state::StateProvider<CredentialStore> credentialStoreProvider{[](state::Ref ref) {
+    QPointer<state::ProviderContainer> container = ref.container();
+    return keychainCredentialStore(QStringLiteral("Dorvelta"), [container]() {
+        if (container)
+            container->set(keychainUnavailableProvider, true);
+    });
+}};
+
+const state::Provider<std::shared_ptr<SecureStorage>> secureStorageProvider{
+    [](state::Ref ref) { return std::make_shared<SecureStorage>(ref.watch(credentialStoreProvider)); }};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/state/providers.h"
+
+#include <QCoro/QCoroTask>
+#include <QMap>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Text items by key in some credential store. A plain set of functions, so tests (and the host) can
+// put their own store in place.
+struct CredentialStore {
+    std::function<QCoro::Task<std::optional<QString>>(QString key)> read;
+    std::function<QCoro::Task<>(QString key, QString value)> write;
+    std::function<QCoro::Task<>(QString key)> remove;
+};
+
+// The system keychain through QtKeychain, never with its plain-file fallback. When no keychain can
+// be reached (a headless machine without a secret service) it keeps the items in memory for the rest
+// of the run and calls `onUnavailable` once. A keychain that refuses access fails the operation.
+CredentialStore keychainCredentialStore(const QString &service, std::function<void()> onUnavailable);
+
+// Items in memory only. Tests keep `items` to look at (and seed) what is stored.
+CredentialStore memoryCredentialStore(std::shared_ptr<QMap<QString, QString>> items = std::make_shared<QMap<QString, QString>>());
+
+// The session's two tokens. It keeps no copy: every read goes to the store. Tokens are never
+// printed or logged, here or by callers.
+class SecureStorage {
+public:
+    static inline const QString accessTokenKey = QStringLiteral("access_token");
+    static inline const QString refreshTokenKey = QStringLiteral("refresh_token");
+
+    explicit SecureStorage(CredentialStore store) : _store(std::move(store)) {}
+
+    QCoro::Task<std::optional<QString>> accessToken() const;
+    QCoro::Task<std::optional<QString>> refreshToken() const;
+    // Writes the access token, then the refresh token.
+    QCoro::Task<> saveSession(const QString &accessToken, const QString &refreshToken);
+    // Deletes the access token, then the refresh token.
+    QCoro::Task<> clear();
+
+    // The notice for the flag below.
+    static QString memoryOnlyMessage()
+    {
+        return QStringLiteral("No keychain could be reached: you will need to sign in again next time you open Dorvelta.");
+    }
+
+private:
+    CredentialStore _store;
+};
+
+// Where the tokens are kept: the system keychain unless a test sets an in-memory store here first:
+//   container.set(credentialStoreProvider, memoryCredentialStore(items));
+extern const state::StateProvider<CredentialStore> credentialStoreProvider;
+// Turns true once, when no keychain could be reached and the tokens live in memory for this run;
+// the shell tells the user (SecureStorage::memoryOnlyMessage()).
+extern const state::StateProvider<bool> keychainUnavailableProvider;
+// The one token store.
+extern const state::Provider<std::shared_ptr<SecureStorage>> secureStorageProvider;
