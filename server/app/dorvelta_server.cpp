@@ -1,0 +1,132 @@
+#include "app/dorvelta_server.h"
+
+#include "http/http_frontend.h"
+#include "routes/auth_routes.h"
+#include "routes/business_routes.h"
+#include "routes/clients_routes.h"
+#include "routes/dashboard_routes.h"
+#include "routes/invoices_routes.h"
+#include "routes/media_routes.h"
+#include "routes/quotations_routes.h"
+#include "routes/services_routes.h"
+#include "routes/support_routes.h"
+#include "routes/tax_rates_routes.h"
+#include "storage/migrations.h"
+
+#include <QDebug>
+#include <QDir>
+
+namespace dorvelta::server {
+
+DorveltaServer::DorveltaServer(ServerConfig config, QObject *parent)
+    : QObject(parent)
+    , m_config(std::move(config))
+    , m_mailer(m_config.outboxDir(), m_config.clock, m_config.echoMail)
+    , m_media(m_config.mediaDir())
+    , m_auth(m_db, m_mailer, m_config)
+    , m_cache(m_db)
+    , m_context{m_config, m_db, m_mailer, m_auth, m_media, m_cache}
+{
+}
+
+DorveltaServer::~DorveltaServer()
+{
+    delete m_http;
+    m_db.close();
+}
+
+bool DorveltaServer::start(QString *error)
+{
+    if (!QDir().mkpath(m_config.dataDir)) {
+        *error = QStringLiteral("cannot create the data folder %1").arg(m_config.dataDir);
+        return false;
+    }
+    QString reason;
+    if (!m_db.open(m_config.resolvedDatabasePath(), &reason) || !migrate(m_db, &reason)) {
+        *error = QStringLiteral("cannot open the database %1: %2").arg(m_config.resolvedDatabasePath(), reason);
+        return false;
+    }
+    if (!m_mailer.prepare(error) || !m_media.prepare(error))
+        return false;
+    try {
+        m_auth.purgeExpired();
+    } catch (const DatabaseError &e) {
+        *error = QString::fromStdString(e.what());
+        return false;
+    }
+    registerRoutes();
+    m_http = new HttpFrontend(m_router);
+    m_port = m_http->listenOn(m_config.host, m_config.port, m_config.hardBodyLimit, error);
+    if (m_port == 0)
+        return false;
+
+    m_purgeTimer.setInterval(std::chrono::hours(1));
+    connect(&m_purgeTimer, &QTimer::timeout, this, [this] {
+        try {
+            m_auth.purgeExpired();
+        } catch (const DatabaseError &e) {
+            qWarning().noquote() << "dorvelta-server: clean-up failed:" << e.what();
+        }
+    });
+    m_purgeTimer.start();
+    return true;
+}
+
+QUrl DorveltaServer::baseUrl() const
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(m_config.host.toString());
+    url.setPort(m_port);
+    return url;
+}
+
+void DorveltaServer::registerRoutes()
+{
+    m_router.setAuthenticator([this](const QByteArray &authorization) { return m_auth.authenticate(authorization); });
+    m_router.setWriteObserver([this](const ApiRequest &request) { m_cache.invalidate(request.businessId()); });
+    registerAuthRoutes(m_router, m_context);
+    registerBusinessRoutes(m_router, m_context);
+    registerClientRoutes(m_router, m_context);
+    registerServiceRoutes(m_router, m_context);
+    registerTaxRateRoutes(m_router, m_context);
+    registerQuotationRoutes(m_router, m_context);
+    registerInvoiceRoutes(m_router, m_context);
+    registerDashboardRoutes(m_router, m_context);
+    registerSupportRoutes(m_router, m_context);
+    registerMediaRoutes(m_router, m_context);
+}
+
+void DorveltaServer::shutdown(int graceMs)
+{
+    if (m_stopping)
+        return;
+    m_stopping = true;
+    m_purgeTimer.stop();
+    if (!m_http) {
+        finishShutdown();
+        return;
+    }
+    m_http->stopAccepting();
+    // Requests are answered synchronously, so what can still be in flight is a request
+    // whose bytes are arriving, or an answer the socket has not sent yet.
+    m_drainDeadline = QDeadlineTimer(graceMs);
+    m_drainTimer.setInterval(20);
+    connect(&m_drainTimer, &QTimer::timeout, this, [this] {
+        if (m_http->hasWorkInFlight() && !m_drainDeadline.hasExpired())
+            return;
+        m_drainTimer.stop();
+        finishShutdown();
+    });
+    m_drainTimer.start();
+}
+
+void DorveltaServer::finishShutdown()
+{
+    delete m_http;
+    m_http = nullptr;
+    m_db.close();
+    emit stopped();
+}
+
+} // namespace dorvelta::server

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/clock.h"
+
+#include <QDir>
+#include <QHostAddress>
+
+namespace dorvelta::server {
+
+struct ServerConfig {
+    QString dataDir;
+    QString databasePath; // empty: dorvelta.sqlite in the data folder
+    QHostAddress host = QHostAddress::LocalHost;
+    quint16 port = 8787;
+    Clock clock = systemClock();
+    bool echoMail = true;
+
+    int accessTokenSeconds = 15 * 60;
+    int refreshTokenDays = 30;
+    int codeSeconds = 10 * 60;
+    int codeMaxAttempts = 5;
+    int mailsPerAddressPerHour = 5;
+
+    qint64 maxJsonBody = 1024 * 1024;
+    qint64 maxLogoBytes = 2 * 1024 * 1024;
+    // Beyond this a request is refused before Qt buffers its body.
+    qint64 hardBodyLimit = 8 * 1024 * 1024;
+
+    QString resolvedDatabasePath() const
+    {
+        return databasePath.isEmpty() ? QDir(dataDir).filePath(QStringLiteral("dorvelta.sqlite"))
+                                      : databasePath;
+    }
+    QString outboxDir() const { return QDir(dataDir).filePath(QStringLiteral("outbox")); }
+    QString mediaDir() const { return QDir(dataDir).filePath(QStringLiteral("media")); }
+};
+
+} // namespace dorvelta::server

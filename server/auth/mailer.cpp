@@ -1,0 +1,45 @@
+#include "auth/mailer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <cstdio>
+
+namespace dorvelta::server {
+
+Mailer::Mailer(QString outboxDir, Clock clock, bool echo)
+    : m_outboxDir(std::move(outboxDir)), m_clock(std::move(clock)), m_echo(echo)
+{
+}
+
+bool Mailer::prepare(QString *error)
+{
+    if (QDir().mkpath(m_outboxDir))
+        return true;
+    if (error)
+        *error = QStringLiteral("cannot create the outbox folder %1").arg(m_outboxDir);
+    return false;
+}
+
+void Mailer::send(const Mail &mail)
+{
+    const QDateTime now = m_clock();
+    const QString text = QStringLiteral("To: %1\nSubject: %2\nDate: %3\n\n%4\n")
+                             .arg(mail.to, mail.subject, now.toString(Qt::ISODate), mail.body);
+    // Named by when the file was written (not by the service clock, which tests move),
+    // so that a listing sorted by name is in sending order.
+    const QString name = QStringLiteral("%1-%2.txt")
+                             .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")))
+                             .arg(++m_counter, 6, 10, QChar(u'0'));
+    QSaveFile file(QDir(m_outboxDir).filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+        std::fprintf(stderr, "dorvelta-server: could not write mail to the outbox (%s)\n",
+                     qPrintable(file.errorString()));
+    if (m_echo) {
+        std::fprintf(stdout, "---- mail ----\n%s--------------\n", text.toUtf8().constData());
+        std::fflush(stdout);
+    }
+}
+
+} // namespace dorvelta::server

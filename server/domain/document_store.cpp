@@ -1,0 +1,405 @@
+#include "domain/document_store.h"
+
+#include "auth/tokens.h"
+#include "domain/client_record.h"
+#include "domain/json_values.h"
+#include "domain/tax_components.h"
+#include "domain/validation.h"
+#include "storage/database.h"
+
+#include <QHash>
+#include <QJsonDocument>
+
+namespace dorvelta::server {
+
+namespace {
+
+constexpr int MaxLines = 200;
+constexpr int MaxNotes = 4000;
+
+const QString LineColumns = QStringLiteral(
+    "id, quotation_id, invoice_id, service_id, description, unit, quantity, unit_price, tax_rate, "
+    "tax_components, line_total, tax_amount");
+
+QJsonObject lineJson(const SqlRow &row)
+{
+    return {{QStringLiteral("id"), row.text(QStringLiteral("id"))},
+            {QStringLiteral("service_id"), textOrNullJson(row.value(QStringLiteral("service_id")))},
+            {QStringLiteral("description"), row.text(QStringLiteral("description"))},
+            {QStringLiteral("unit"), textOrNullJson(row.value(QStringLiteral("unit")))},
+            {QStringLiteral("quantity"), moneyJson(row.value(QStringLiteral("quantity")))},
+            {QStringLiteral("unit_price"), moneyJson(row.value(QStringLiteral("unit_price")))},
+            {QStringLiteral("tax_rate"), moneyJson(row.value(QStringLiteral("tax_rate")))},
+            {QStringLiteral("tax_components"), storedJsonArray(row.value(QStringLiteral("tax_components")))},
+            {QStringLiteral("line_total"), moneyJson(row.value(QStringLiteral("line_total")))},
+            {QStringLiteral("tax_amount"), moneyJson(row.value(QStringLiteral("tax_amount")))}};
+}
+
+QJsonObject paymentJson(const SqlRow &row)
+{
+    return {{QStringLiteral("id"), row.text(QStringLiteral("id"))},
+            {QStringLiteral("amount"), moneyJson(row.value(QStringLiteral("amount")))},
+            {QStringLiteral("paid_at"), row.text(QStringLiteral("paid_at"))},
+            {QStringLiteral("note"), textOrNullJson(row.value(QStringLiteral("note")))},
+            {QStringLiteral("created_at"), row.text(QStringLiteral("created_at"))}};
+}
+
+QString idArray(const QList<SqlRow> &rows)
+{
+    QJsonArray ids;
+    for (const SqlRow &row : rows)
+        ids.append(row.text(QStringLiteral("id")));
+    return QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+// Column and key names per kind. They are fixed identifiers of ours, never request text.
+struct DocumentStore::Names {
+    QString table;
+    QString lineKey;
+    QString issueDate;
+    QString optionalDate;
+    QString optionalDateLabel;
+    QString prefixColumn;
+    QString sequenceColumn;
+    QString headerColumns;
+    QString label;
+};
+
+const DocumentStore::Names &DocumentStore::names() const
+{
+    static const Names quotation{
+        QStringLiteral("quotations"), QStringLiteral("quotation_id"), QStringLiteral("quote_date"),
+        QStringLiteral("valid_until"), QStringLiteral("Valid until"), QStringLiteral("quote_prefix"),
+        QStringLiteral("next_quote_seq"),
+        QStringLiteral("d.id, d.number, d.status, d.client_id, d.quote_date, d.valid_until, d.notes, "
+                       "d.subtotal, d.tax_amount, d.total, d.converted_to, d.sent_at, d.created_at, "
+                       "d.updated_at"),
+        QStringLiteral("quotation")};
+    static const Names invoice{
+        QStringLiteral("invoices"), QStringLiteral("invoice_id"), QStringLiteral("invoice_date"),
+        QStringLiteral("due_date"), QStringLiteral("Due date"), QStringLiteral("invoice_prefix"),
+        QStringLiteral("next_invoice_seq"),
+        QStringLiteral("d.id, d.number, d.status, d.client_id, d.quotation_id, d.invoice_date, "
+                       "d.due_date, d.notes, d.subtotal, d.tax_amount, d.total, d.amount_paid, "
+                       "d.paid_at, d.sent_at, d.created_at, d.updated_at"),
+        QStringLiteral("invoice")};
+    return m_kind == DocumentKind::Quotation ? quotation : invoice;
+}
+
+DocumentTotals computeTotals(const QList<LineInput> &items)
+{
+    DocumentTotals totals;
+    for (const LineInput &line : items) {
+        const LineAmounts amounts = lineAmounts(line.quantity.toDouble(), line.unitPrice.toDouble(),
+                                                line.taxRate.toDouble());
+        totals.lines.append(amounts);
+        totals.subtotal += amounts.lineTotal;
+        totals.tax += amounts.tax;
+    }
+    totals.total = totals.subtotal + totals.tax;
+    return totals;
+}
+
+DocumentStore::DocumentStore(const ServerContext &context, DocumentKind kind)
+    : m_context(context), m_kind(kind)
+{
+}
+
+QString DocumentStore::label() const
+{
+    return names().label;
+}
+
+DocumentInput DocumentStore::readInput(const QJsonObject &body, const QString &businessId) const
+{
+    const Names &n = names();
+    FieldErrors errors;
+    BodyReader reader(body, errors);
+    DocumentInput input;
+    input.clientId = reader.requiredText(QStringLiteral("client_id"), QStringLiteral("Client"), 64);
+    input.date = reader.optionalDate(n.optionalDate, n.optionalDateLabel);
+
+    // Notes are kept exactly as typed, surrounding blanks included.
+    const QJsonValue notes = body.value(QStringLiteral("notes"));
+    if (notes.isString())
+        input.notes = notes.toString();
+    else if (!notes.isUndefined() && !notes.isNull())
+        reader.problem(QStringLiteral("notes"), QStringLiteral("Notes must be text."));
+    if (input.notes.size() > MaxNotes)
+        reader.problem(QStringLiteral("notes"), QStringLiteral("Notes are too long (at most %1 characters).").arg(MaxNotes));
+
+    const auto items = reader.optionalArray(QStringLiteral("items"), QStringLiteral("Items"));
+    if (!reader.has(QStringLiteral("items")))
+        reader.problem(QStringLiteral("items"), QStringLiteral("Add at least one line item."));
+    if (items && items->isEmpty())
+        reader.problem(QStringLiteral("items"), QStringLiteral("Add at least one line item."));
+    if (items && items->size() > MaxLines)
+        reader.problem(QStringLiteral("items"), QStringLiteral("A document can have at most %1 lines.").arg(MaxLines));
+    for (qsizetype i = 0; items && i < items->size() && i < MaxLines; ++i) {
+        const QString prefix = QStringLiteral("items[%1].").arg(i);
+        if (!items->at(i).isObject()) {
+            errors.add(QStringLiteral("items[%1]").arg(i), QStringLiteral("Each line item must be an object."));
+            continue;
+        }
+        const QJsonObject item = items->at(i).toObject();
+        BodyReader line(item, errors, prefix);
+        LineInput parsed;
+        parsed.serviceId = line.optionalText(QStringLiteral("service_id"), QStringLiteral("Service"), 64);
+        parsed.description = line.requiredText(QStringLiteral("description"), QStringLiteral("Description"), 500);
+        const auto quantity = line.requiredNumber(QStringLiteral("quantity"), QStringLiteral("Quantity"));
+        const auto unitPrice = line.requiredNumber(QStringLiteral("unit_price"), QStringLiteral("Unit price"));
+        const auto taxRate = line.optionalNumber(QStringLiteral("tax_rate"), QStringLiteral("Tax rate"), Number::integer(0));
+        if (quantity && quantity->toDouble() <= 0)
+            line.problem(QStringLiteral("quantity"), QStringLiteral("Quantity must be more than 0."));
+        if (unitPrice && unitPrice->toDouble() < 0)
+            line.problem(QStringLiteral("unit_price"), QStringLiteral("Unit price cannot be negative."));
+        if (taxRate && (taxRate->toDouble() < 0 || taxRate->toDouble() > 100))
+            line.problem(QStringLiteral("tax_rate"), QStringLiteral("Tax rate must be between 0 and 100."));
+        parsed.taxComponents = readTaxComponents(line, taxRate);
+        parsed.quantity = quantity.value_or(Number());
+        parsed.unitPrice = unitPrice.value_or(Number());
+        parsed.taxRate = taxRate.value_or(Number());
+        input.items.append(parsed);
+    }
+    errors.throwIfAny();
+
+    // Another business's client or service reads exactly like one that does not exist.
+    if (!m_context.db.selectOne(QStringLiteral("SELECT id FROM clients WHERE id = ? AND business_id = ? "
+                                               "AND deleted_at IS NULL"),
+                                {input.clientId, businessId}))
+        errors.add(QStringLiteral("client_id"), QStringLiteral("Choose a client."));
+    for (qsizetype i = 0; i < input.items.size(); ++i) {
+        LineInput &line = input.items[i];
+        if (line.serviceId.isEmpty())
+            continue;
+        const auto service = m_context.db.selectOne(
+            QStringLiteral("SELECT unit FROM services WHERE id = ? AND business_id = ?"),
+            {line.serviceId, businessId});
+        if (!service)
+            errors.add(QStringLiteral("items[%1].service_id").arg(i), QStringLiteral("This service does not exist."));
+        else
+            line.unit = service->text(QStringLiteral("unit"));
+    }
+    errors.throwIfAny();
+    return input;
+}
+
+QString DocumentStore::create(const QString &businessId, const DocumentInput &input,
+                              const QString &quotationId) const
+{
+    const Names &n = names();
+    Database &db = m_context.db;
+    const auto business = db.selectOne(
+        QStringLiteral("SELECT %1 AS prefix, %2 AS seq FROM businesses WHERE id = ?").arg(n.prefixColumn, n.sequenceColumn),
+        {businessId});
+    if (!business)
+        throw ApiError::notFound();
+    const QString prefix = business->text(QStringLiteral("prefix"));
+    qint64 sequence = business->integer(QStringLiteral("seq"));
+    QString number;
+    // The sequence only grows, so a number is never handed out twice; the loop only
+    // steps over a clash that a changed prefix could produce (QT-1 + 0005 vs QT- + 10005).
+    for (;;) {
+        number = prefix + QStringLiteral("%1").arg(sequence, 4, 10, QChar(u'0'));
+        if (!db.selectOne(QStringLiteral("SELECT id FROM %1 WHERE business_id = ? AND number = ?").arg(n.table),
+                          {businessId, number}))
+            break;
+        ++sequence;
+    }
+    db.exec(QStringLiteral("UPDATE businesses SET %1 = ? WHERE id = ?").arg(n.sequenceColumn),
+            {sequence + 1, businessId});
+
+    const QString id = newId();
+    const QString stamp = m_context.timestamp();
+    const DocumentTotals totals = computeTotals(input.items);
+    const QVariant date = input.date ? QVariant(apiDate(*input.date)) : QVariant();
+    if (m_kind == DocumentKind::Quotation) {
+        db.exec(QStringLiteral("INSERT INTO quotations (id, business_id, client_id, number, status, quote_date, "
+                               "valid_until, notes, subtotal, tax_amount, total, created_at, updated_at) "
+                               "VALUES (?, ?, ?, ?, 'draft', ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {id, businessId, input.clientId, number, apiDate(m_context.today()), date,
+                 textOrNull(input.notes), totals.subtotal, totals.tax, totals.total, stamp, stamp});
+    } else {
+        db.exec(QStringLiteral("INSERT INTO invoices (id, business_id, client_id, quotation_id, number, status, "
+                               "invoice_date, due_date, notes, subtotal, tax_amount, total, created_at, updated_at) "
+                               "VALUES (?, ?, ?, ?, ?, 'draft', ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {id, businessId, input.clientId, textOrNull(quotationId), number, apiDate(m_context.today()),
+                 date, textOrNull(input.notes), totals.subtotal, totals.tax, totals.total, stamp, stamp});
+    }
+    insertLines(id, input.items, totals);
+    return id;
+}
+
+void DocumentStore::replace(const QString &businessId, const QString &id, const DocumentInput &input) const
+{
+    const Names &n = names();
+    const SqlRow current = row(businessId, id);
+    if (current.text(QStringLiteral("status")) != QLatin1String("draft"))
+        throw ApiError::conflict(QStringLiteral("INVALID_STATUS"),
+                                 QStringLiteral("Only a draft %1 can be edited.").arg(n.label));
+    const DocumentTotals totals = computeTotals(input.items);
+    m_context.db.exec(
+        QStringLiteral("UPDATE %1 SET client_id = ?, %2 = ?, notes = ?, subtotal = ?, tax_amount = ?, "
+                       "total = ?, updated_at = ? WHERE id = ? AND business_id = ?").arg(n.table, n.optionalDate),
+        {input.clientId, input.date ? QVariant(apiDate(*input.date)) : QVariant(), textOrNull(input.notes),
+         totals.subtotal, totals.tax, totals.total, m_context.timestamp(), id, businessId});
+    m_context.db.exec(QStringLiteral("DELETE FROM line_items WHERE %1 = ?").arg(n.lineKey), {id});
+    insertLines(id, input.items, totals);
+}
+
+void DocumentStore::insertLines(const QString &documentId, const QList<LineInput> &items,
+                                const DocumentTotals &totals) const
+{
+    const Names &n = names();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const LineInput &line = items.at(i);
+        m_context.db.exec(
+            QStringLiteral("INSERT INTO line_items (id, %1, position, service_id, description, unit, quantity, "
+                           "unit_price, tax_rate, tax_components, line_total, tax_amount) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(n.lineKey),
+            {newId(), documentId, int(i), textOrNull(line.serviceId), line.description, textOrNull(line.unit),
+             line.quantity.toVariant(), line.unitPrice.toVariant(), line.taxRate.toVariant(),
+             jsonArrayText(line.taxComponents), totals.lines.at(i).lineTotal, totals.lines.at(i).tax});
+    }
+}
+
+QList<LineInput> DocumentStore::storedLines(const QString &id) const
+{
+    QList<LineInput> lines;
+    const SqlRows rows = m_context.db.select(
+        QStringLiteral("SELECT %1 FROM line_items WHERE %2 = ? ORDER BY position").arg(LineColumns, names().lineKey),
+        {id});
+    for (const SqlRow &row : rows) {
+        LineInput line;
+        line.serviceId = row.text(QStringLiteral("service_id"));
+        line.description = row.text(QStringLiteral("description"));
+        line.unit = row.text(QStringLiteral("unit"));
+        line.quantity = Number::fromVariant(row.value(QStringLiteral("quantity")));
+        line.unitPrice = Number::fromVariant(row.value(QStringLiteral("unit_price")));
+        line.taxRate = Number::fromVariant(row.value(QStringLiteral("tax_rate")));
+        line.taxComponents = storedJsonArray(row.value(QStringLiteral("tax_components")));
+        lines.append(line);
+    }
+    return lines;
+}
+
+SqlRow DocumentStore::row(const QString &businessId, const QString &id) const
+{
+    const Names &n = names();
+    const auto found = m_context.db.selectOne(
+        QStringLiteral("SELECT %1, %2 FROM %3 d JOIN clients c ON c.id = d.client_id "
+                       "WHERE d.id = ? AND d.business_id = ?")
+            .arg(n.headerColumns, clientColumns(QStringLiteral("c"), QStringLiteral("client_")), n.table),
+        {id, businessId});
+    if (!found)
+        throw ApiError::notFound(QStringLiteral("This %1 does not exist.").arg(n.label));
+    return *found;
+}
+
+QString DocumentStore::effectiveStatus(const SqlRow &row) const
+{
+    const QString status = row.text(QStringLiteral("status"));
+    if (m_kind == DocumentKind::Quotation && status == QLatin1String("sent")) {
+        const QVariant validUntil = row.value(QStringLiteral("valid_until"));
+        if (!validUntil.isNull() && validUntil.toString() < apiDate(m_context.today()))
+            return QStringLiteral("expired");
+    }
+    return status;
+}
+
+QJsonObject DocumentStore::documentJson(const SqlRow &row, const QJsonArray &items,
+                                        const QJsonArray &payments) const
+{
+    QJsonObject json{
+        {QStringLiteral("id"), row.text(QStringLiteral("id"))},
+        {QStringLiteral("number"), row.text(QStringLiteral("number"))},
+        {QStringLiteral("status"), effectiveStatus(row)},
+        {QStringLiteral("client_id"), row.text(QStringLiteral("client_id"))},
+        {QStringLiteral("client"), clientJson(row, QStringLiteral("client_"))},
+        {QStringLiteral("items"), items},
+        {QStringLiteral("subtotal"), moneyJson(row.value(QStringLiteral("subtotal")))},
+        {QStringLiteral("tax_amount"), moneyJson(row.value(QStringLiteral("tax_amount")))},
+        {QStringLiteral("total"), moneyJson(row.value(QStringLiteral("total")))},
+        {QStringLiteral("notes"), textOrNullJson(row.value(QStringLiteral("notes")))},
+        {QStringLiteral("sent_at"), textOrNullJson(row.value(QStringLiteral("sent_at")))},
+        {QStringLiteral("created_at"), row.text(QStringLiteral("created_at"))},
+        {QStringLiteral("updated_at"), row.text(QStringLiteral("updated_at"))},
+    };
+    if (m_kind == DocumentKind::Quotation) {
+        json.insert(QStringLiteral("quote_date"), textOrNullJson(row.value(QStringLiteral("quote_date"))));
+        json.insert(QStringLiteral("valid_until"), textOrNullJson(row.value(QStringLiteral("valid_until"))));
+        json.insert(QStringLiteral("converted_to"), textOrNullJson(row.value(QStringLiteral("converted_to"))));
+    } else {
+        json.insert(QStringLiteral("quotation_id"), textOrNullJson(row.value(QStringLiteral("quotation_id"))));
+        json.insert(QStringLiteral("invoice_date"), textOrNullJson(row.value(QStringLiteral("invoice_date"))));
+        json.insert(QStringLiteral("due_date"), textOrNullJson(row.value(QStringLiteral("due_date"))));
+        json.insert(QStringLiteral("amount_paid"), moneyJson(row.value(QStringLiteral("amount_paid"))));
+        json.insert(QStringLiteral("paid_at"), textOrNullJson(row.value(QStringLiteral("paid_at"))));
+        json.insert(QStringLiteral("payments"), payments);
+    }
+    return json;
+}
+
+QJsonArray DocumentStore::documentsJson(const QList<SqlRow> &rows) const
+{
+    const Names &n = names();
+    QJsonArray out;
+    if (rows.isEmpty())
+        return out;
+    const QString ids = idArray(rows);
+    QHash<QString, QJsonArray> items;
+    const SqlRows lines = m_context.db.select(
+        QStringLiteral("SELECT %1 FROM line_items WHERE %2 IN (SELECT value FROM json_each(?)) "
+                       "ORDER BY %2, position").arg(LineColumns, n.lineKey),
+        {ids});
+    for (const SqlRow &line : lines)
+        items[line.text(n.lineKey)].append(lineJson(line));
+    QHash<QString, QJsonArray> payments;
+    if (m_kind == DocumentKind::Invoice) {
+        const SqlRows rowsOfPayments = m_context.db.select(
+            QStringLiteral("SELECT id, invoice_id, amount, paid_at, note, created_at FROM payments "
+                           "WHERE invoice_id IN (SELECT value FROM json_each(?)) ORDER BY paid_at, created_at, rowid"),
+            {ids});
+        for (const SqlRow &payment : rowsOfPayments)
+            payments[payment.text(QStringLiteral("invoice_id"))].append(paymentJson(payment));
+    }
+    for (const SqlRow &row : rows) {
+        const QString id = row.text(QStringLiteral("id"));
+        out.append(documentJson(row, items.value(id), payments.value(id)));
+    }
+    return out;
+}
+
+QJsonObject DocumentStore::json(const QString &businessId, const QString &id) const
+{
+    return documentsJson({row(businessId, id)}).first().toObject();
+}
+
+QJsonArray DocumentStore::list(const QString &businessId, const QString &clientId, int limit, int offset,
+                               bool recentFirst) const
+{
+    const Names &n = names();
+    const QString clientFilter = clientId.isEmpty() ? QStringLiteral("") : clientId;
+    const QString order = recentFirst ? QStringLiteral("d.updated_at DESC, d.rowid DESC")
+                                      : QStringLiteral("d.created_at DESC, d.rowid DESC");
+    const SqlRows rows = m_context.db.select(
+        QStringLiteral("SELECT %1, %2 FROM %3 d JOIN clients c ON c.id = d.client_id "
+                       "WHERE d.business_id = ? AND (? = '' OR d.client_id = ?) ORDER BY %4 LIMIT ? OFFSET ?")
+            .arg(n.headerColumns, clientColumns(QStringLiteral("c"), QStringLiteral("client_")), n.table, order),
+        {businessId, clientFilter, clientFilter, limit, offset});
+    return documentsJson(rows);
+}
+
+qint64 DocumentStore::count(const QString &businessId, const QString &clientId) const
+{
+    const QString clientFilter = clientId.isEmpty() ? QStringLiteral("") : clientId;
+    return m_context.db
+        .selectOne(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE business_id = ? AND (? = '' OR client_id = ?)")
+                       .arg(names().table),
+                   {businessId, clientFilter, clientFilter})
+        ->integer(QStringLiteral("n"));
+}
+
+} // namespace dorvelta::server

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "app/server_context.h"
+#include "domain/money.h"
+
+#include <QDate>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <optional>
+
+namespace dorvelta::server {
+
+class SqlRow;
+
+enum class DocumentKind { Quotation, Invoice };
+
+struct LineInput {
+    QString serviceId;
+    QString description;
+    QString unit; // taken from the service; the app never sends it
+    Number quantity;
+    Number unitPrice;
+    Number taxRate;
+    QJsonArray taxComponents;
+};
+
+struct DocumentInput {
+    QString clientId;
+    std::optional<QDate> date; // a quotation's "valid_until", an invoice's "due_date"
+    QString notes;             // as typed; empty means none
+    QList<LineInput> items;
+};
+
+struct DocumentTotals {
+    QList<LineAmounts> lines;
+    double subtotal = 0;
+    double tax = 0;
+    double total = 0;
+};
+
+// Each line's pre-tax amount and tax rounded to cents; the sums are not rounded again.
+DocumentTotals computeTotals(const QList<LineInput> &items);
+
+// Storage and JSON of quotations and invoices, which share lines, totals and numbering.
+// Every lookup is scoped to one business: another business's id is simply not found.
+// create() and replace() expect the caller to hold a Transaction.
+class DocumentStore
+{
+public:
+    DocumentStore(const ServerContext &context, DocumentKind kind);
+
+    // Validates a create or update body (shape first, then that the client and services
+    // belong to the business).
+    DocumentInput readInput(const QJsonObject &body, const QString &businessId) const;
+
+    QString create(const QString &businessId, const DocumentInput &input,
+                   const QString &quotationId = {}) const;
+    void replace(const QString &businessId, const QString &id, const DocumentInput &input) const;
+
+    SqlRow row(const QString &businessId, const QString &id) const; // 404 when not ours
+    QJsonObject json(const QString &businessId, const QString &id) const;
+    QJsonArray list(const QString &businessId, const QString &clientId, int limit, int offset,
+                    bool recentFirst = false) const;
+    qint64 count(const QString &businessId, const QString &clientId = {}) const;
+    QList<LineInput> storedLines(const QString &id) const;
+
+    // A sent quotation whose validity date has passed reads as "expired".
+    QString effectiveStatus(const SqlRow &row) const;
+    QString label() const;
+
+private:
+    struct Names;
+    const Names &names() const;
+    QJsonObject documentJson(const SqlRow &row, const QJsonArray &items, const QJsonArray &payments) const;
+    QJsonArray documentsJson(const QList<SqlRow> &rows) const;
+    void insertLines(const QString &documentId, const QList<LineInput> &items,
+                     const DocumentTotals &totals) const;
+
+    const ServerContext &m_context;
+    DocumentKind m_kind;
+};
+
+} // namespace dorvelta::server

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QVariant>
+
+#include <optional>
+
+namespace dorvelta::server {
+
+// An amount, rate or quantity kept as the client sent it: an integer stays an integer,
+// a real stays a real, so what we store is what we answer.
+class Number
+{
+public:
+    Number() = default;
+    static Number integer(qint64 value);
+    static Number real(double value);
+
+    // A JSON number or numeric text ("12.5", " 3 "); nothing for anything else, and for
+    // NaN or infinity.
+    static std::optional<Number> fromJson(const QJsonValue &value);
+    // From a stored column (INTEGER or REAL storage class).
+    static Number fromVariant(const QVariant &value);
+
+    bool isInteger() const { return m_isInteger; }
+    double toDouble() const { return m_isInteger ? double(m_integer) : m_real; }
+    QJsonValue toJson() const;
+    QVariant toVariant() const;
+
+private:
+    bool m_isInteger = true;
+    qint64 m_integer = 0;
+    double m_real = 0;
+};
+
+// Cents, half away from zero, on the double-precision value: the app rounds the same
+// way, so its tax rows add up to our stored totals.
+double roundToCents(double value);
+
+struct LineAmounts {
+    double lineTotal; // pre-tax, rounded to cents
+    double tax;       // rounded to cents
+};
+
+LineAmounts lineAmounts(double quantity, double unitPrice, double taxRate);
+
+// Money that went through arithmetic as JSON: whole values are written as integers by
+// Qt anyway, so a real is fine here.
+QJsonValue moneyJson(const QVariant &stored);
+
+} // namespace dorvelta::server

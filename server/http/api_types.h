@@ -1,0 +1,53 @@
+#pragma once
+
+#include "http/api_error.h"
+
+#include <QByteArray>
+#include <QHttpServerRequest>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QStringList>
+#include <QUrlQuery>
+
+namespace dorvelta::server {
+
+// Who is calling, once the bearer token has been checked.
+struct AuthContext {
+    QString userId;
+    QString businessId;
+    QString sessionId;
+};
+
+struct ApiRequest {
+    QHttpServerRequest::Method method = QHttpServerRequest::Method::Unknown;
+    QStringList segments; // percent-decoded path segments, empty ones dropped
+    QUrlQuery query;
+    QByteArray body;
+    QByteArray contentType;
+    QByteArray authorization;
+    QStringList params; // values of the ":name" segments of the matched route, in order
+    AuthContext auth;   // filled for routes that need a signed-in user
+
+    QString param(int index) const { return params.value(index); }
+    QString businessId() const { return auth.businessId; }
+};
+
+struct ApiResponse {
+    int status = 200;
+    QByteArray contentType = "application/json";
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;
+
+    static ApiResponse json(const QJsonObject &object, int status = 200);
+    static ApiResponse noContent();
+    static ApiResponse error(const ApiError &error);
+    static ApiResponse bytes(const QByteArray &contentType, const QByteArray &body);
+};
+
+// Serialises the error envelope by hand so that "fields" keeps the order in which the
+// problems were found (QJsonObject would sort the keys).
+QByteArray errorEnvelope(const ApiError &error);
+
+} // namespace dorvelta::server

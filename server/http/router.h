@@ -1,0 +1,53 @@
+#pragma once
+
+#include "http/api_types.h"
+
+#include <functional>
+
+namespace dorvelta::server {
+
+enum class Access { Public, SignedIn };
+
+// Route table matched on whole path segments; ":name" segments capture a value.
+// A path that exists with other methods answers 405, anything else 404, both with the
+// error envelope. Handlers report failures by throwing ApiError.
+class Router
+{
+public:
+    using Method = QHttpServerRequest::Method;
+    using Handler = std::function<ApiResponse(ApiRequest &)>;
+    // Checks the Authorization header; throws ApiError (401) when it is not acceptable.
+    using Authenticator = std::function<AuthContext(const QByteArray &authorization)>;
+
+    static constexpr qint64 DefaultMaxBody = 1024 * 1024;
+
+    void setAuthenticator(Authenticator authenticator);
+    // Told after every signed-in request that may have changed data (anything but GET),
+    // whatever its outcome.
+    void setWriteObserver(std::function<void(const ApiRequest &)> observer);
+    void add(Method method, const QString &pattern, Access access, Handler handler,
+             qint64 maxBody = DefaultMaxBody);
+
+    // Never throws: every failure becomes an envelope (500 only for our own faults).
+    ApiResponse dispatch(ApiRequest &request) const;
+
+private:
+    struct Route {
+        Method method;
+        QStringList parts;
+        Access access;
+        Handler handler;
+        qint64 maxBody;
+    };
+
+    static bool matches(const Route &route, const QStringList &segments, QStringList *params);
+    ApiResponse run(const Route &route, ApiRequest &request) const;
+
+    QList<Route> m_routes;
+    Authenticator m_authenticator;
+    std::function<void(const ApiRequest &)> m_writeObserver;
+};
+
+QByteArray methodName(QHttpServerRequest::Method method);
+
+} // namespace dorvelta::server

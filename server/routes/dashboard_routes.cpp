@@ -1,0 +1,70 @@
+#include "routes/dashboard_routes.h"
+
+#include "app/read_cache.h"
+#include "app/server_context.h"
+#include "domain/document_store.h"
+#include "domain/money.h"
+#include "http/router.h"
+#include "routes/route_helpers.h"
+#include "storage/database.h"
+
+namespace dorvelta::server {
+
+namespace {
+
+using M = QHttpServerRequest::Method;
+
+ApiResponse stats(const ServerContext &context, const ApiRequest &request)
+{
+    const QDate today = context.today();
+    if (const QByteArray *cached = context.cache.dashboard(request.businessId(), today))
+        return ApiResponse::bytes("application/json", *cached);
+    const QDate monthStart(today.year(), today.month(), 1);
+    const QString thisMonth = apiDate(monthStart);
+    const QString nextMonth = apiDate(monthStart.addMonths(1));
+    const QString lastMonth = apiDate(monthStart.addMonths(-1));
+    const QString id = request.businessId();
+    // Overdue counts from the due day itself, as the app marks it in its lists.
+    const auto row = context.db.selectOne(
+        QStringLiteral(
+            "SELECT "
+            "(SELECT COALESCE(SUM(amount), 0) FROM payments WHERE business_id = ? AND paid_at >= ? AND paid_at < ?) AS this_month, "
+            "(SELECT COALESCE(SUM(amount), 0) FROM payments WHERE business_id = ? AND paid_at >= ? AND paid_at < ?) AS last_month, "
+            "(SELECT COALESCE(SUM(total - amount_paid), 0) FROM invoices WHERE business_id = ? "
+            "  AND status IN ('unpaid', 'partial')) AS outstanding_total, "
+            "(SELECT COUNT(*) FROM clients WHERE business_id = ? AND deleted_at IS NULL) AS clients_count, "
+            "(SELECT COUNT(*) FROM invoices WHERE business_id = ? AND status IN ('unpaid', 'partial') "
+            "  AND due_date IS NOT NULL AND due_date <= ?) AS invoices_overdue_count"),
+        {id, thisMonth, nextMonth, id, lastMonth, thisMonth, id, id, id, apiDate(today)});
+    const ApiResponse response = ApiResponse::json(
+        {{QStringLiteral("this_month"), moneyJson(row->value(QStringLiteral("this_month")))},
+         {QStringLiteral("last_month"), moneyJson(row->value(QStringLiteral("last_month")))},
+         {QStringLiteral("outstanding_total"), moneyJson(row->value(QStringLiteral("outstanding_total")))},
+         {QStringLiteral("clients_count"), row->integer(QStringLiteral("clients_count"))},
+         {QStringLiteral("invoices_overdue_count"), row->integer(QStringLiteral("invoices_overdue_count"))}});
+    // Valid until this business writes anything or the date changes.
+    context.cache.storeDashboard(request.businessId(), today, response.body);
+    return response;
+}
+
+ApiResponse recent(const ServerContext &context, const ApiRequest &request)
+{
+    const int limit = queryInt(request, QStringLiteral("limit"), 5, 1, 50);
+    const DocumentStore quotations(context, DocumentKind::Quotation);
+    const DocumentStore invoices(context, DocumentKind::Invoice);
+    return ApiResponse::json(
+        {{QStringLiteral("quotations"), quotations.list(request.businessId(), {}, limit, 0, true)},
+         {QStringLiteral("invoices"), invoices.list(request.businessId(), {}, limit, 0, true)}});
+}
+
+} // namespace
+
+void registerDashboardRoutes(Router &router, const ServerContext &context)
+{
+    router.add(M::Get, QStringLiteral("/api/dashboard/stats"), Access::SignedIn,
+               [&context](ApiRequest &request) { return stats(context, request); });
+    router.add(M::Get, QStringLiteral("/api/dashboard/recent"), Access::SignedIn,
+               [&context](ApiRequest &request) { return recent(context, request); });
+}
+
+} // namespace dorvelta::server

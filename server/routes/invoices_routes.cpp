@@ -1,0 +1,131 @@
+#include "routes/invoices_routes.h"
+
+#include "app/server_context.h"
+#include "auth/tokens.h"
+#include "domain/document_store.h"
+#include "domain/validation.h"
+#include "http/router.h"
+#include "routes/route_helpers.h"
+#include "storage/database.h"
+
+#include <cmath>
+
+namespace dorvelta::server {
+
+namespace {
+
+using M = QHttpServerRequest::Method;
+
+ApiError refused(const QString &message)
+{
+    return ApiError::conflict(QStringLiteral("INVALID_STATUS"), message);
+}
+
+qint64 cents(double amount)
+{
+    return qint64(std::llround(amount * 100));
+}
+
+ApiResponse createInvoice(const ServerContext &context, const ApiRequest &request)
+{
+    const DocumentStore store(context, DocumentKind::Invoice);
+    const DocumentInput input = store.readInput(jsonBody(request), request.businessId());
+    Transaction transaction(context.db);
+    const QString id = store.create(request.businessId(), input);
+    transaction.commit();
+    return ApiResponse::json(store.json(request.businessId(), id), 201);
+}
+
+ApiResponse updateInvoice(const ServerContext &context, const ApiRequest &request)
+{
+    const DocumentStore store(context, DocumentKind::Invoice);
+    store.row(request.businessId(), request.param(0));
+    const DocumentInput input = store.readInput(jsonBody(request), request.businessId());
+    Transaction transaction(context.db);
+    store.replace(request.businessId(), request.param(0), input);
+    transaction.commit();
+    return ApiResponse::json(store.json(request.businessId(), request.param(0)));
+}
+
+ApiResponse sendInvoice(const ServerContext &context, const ApiRequest &request)
+{
+    const DocumentStore store(context, DocumentKind::Invoice);
+    const SqlRow row = store.row(request.businessId(), request.param(0));
+    if (row.text(QStringLiteral("status")) != QLatin1String("draft"))
+        throw refused(QStringLiteral("This invoice was already sent."));
+    const QString stamp = context.timestamp();
+    context.db.exec(QStringLiteral("UPDATE invoices SET status = 'unpaid', sent_at = ?, updated_at = ? "
+                                   "WHERE id = ? AND business_id = ?"),
+                    {stamp, stamp, request.param(0), request.businessId()});
+    return ApiResponse::json(store.json(request.businessId(), request.param(0)));
+}
+
+ApiResponse addPayment(const ServerContext &context, const ApiRequest &request)
+{
+    const DocumentStore store(context, DocumentKind::Invoice);
+    const QString businessId = request.businessId();
+    const QString invoiceId = request.param(0);
+    store.row(businessId, invoiceId);
+    const QJsonObject body = jsonBody(request);
+    FieldErrors errors;
+    BodyReader reader(body, errors);
+    const auto amount = reader.requiredNumber(QStringLiteral("amount"), QStringLiteral("Amount"));
+    // Less than half a cent would round to nothing.
+    if (amount && cents(amount->toDouble()) <= 0)
+        reader.problem(QStringLiteral("amount"), QStringLiteral("Enter a valid payment amount."));
+    const auto paidAt = reader.requiredDate(QStringLiteral("paid_at"), QStringLiteral("Payment date"));
+    const QString note = reader.optionalText(QStringLiteral("note"), QStringLiteral("Note"), 500);
+    errors.throwIfAny();
+
+    Transaction transaction(context.db);
+    const SqlRow row = store.row(businessId, invoiceId);
+    const QString status = row.text(QStringLiteral("status"));
+    if (status == QLatin1String("draft"))
+        throw refused(QStringLiteral("Send the invoice before recording a payment."));
+    if (status == QLatin1String("paid"))
+        throw refused(QStringLiteral("This invoice is already paid in full."));
+    const double total = row.real(QStringLiteral("total"));
+    const double alreadyPaid = row.real(QStringLiteral("amount_paid"));
+    // Compared in cents: the balance is a difference of sums and may carry float noise.
+    if (cents(amount->toDouble()) > cents(total - alreadyPaid))
+        throw ApiError::validation(QStringLiteral("amount"), QStringLiteral("Amount can't exceed the balance due."));
+
+    const QString stamp = context.timestamp();
+    const double paid = alreadyPaid + amount->toDouble();
+    const bool settled = cents(total - paid) <= 0;
+    context.db.exec(QStringLiteral("INSERT INTO payments (id, invoice_id, business_id, amount, paid_at, note, created_at) "
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                    {newId(), invoiceId, businessId, amount->toVariant(), apiDate(*paidAt), textOrNull(note), stamp});
+    context.db.exec(QStringLiteral("UPDATE invoices SET amount_paid = ?, status = ?, paid_at = ?, updated_at = ? "
+                                   "WHERE id = ? AND business_id = ?"),
+                    {paid, settled ? QStringLiteral("paid") : QStringLiteral("partial"),
+                     settled ? QVariant(apiDate(*paidAt)) : QVariant(), stamp, invoiceId, businessId});
+    transaction.commit();
+    return ApiResponse::json(store.json(businessId, invoiceId), 201);
+}
+
+} // namespace
+
+void registerInvoiceRoutes(Router &router, const ServerContext &context)
+{
+    router.add(M::Get, QStringLiteral("/api/invoices"), Access::SignedIn, [&context](ApiRequest &request) {
+        const DocumentStore store(context, DocumentKind::Invoice);
+        const int limit = queryInt(request, QStringLiteral("limit"), MaxPageSize, 1, MaxPageSize);
+        const int offset = queryInt(request, QStringLiteral("offset"), 0, 0, 1000000);
+        return ApiResponse::json(page(store.list(request.businessId(), {}, limit, offset),
+                                      store.count(request.businessId()), limit, offset));
+    });
+    router.add(M::Post, QStringLiteral("/api/invoices"), Access::SignedIn,
+               [&context](ApiRequest &request) { return createInvoice(context, request); });
+    router.add(M::Get, QStringLiteral("/api/invoices/:id"), Access::SignedIn, [&context](ApiRequest &request) {
+        return ApiResponse::json(DocumentStore(context, DocumentKind::Invoice).json(request.businessId(), request.param(0)));
+    });
+    router.add(M::Put, QStringLiteral("/api/invoices/:id"), Access::SignedIn,
+               [&context](ApiRequest &request) { return updateInvoice(context, request); });
+    router.add(M::Post, QStringLiteral("/api/invoices/:id/send"), Access::SignedIn,
+               [&context](ApiRequest &request) { return sendInvoice(context, request); });
+    router.add(M::Post, QStringLiteral("/api/invoices/:id/payments"), Access::SignedIn,
+               [&context](ApiRequest &request) { return addPayment(context, request); });
+}
+
+} // namespace dorvelta::server

@@ -1,0 +1,36 @@
+#include "routes/support_routes.h"
+
+#include "app/server_context.h"
+#include "auth/tokens.h"
+#include "domain/validation.h"
+#include "http/router.h"
+#include "routes/route_helpers.h"
+#include "storage/database.h"
+
+namespace dorvelta::server {
+
+void registerSupportRoutes(Router &router, const ServerContext &context)
+{
+    router.add(QHttpServerRequest::Method::Post, QStringLiteral("/api/support"), Access::SignedIn,
+               [&context](ApiRequest &request) {
+                   const QJsonObject body = jsonBody(request);
+                   FieldErrors errors;
+                   BodyReader reader(body, errors);
+                   const QString title = reader.requiredText(QStringLiteral("title"), QStringLiteral("Title"), 200);
+                   const QString description =
+                       reader.requiredText(QStringLiteral("description"), QStringLiteral("Description"), 5000);
+                   errors.throwIfAny();
+                   const QString id = newId();
+                   const QString stamp = context.timestamp();
+                   context.db.exec(QStringLiteral("INSERT INTO support_requests (id, business_id, user_id, title, "
+                                                  "description, created_at) VALUES (?, ?, ?, ?, ?, ?)"),
+                                   {id, request.businessId(), request.auth.userId, title, description, stamp});
+                   return ApiResponse::json({{QStringLiteral("id"), id},
+                                             {QStringLiteral("title"), title},
+                                             {QStringLiteral("description"), description},
+                                             {QStringLiteral("created_at"), stamp}},
+                                            201);
+               });
+}
+
+} // namespace dorvelta::server

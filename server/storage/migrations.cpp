@@ -1,0 +1,222 @@
+#include "storage/migrations.h"
+
+#include "storage/database.h"
+
+#include <QStringList>
+
+namespace dorvelta::server {
+
+namespace {
+
+// Amount, rate and quantity columns are declared without a type: SQLite then gives them
+// no affinity, so an integer stays an integer and a real stays a real, as the client sent.
+const QList<QStringList> &steps()
+{
+    static const QList<QStringList> all = {
+        // 1: the first schema
+        {
+            QStringLiteral(R"(CREATE TABLE businesses (
+                id TEXT PRIMARY KEY,
+                name TEXT NOT NULL,
+                owner_name TEXT NOT NULL,
+                email TEXT NOT NULL,
+                phone TEXT, address TEXT, city TEXT, gstin TEXT, pan TEXT,
+                logo_file TEXT,
+                currency TEXT NOT NULL DEFAULT 'INR',
+                tax_label TEXT NOT NULL DEFAULT 'GST',
+                invoice_prefix TEXT NOT NULL DEFAULT 'INV-',
+                quote_prefix TEXT NOT NULL DEFAULT 'QT-',
+                next_quote_seq INTEGER NOT NULL DEFAULT 1,
+                next_invoice_seq INTEGER NOT NULL DEFAULT 1,
+                created_at TEXT NOT NULL,
+                updated_at TEXT NOT NULL))"),
+            QStringLiteral(R"(CREATE TABLE users (
+                id TEXT PRIMARY KEY,
+                business_id TEXT NOT NULL REFERENCES businesses(id) ON DELETE CASCADE,
+                email TEXT NOT NULL UNIQUE,
+                created_at TEXT NOT NULL))"),
+            QStringLiteral("CREATE INDEX users_business ON users(business_id)"),
+            QStringLiteral(R"(CREATE TABLE otp_codes (
+                id INTEGER PRIMARY KEY,
+                email TEXT NOT NULL,
+                purpose TEXT NOT NULL,
+                code_hash TEXT NOT NULL,
+                salt TEXT NOT NULL,
+                business_name TEXT,
+                owner_name TEXT,
+                expires_at INTEGER NOT NULL,
+                attempts INTEGER NOT NULL DEFAULT 0,
+                spent INTEGER NOT NULL DEFAULT 0,
+                created_at INTEGER NOT NULL))"),
+            QStringLiteral("CREATE INDEX otp_codes_email ON otp_codes(email, purpose, id)"),
+            QStringLiteral(R"(CREATE TABLE mail_requests (
+                email TEXT NOT NULL,
+                requested_at INTEGER NOT NULL))"),
+            QStringLiteral("CREATE INDEX mail_requests_email ON mail_requests(email, requested_at)"),
+            QStringLiteral(R"(CREATE TABLE sessions (
+                id TEXT PRIMARY KEY,
+                user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                created_at INTEGER NOT NULL,
+                revoked_at INTEGER))"),
+            QStringLiteral("CREATE INDEX sessions_user ON sessions(user_id)"),
+            QStringLiteral(R"(CREATE TABLE refresh_tokens (
+                token_hash TEXT PRIMARY KEY,
+                session_id TEXT NOT NULL REFERENCES sessions(id) ON DELETE CASCADE,
+                expires_at INTEGER NOT NULL,
+                used_at INTEGER))"),
+            QStringLiteral("CREATE INDEX refresh_tokens_session ON refresh_tokens(session_id)"),
+            QStringLiteral(R"(CREATE TABLE access_tokens (
+                token_hash TEXT PRIMARY KEY,
+                session_id TEXT NOT NULL REFERENCES sessions(id) ON DELETE CASCADE,
+                expires_at INTEGER NOT NULL))"),
+            QStringLiteral("CREATE INDEX access_tokens_session ON access_tokens(session_id)"),
+            QStringLiteral(R"(CREATE TABLE clients (
+                id TEXT PRIMARY KEY,
+                business_id TEXT NOT NULL REFERENCES businesses(id) ON DELETE CASCADE,
+                name TEXT NOT NULL,
+                contact_name TEXT, email TEXT, phone TEXT, gstin TEXT, address TEXT, city TEXT,
+                notes TEXT,
+                sort_key TEXT NOT NULL,
+                search_text TEXT NOT NULL,
+                deleted_at TEXT,
+                created_at TEXT NOT NULL,
+                updated_at TEXT NOT NULL))"),
+            QStringLiteral("CREATE INDEX clients_list ON clients(business_id, deleted_at, sort_key)"),
+            QStringLiteral(R"(CREATE TABLE services (
+                id TEXT PRIMARY KEY,
+                business_id TEXT NOT NULL REFERENCES businesses(id) ON DELETE CASCADE,
+                name TEXT NOT NULL,
+                description TEXT,
+                rate NOT NULL,
+                unit TEXT NOT NULL DEFAULT '',
+                tax_rate NOT NULL,
+                tax_components TEXT NOT NULL DEFAULT '[]',
+                hsn_sac TEXT,
+                is_active INTEGER NOT NULL DEFAULT 1,
+                created_at TEXT NOT NULL,
+                updated_at TEXT NOT NULL))"),
+            QStringLiteral("CREATE INDEX services_business ON services(business_id)"),
+            QStringLiteral(R"(CREATE TABLE tax_rates (
+                id TEXT PRIMARY KEY,
+                business_id TEXT NOT NULL REFERENCES businesses(id) ON DELETE CASCADE,
+                name TEXT NOT NULL,
+                rate NOT NULL,
+                is_default INTEGER NOT NULL DEFAULT 0,
+                is_active INTEGER NOT NULL DEFAULT 1,
+                created_at TEXT NOT NULL,
+                updated_at TEXT NOT NULL))"),
+            QStringLiteral("CREATE INDEX tax_rates_business ON tax_rates(business_id)"),
+            QStringLiteral(R"(CREATE TABLE quotations (
+                id TEXT PRIMARY KEY,
+                business_id TEXT NOT NULL REFERENCES businesses(id) ON DELETE CASCADE,
+                client_id TEXT NOT NULL REFERENCES clients(id) ON DELETE CASCADE,
+                number TEXT NOT NULL,
+                status TEXT NOT NULL,
+                quote_date TEXT NOT NULL,
+                valid_until TEXT,
+                notes TEXT,
+                subtotal NOT NULL DEFAULT 0,
+                tax_amount NOT NULL DEFAULT 0,
+                total NOT NULL DEFAULT 0,
+                converted_to TEXT,
+                sent_at TEXT,
+                created_at TEXT NOT NULL,
+                updated_at TEXT NOT NULL,
+                UNIQUE (business_id, number)))"),
+            QStringLiteral("CREATE INDEX quotations_recent ON quotations(business_id, updated_at)"),
+            QStringLiteral("CREATE INDEX quotations_client ON quotations(client_id)"),
+            QStringLiteral(R"(CREATE TABLE invoices (
+                id TEXT PRIMARY KEY,
+                business_id TEXT NOT NULL REFERENCES businesses(id) ON DELETE CASCADE,
+                client_id TEXT NOT NULL REFERENCES clients(id) ON DELETE CASCADE,
+                quotation_id TEXT REFERENCES quotations(id) ON DELETE SET NULL,
+                number TEXT NOT NULL,
+                status TEXT NOT NULL,
+                invoice_date TEXT NOT NULL,
+                due_date TEXT,
+                notes TEXT,
+                subtotal NOT NULL DEFAULT 0,
+                tax_amount NOT NULL DEFAULT 0,
+                total NOT NULL DEFAULT 0,
+                amount_paid NOT NULL DEFAULT 0,
+                paid_at TEXT,
+                sent_at TEXT,
+                created_at TEXT NOT NULL,
+                updated_at TEXT NOT NULL,
+                UNIQUE (business_id, number)))"),
+            QStringLiteral("CREATE INDEX invoices_recent ON invoices(business_id, updated_at)"),
+            QStringLiteral("CREATE INDEX invoices_status ON invoices(business_id, status, due_date)"),
+            QStringLiteral("CREATE INDEX invoices_client ON invoices(client_id)"),
+            QStringLiteral(R"(CREATE TABLE line_items (
+                id TEXT PRIMARY KEY,
+                quotation_id TEXT REFERENCES quotations(id) ON DELETE CASCADE,
+                invoice_id TEXT REFERENCES invoices(id) ON DELETE CASCADE,
+                position INTEGER NOT NULL,
+                service_id TEXT,
+                description TEXT NOT NULL,
+                unit TEXT,
+                quantity NOT NULL,
+                unit_price NOT NULL,
+                tax_rate NOT NULL,
+                tax_components TEXT NOT NULL DEFAULT '[]',
+                line_total NOT NULL,
+                tax_amount NOT NULL,
+                CHECK ((quotation_id IS NULL) <> (invoice_id IS NULL))))"),
+            QStringLiteral("CREATE INDEX line_items_quotation ON line_items(quotation_id, position)"),
+            QStringLiteral("CREATE INDEX line_items_invoice ON line_items(invoice_id, position)"),
+            QStringLiteral(R"(CREATE TABLE payments (
+                id TEXT PRIMARY KEY,
+                invoice_id TEXT NOT NULL REFERENCES invoices(id) ON DELETE CASCADE,
+                business_id TEXT NOT NULL REFERENCES businesses(id) ON DELETE CASCADE,
+                amount NOT NULL,
+                paid_at TEXT NOT NULL,
+                note TEXT,
+                created_at TEXT NOT NULL))"),
+            QStringLiteral("CREATE INDEX payments_invoice ON payments(invoice_id)"),
+            QStringLiteral("CREATE INDEX payments_month ON payments(business_id, paid_at)"),
+            QStringLiteral(R"(CREATE TABLE support_requests (
+                id TEXT PRIMARY KEY,
+                business_id TEXT NOT NULL REFERENCES businesses(id) ON DELETE CASCADE,
+                user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                title TEXT NOT NULL,
+                description TEXT NOT NULL,
+                created_at TEXT NOT NULL))"),
+        },
+    };
+    return all;
+}
+
+} // namespace
+
+int schemaVersion()
+{
+    return int(steps().size());
+}
+
+bool migrate(Database &db, QString *error)
+{
+    try {
+        const int current = db.userVersion();
+        if (current > schemaVersion()) {
+            if (error)
+                *error = QStringLiteral("the database was written by a newer dorvelta-server "
+                                        "(schema %1, this one knows %2)")
+                             .arg(current)
+                             .arg(schemaVersion());
+            return false;
+        }
+        for (int version = current + 1; version <= schemaVersion(); ++version) {
+            Transaction transaction(db);
+            db.execScript(steps().at(version - 1));
+            db.setUserVersion(version);
+            transaction.commit();
+        }
+    } catch (const DatabaseError &e) {
+        if (error)
+            *error = QString::fromStdString(e.what());
+        return false;
+    }
+    return true;
+}
+
+} // namespace dorvelta::server

@@ -1,0 +1,270 @@
+// Throughput check of dorvelta-server: fills a fresh data folder with one business of
+// 10,000 clients and 5,000 invoices, starts the real server program on it, signs in
+// through the outbox and hammers two read endpoints over keep-alive connections.
+// Prints requests per second and p50 / p99 latency for each.
+//
+//   cmake --build build --target dorvelta-server dorvelta-server-load
+//   build/server/dorvelta-server-load [--server path] [--seconds 5] [--connections 8]
+//   (DORVELTA_LOAD_KEEP=1 keeps the seeded data folder)
+
+#include "app/dorvelta_server.h"
+#include "auth/tokens.h"
+#include "domain/client_record.h"
+#include "domain/document_store.h"
+#include "storage/database.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace dorvelta::server;
+
+namespace {
+
+const QString Email = QStringLiteral("load@example.in");
+
+bool seed(const QString &dataDir, int clients, int invoices, QString *error)
+{
+    ServerConfig config;
+    config.dataDir = dataDir;
+    config.port = 0;
+    config.echoMail = false;
+    DorveltaServer server(config);
+    if (!server.start(error))
+        return false;
+    const ServerContext &context = server.context();
+    Database &db = context.db;
+    static const QStringList families = {QStringLiteral("Sharma"), QStringLiteral("Patel"), QStringLiteral("Gupta"),
+                                         QStringLiteral("Reddy"), QStringLiteral("Iyer"), QStringLiteral("Khan"),
+                                         QStringLiteral("Das"), QStringLiteral("Mehta"), QStringLiteral("Nair"),
+                                         QStringLiteral("Joshi")};
+    static const QStringList trades = {QStringLiteral("Traders"), QStringLiteral("Constructions"), QStringLiteral("Interiors"),
+                                       QStringLiteral("Textiles"), QStringLiteral("Foods"), QStringLiteral("Pharma"),
+                                       QStringLiteral("Motors"), QStringLiteral("Electricals"), QStringLiteral("Studios"),
+                                       QStringLiteral("Enterprises")};
+    try {
+        Transaction transaction(db);
+        const QString stamp = context.timestamp();
+        const QString businessId = newId();
+        db.exec(QStringLiteral("INSERT INTO businesses (id, name, owner_name, email, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"),
+                {businessId, QStringLiteral("Load Test Pvt Ltd"), QStringLiteral("Tester"), Email, stamp, stamp});
+        db.exec(QStringLiteral("INSERT INTO users (id, business_id, email, created_at) VALUES (?, ?, ?, ?)"),
+                {newId(), businessId, Email, stamp});
+        QStringList clientIds;
+        for (int i = 0; i < clients; ++i) {
+            const QString name = QStringLiteral("%1 %2 %3").arg(families.at(i % 10), trades.at((i / 10) % 10)).arg(i, 5, 10, QChar(u'0'));
+            const QString contact = families.at((i / 100) % 10) + QStringLiteral(" Kumar");
+            const QString email = QStringLiteral("accounts%1@example.in").arg(i);
+            const QString id = newId();
+            db.exec(QStringLiteral("INSERT INTO clients (id, business_id, name, contact_name, email, city, sort_key, search_text, "
+                                   "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {id, businessId, name, contact, email, QStringLiteral("Mumbai"), name.toLower(),
+                     clientSearchText(name, contact, email, QString()), stamp, stamp});
+            clientIds.append(id);
+        }
+        const DocumentStore store(context, DocumentKind::Invoice);
+        const QStringList statuses = {QStringLiteral("unpaid"), QStringLiteral("partial"), QStringLiteral("paid"),
+                                      QStringLiteral("draft")};
+        for (int i = 0; i < invoices; ++i) {
+            DocumentInput input;
+            input.clientId = clientIds.at(i % clientIds.size());
+            LineInput line;
+            line.description = QStringLiteral("Work order %1").arg(i);
+            line.quantity = Number::integer(1 + i % 7);
+            line.unitPrice = Number::real(99.5 + i % 300);
+            line.taxRate = Number::integer(18);
+            input.items = {line, line};
+            const QString id = store.create(businessId, input);
+            const QString status = statuses.at(i % 4);
+            const QString due = apiDate(context.today().addDays(15 - i % 60));
+            db.exec(QStringLiteral("UPDATE invoices SET status = ?, due_date = ? WHERE id = ?"), {status, due, id});
+            if (status == QLatin1String("partial") || status == QLatin1String("paid")) {
+                const double total = db.selectOne(QStringLiteral("SELECT total FROM invoices WHERE id = ?"), {id})->real(QStringLiteral("total"));
+                const double amount = status == QLatin1String("paid") ? total : 50;
+                db.exec(QStringLiteral("INSERT INTO payments (id, invoice_id, business_id, amount, paid_at, created_at) "
+                                       "VALUES (?, ?, ?, ?, ?, ?)"),
+                        {newId(), id, businessId, amount, apiDate(context.today().addDays(-(i % 70))), stamp});
+                db.exec(QStringLiteral("UPDATE invoices SET amount_paid = ? WHERE id = ?"), {amount, id});
+            }
+        }
+        transaction.commit();
+    } catch (const std::exception &e) {
+        *error = QString::fromStdString(e.what());
+        return false;
+    }
+    return true;
+}
+
+struct Result {
+    double seconds = 0;
+    QList<qint64> latenciesNs;
+    int failures = 0;
+};
+
+// Keep-alive connections, each sending the next request as soon as the previous answer
+// is complete, all on this thread's event loop.
+Result hammer(quint16 port, const QByteArray &request, int connections, int seconds)
+{
+    Result result;
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 endNs = qint64(seconds) * 1000000000;
+    QEventLoop loop;
+    int open = connections;
+    QList<QTcpSocket *> sockets;
+    for (int c = 0; c < connections; ++c) {
+        auto *socket = new QTcpSocket;
+        sockets.append(socket);
+        auto buffer = std::make_shared<QByteArray>();
+        auto started = std::make_shared<qint64>(0);
+        const auto send = [socket, started, &clock, &request] {
+            *started = clock.nsecsElapsed();
+            socket->write(request);
+        };
+        QObject::connect(socket, &QTcpSocket::connected, socket, send);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [=, &result, &clock, &open, &loop] {
+            buffer->append(socket->readAll());
+            for (;;) {
+                const qsizetype end = buffer->indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                static const QRegularExpression length(QStringLiteral("(?i)content-length:\\s*(\\d+)"));
+                const qint64 body = length.match(QString::fromLatin1(buffer->left(end))).captured(1).toLongLong();
+                if (buffer->size() < end + 4 + body)
+                    return;
+                if (!buffer->startsWith("HTTP/1.1 200"))
+                    ++result.failures;
+                buffer->remove(0, end + 4 + body);
+                const qint64 now = clock.nsecsElapsed();
+                result.latenciesNs.append(now - *started);
+                if (now >= endNs) {
+                    socket->disconnectFromHost();
+                    if (--open == 0)
+                        loop.quit();
+                    return;
+                }
+                send();
+            }
+        });
+        socket->connectToHost(QHostAddress::LocalHost, port);
+    }
+    loop.exec();
+    result.seconds = clock.nsecsElapsed() / 1e9;
+    qDeleteAll(sockets);
+    return result;
+}
+
+void report(const char *name, Result result)
+{
+    std::sort(result.latenciesNs.begin(), result.latenciesNs.end());
+    const auto at = [&](double q) {
+        return result.latenciesNs.isEmpty() ? 0.0 : result.latenciesNs.at(qsizetype(q * (result.latenciesNs.size() - 1))) / 1e6;
+    };
+    std::printf("%-44s %8.0f req/s   p50 %6.2f ms   p99 %6.2f ms   (%lld requests, %d not 200)\n", name,
+                result.latenciesNs.size() / result.seconds, at(0.5), at(0.99), qlonglong(result.latenciesNs.size()),
+                result.failures);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption serverOption(QStringLiteral("server"), QStringLiteral("Path of dorvelta-server."), QStringLiteral("path"));
+    const QCommandLineOption secondsOption(QStringLiteral("seconds"), QStringLiteral("Seconds per endpoint."), QStringLiteral("n"), QStringLiteral("5"));
+    const QCommandLineOption connectionsOption(QStringLiteral("connections"), QStringLiteral("Parallel connections."), QStringLiteral("n"), QStringLiteral("8"));
+    const QCommandLineOption clientsOption(QStringLiteral("clients"), QStringLiteral("Clients to seed."), QStringLiteral("n"), QStringLiteral("10000"));
+    const QCommandLineOption invoicesOption(QStringLiteral("invoices"), QStringLiteral("Invoices to seed."), QStringLiteral("n"), QStringLiteral("5000"));
+    parser.addOptions({serverOption, secondsOption, connectionsOption, clientsOption, invoicesOption});
+    parser.process(app);
+    const QString binary = parser.isSet(serverOption)
+                               ? parser.value(serverOption)
+                               : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("dorvelta-server"));
+
+    QTemporaryDir dir;
+    dir.setAutoRemove(qEnvironmentVariableIsEmpty("DORVELTA_LOAD_KEEP"));
+    QString error;
+    QElapsedTimer seeding;
+    seeding.start();
+    if (!seed(dir.path(), parser.value(clientsOption).toInt(), parser.value(invoicesOption).toInt(), &error)) {
+        std::fprintf(stderr, "seeding failed: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("seeded %s clients and %s invoices in %.1f s\n", qPrintable(parser.value(clientsOption)),
+                qPrintable(parser.value(invoicesOption)), seeding.elapsed() / 1000.0);
+
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(binary, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), dir.path()});
+    QString output;
+    static const QRegularExpression listening(QStringLiteral("listening on http://[0-9.]+:(\\d+)"));
+    QElapsedTimer wait;
+    wait.start();
+    while (!listening.match(output).hasMatch() && wait.elapsed() < 10000) {
+        server.waitForReadyRead(200);
+        output += QString::fromUtf8(server.readAllStandardOutput());
+    }
+    const quint16 port = quint16(listening.match(output).captured(1).toUInt());
+    if (port == 0) {
+        std::fprintf(stderr, "the server did not start: %s\n", qPrintable(output));
+        return 1;
+    }
+
+    // Sign in like the app: request a code, read it from the outbox, verify.
+    const auto call = [&](const QByteArray &path, const QJsonObject &body) {
+        const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        socket.waitForConnected(5000);
+        socket.write("POST " + path + " HTTP/1.1\r\nHost: load\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
+                     + QByteArray::number(json.size()) + "\r\n\r\n" + json);
+        QByteArray answer;
+        while (socket.waitForReadyRead(5000))
+            answer += socket.readAll();
+        return QJsonDocument::fromJson(answer.mid(answer.indexOf("\r\n\r\n") + 4)).object();
+    };
+    call("/api/auth/otp/request", {{QStringLiteral("email"), Email}, {QStringLiteral("purpose"), QStringLiteral("login")}});
+    QString code;
+    for (const QString &name : QDir(dir.filePath(QStringLiteral("outbox"))).entryList(QDir::Files, QDir::Name)) {
+        QFile mail(QDir(dir.filePath(QStringLiteral("outbox"))).filePath(name));
+        if (mail.open(QIODevice::ReadOnly))
+            code = QRegularExpression(QStringLiteral("code: (\\d{6})")).match(QString::fromUtf8(mail.readAll())).captured(1);
+    }
+    const QByteArray token = call("/api/auth/otp/verify", {{QStringLiteral("email"), Email}, {QStringLiteral("code"), code},
+                                                           {QStringLiteral("purpose"), QStringLiteral("login")}})
+                                 .value(QStringLiteral("access_token")).toString().toLatin1();
+    if (token.isEmpty()) {
+        std::fprintf(stderr, "sign-in failed\n");
+        return 1;
+    }
+
+    const int seconds = parser.value(secondsOption).toInt();
+    const int connections = parser.value(connectionsOption).toInt();
+    const auto get = [&](const QByteArray &path) {
+        return "GET " + path + " HTTP/1.1\r\nHost: load\r\nAuthorization: Bearer " + token + "\r\n\r\n";
+    };
+    std::printf("%d connections, %d s per endpoint\n", connections, seconds);
+    report("GET /api/clients?search=traders&limit=100", hammer(port, get("/api/clients?search=traders&limit=100"), connections, seconds));
+    report("GET /api/clients?search=iyer%20studios&limit=100", hammer(port, get("/api/clients?search=iyer%20studios&limit=100"), connections, seconds));
+    report("GET /api/clients?search=00042&limit=100", hammer(port, get("/api/clients?search=00042&limit=100"), connections, seconds));
+    report("GET /api/dashboard/stats", hammer(port, get("/api/dashboard/stats"), connections, seconds));
+    report("GET /api/tax-rates (empty list, for scale)", hammer(port, get("/api/tax-rates"), connections, seconds));
+
+    server.terminate();
+    server.waitForFinished(10000);
+    return 0;
+}

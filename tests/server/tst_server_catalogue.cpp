@@ -1,0 +1,265 @@
+// Clients (search, limit, removal), services and tax rates (deactivation, the one
+// default rate) and the checks on their fields.
+
+#include "server_test_kit.h"
+
+#include "storage/database.h"
+
+#include <QTest>
+
+using namespace testkit;
+
+class TestServerCatalogue : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestServer m_server;
+    Account m_account;
+
+    QJsonArray clientNames(const QString &query)
+    {
+        QJsonArray names;
+        const Reply reply = m_server.get(QStringLiteral("/api/clients") + query, m_account.accessToken);
+        for (const QJsonValue &client : reply.json().value(QStringLiteral("data")).toArray())
+            names.append(client.toObject().value(QStringLiteral("name")));
+        return names;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_server.start());
+        m_account = m_server.signUp(QStringLiteral("catalogue@example.in"));
+        const QList<QJsonObject> clients = {
+            {{QStringLiteral("name"), QStringLiteral("Acme Constructions")}, {QStringLiteral("contact_name"), QStringLiteral("Rahul Mehta")},
+             {QStringLiteral("email"), QStringLiteral("rahul@acme.in")}, {QStringLiteral("gstin"), QStringLiteral("22aaaaa0000a1zc")}},
+            {{QStringLiteral("name"), QStringLiteral("Green Leaf Café")}, {QStringLiteral("contact_name"), QStringLiteral("Ananya Iyer")},
+             {QStringLiteral("email"), QStringLiteral("hello@greenleaf.in")}, {QStringLiteral("city"), QStringLiteral("Mumbai")}},
+            {{QStringLiteral("name"), QStringLiteral("Bluewave Technologies")}, {QStringLiteral("email"), QStringLiteral("it@bluewave.tech")}},
+        };
+        for (const QJsonObject &client : clients)
+            QCOMPARE(m_server.post(QStringLiteral("/api/clients"), client, m_account.accessToken).status, 201);
+    }
+
+    void clientRecordShape()
+    {
+        const Reply created = m_server.post(QStringLiteral("/api/clients"),
+                                            {{QStringLiteral("name"), QStringLiteral("  Desai Textiles  ")},
+                                             {QStringLiteral("phone"), QStringLiteral("")},
+                                             {QStringLiteral("email"), QJsonValue::Null}},
+                                            m_account.accessToken);
+        QCOMPARE(created.status, 201);
+        const QJsonObject client = created.json();
+        QCOMPARE(client.value(QStringLiteral("name")).toString(), QStringLiteral("Desai Textiles"));
+        for (const char *key : {"contact_name", "email", "phone", "gstin", "address", "city", "notes"})
+            QVERIFY2(client.contains(QLatin1String(key)) && client.value(QLatin1String(key)).isNull(), key);
+        const Reply fetched = m_server.get(QStringLiteral("/api/clients/") + client.value(QStringLiteral("id")).toString(),
+                                           m_account.accessToken);
+        QCOMPARE(fetched.json(), client);
+        m_server.del(QStringLiteral("/api/clients/") + client.value(QStringLiteral("id")).toString(), m_account.accessToken);
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList all{QStringLiteral("Acme Constructions"), QStringLiteral("Bluewave Technologies"),
+                              QStringLiteral("Green Leaf Café")};
+        QTest::newRow("no search lists all by name") << "" << all;
+        QTest::newRow("empty search") << "?search=" << all;
+        QTest::newRow("name, any case") << "?search=ACME" << QStringList{QStringLiteral("Acme Constructions")};
+        QTest::newRow("contact") << "?search=iyer" << QStringList{QStringLiteral("Green Leaf Café")};
+        QTest::newRow("email") << "?search=bluewave.tech" << QStringList{QStringLiteral("Bluewave Technologies")};
+        QTest::newRow("GSTIN, stored upper-cased") << "?search=0000a1zc" << QStringList{QStringLiteral("Acme Constructions")};
+        QTest::newRow("accented letters") << "?search=CAF%C3%89" << QStringList{QStringLiteral("Green Leaf Café")};
+        QTest::newRow("blanks around the term") << "?search=%20leaf%20" << QStringList{QStringLiteral("Green Leaf Café")};
+        QTest::newRow("city is not searched") << "?search=mumbai" << QStringList{};
+        QTest::newRow("like wildcards are plain text") << "?search=%25" << QStringList{};
+        QTest::newRow("limit") << "?limit=2" << all.mid(0, 2);
+        QTest::newRow("search and limit") << "?search=e&limit=1" << all.mid(0, 1);
+    }
+    void search()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, expected);
+        QCOMPARE(clientNames(query).toVariantList(), QVariant(expected).toList());
+    }
+
+    void pageMeta()
+    {
+        const QJsonObject page = m_server.get(QStringLiteral("/api/clients?limit=1"), m_account.accessToken).json();
+        QCOMPARE(page.value(QStringLiteral("data")).toArray().size(), 1);
+        QCOMPARE(page.value(QStringLiteral("meta")).toObject().value(QStringLiteral("total")).toInt(), 3);
+        const Reply bad = m_server.get(QStringLiteral("/api/clients?limit=lots"), m_account.accessToken);
+        QCOMPARE(bad.status, 422);
+        QVERIFY(bad.errorFields().contains(QStringLiteral("limit")));
+    }
+
+    void removedClientIsHiddenButKeptOnDocuments()
+    {
+        const QString id = m_server.createClient(m_account, QStringLiteral("Short-lived Client"));
+        const QJsonObject invoice = m_server.createDocument(m_account, QStringLiteral("invoices"), id,
+                                                            {line(QStringLiteral("Work"), 1, 100)});
+        QCOMPARE(m_server.del(QStringLiteral("/api/clients/") + id, m_account.accessToken).status, 204);
+        QCOMPARE(m_server.get(QStringLiteral("/api/clients/") + id, m_account.accessToken).status, 404);
+        QVERIFY(!clientNames({}).contains(QStringLiteral("Short-lived Client")));
+        const QJsonObject kept = m_server.get(QStringLiteral("/api/invoices/") + invoice.value(QStringLiteral("id")).toString(),
+                                              m_account.accessToken).json();
+        QCOMPARE(kept.value(QStringLiteral("client")).toObject().value(QStringLiteral("name")).toString(),
+                 QStringLiteral("Short-lived Client"));
+        // No new documents for a removed client.
+        const Reply refused = m_server.post(QStringLiteral("/api/quotations"),
+                                            {{QStringLiteral("client_id"), id}, {QStringLiteral("items"), QJsonArray{line(QStringLiteral("Work"), 1, 1)}}},
+                                            m_account.accessToken);
+        QCOMPARE(refused.status, 422);
+    }
+
+    void writesFromAnotherProcessAreSeen()
+    {
+        QVERIFY(!clientNames({}).contains(QStringLiteral("Written Elsewhere")));
+        // A second connection to the same file stands in for another server process.
+        dorvelta::server::Database other;
+        QString error;
+        QVERIFY2(other.open(m_server.server().context().config.resolvedDatabasePath(), &error), qPrintable(error));
+        other.exec(QStringLiteral("INSERT INTO clients (id, business_id, name, sort_key, search_text, created_at, updated_at) "
+                                  "VALUES ('elsewhere', ?, 'Written Elsewhere', 'written elsewhere', 'written elsewhere', "
+                                  "'2024-03-15T12:00:00.000Z', '2024-03-15T12:00:00.000Z')"),
+                   {m_account.businessId});
+        QVERIFY(clientNames(QStringLiteral("?search=elsewhere")).contains(QStringLiteral("Written Elsewhere")));
+        other.exec(QStringLiteral("DELETE FROM clients WHERE id = 'elsewhere'"));
+        QVERIFY(clientNames(QStringLiteral("?search=elsewhere")).isEmpty());
+    }
+
+    void clientValidation_data()
+    {
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("no name") << QJsonObject{{QStringLiteral("email"), QStringLiteral("a@b.in")}} << "name";
+        QTest::newRow("blank name") << QJsonObject{{QStringLiteral("name"), QStringLiteral("   ")}} << "name";
+        QTest::newRow("name is a number") << QJsonObject{{QStringLiteral("name"), 7}} << "name";
+        QTest::newRow("bad email") << QJsonObject{{QStringLiteral("name"), QStringLiteral("X")}, {QStringLiteral("email"), QStringLiteral("x@")}} << "email";
+        QTest::newRow("GSTIN check character")
+            << QJsonObject{{QStringLiteral("name"), QStringLiteral("X")}, {QStringLiteral("gstin"), QStringLiteral("22AAAAA0000A1Z5")}} << "gstin";
+        QTest::newRow("GSTIN length")
+            << QJsonObject{{QStringLiteral("name"), QStringLiteral("X")}, {QStringLiteral("gstin"), QStringLiteral("22AAAAA0000A1Z")}} << "gstin";
+    }
+    void clientValidation()
+    {
+        QFETCH(QJsonObject, body);
+        QFETCH(QString, field);
+        const Reply reply = m_server.post(QStringLiteral("/api/clients"), body, m_account.accessToken);
+        QCOMPARE(reply.status, 422);
+        QCOMPARE(reply.errorCode(), QStringLiteral("VALIDATION_ERROR"));
+        QVERIFY2(reply.errorFields().contains(field), reply.body.constData());
+    }
+
+    void servicesKeepNumbersAndDeactivate()
+    {
+        const Reply created = m_server.post(QStringLiteral("/api/services"),
+                                            {{QStringLiteral("name"), QStringLiteral("False ceiling")},
+                                             {QStringLiteral("description"), QJsonValue::Null},
+                                             {QStringLiteral("rate"), QStringLiteral("95.50")},
+                                             {QStringLiteral("unit"), QStringLiteral("Sqft")},
+                                             {QStringLiteral("tax_rate"), 18},
+                                             {QStringLiteral("tax_components"), components({{"CGST", 9}, {"SGST", 9}})},
+                                             {QStringLiteral("hsn_sac"), QStringLiteral("995472")}},
+                                            m_account.accessToken);
+        QCOMPARE(created.status, 201);
+        const QJsonObject service = created.json();
+        QCOMPARE(service.value(QStringLiteral("rate")).toDouble(), 95.5);
+        QVERIFY(service.value(QStringLiteral("rate")).isDouble()); // numeric text answered as a number
+        QCOMPARE(service.value(QStringLiteral("tax_components")).toArray(), components({{"CGST", 9}, {"SGST", 9}}));
+        QVERIFY(service.value(QStringLiteral("is_active")).toBool());
+        const QString path = QStringLiteral("/api/services/") + service.value(QStringLiteral("id")).toString();
+
+        const Reply updated = m_server.put(path, {{QStringLiteral("name"), QStringLiteral("Gypsum ceiling")},
+                                                  {QStringLiteral("rate"), 110}, {QStringLiteral("unit"), QStringLiteral("Sqft")},
+                                                  {QStringLiteral("tax_rate"), 12}},
+                                           m_account.accessToken);
+        QCOMPARE(updated.status, 200);
+        QVERIFY(updated.json().value(QStringLiteral("tax_components")).toArray().isEmpty());
+        QVERIFY(updated.json().value(QStringLiteral("hsn_sac")).isNull());
+        QCOMPARE(updated.body.count("\"rate\":110,"), 1); // an integer stays an integer
+
+        QCOMPARE(m_server.del(path, m_account.accessToken).status, 204);
+        const QJsonArray list = m_server.get(QStringLiteral("/api/services?limit=100"), m_account.accessToken)
+                                    .json().value(QStringLiteral("data")).toArray();
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.first().toObject().value(QStringLiteral("is_active")).toBool(), false);
+    }
+
+    void serviceValidation_data()
+    {
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<QString>("field");
+        const QJsonObject base{{QStringLiteral("name"), QStringLiteral("Tiling")}, {QStringLiteral("rate"), 60},
+                               {QStringLiteral("tax_rate"), 18}};
+        auto with = [base](const char *key, const QJsonValue &value) { QJsonObject o = base; o.insert(QLatin1String(key), value); return o; };
+        QTest::newRow("rate is text") << with("rate", QStringLiteral("sixty")) << "rate";
+        QTest::newRow("negative rate") << with("rate", -1) << "rate";
+        QTest::newRow("components do not add up") << with("tax_components", components({{"CGST", 9}})) << "tax_rate";
+        QTest::newRow("component without name")
+            << with("tax_components", QJsonArray{QJsonObject{{QStringLiteral("rate"), 18}}}) << "tax_components[0].name";
+        QTest::newRow("HSN with letters") << with("hsn_sac", QStringLiteral("99A4")) << "hsn_sac";
+        QJsonObject noRate = base;
+        noRate.remove(QStringLiteral("rate"));
+        QTest::newRow("missing rate") << noRate << "rate";
+    }
+    void serviceValidation()
+    {
+        QFETCH(QJsonObject, body);
+        QFETCH(QString, field);
+        const Reply reply = m_server.post(QStringLiteral("/api/services"), body, m_account.accessToken);
+        QCOMPARE(reply.status, 422);
+        QVERIFY2(reply.errorFields().contains(field), reply.body.constData());
+    }
+
+    void oneDefaultTaxRate()
+    {
+        const auto create = [this](const char *name, const QJsonValue &rate, bool isDefault) {
+            return m_server.post(QStringLiteral("/api/tax-rates"),
+                                 {{QStringLiteral("name"), QLatin1String(name)}, {QStringLiteral("rate"), rate},
+                                  {QStringLiteral("is_default"), isDefault}},
+                                 m_account.accessToken).json().value(QStringLiteral("id")).toString();
+        };
+        const QString cgst = create("CGST", 9, true);
+        const QString sgst = create("SGST", 2.5, false);
+        const QString igst = create("IGST", 18, true);
+        const auto defaults = [this] {
+            QStringList out;
+            for (const QJsonValue &rate : m_server.get(QStringLiteral("/api/tax-rates?limit=100"), m_account.accessToken)
+                                              .json().value(QStringLiteral("data")).toArray()) {
+                if (rate.toObject().value(QStringLiteral("is_default")).toBool())
+                    out.append(rate.toObject().value(QStringLiteral("id")).toString());
+            }
+            return out;
+        };
+        QCOMPARE(defaults(), QStringList{igst});
+        QCOMPARE(m_server.put(QStringLiteral("/api/tax-rates/") + sgst,
+                              {{QStringLiteral("name"), QStringLiteral("SGST")}, {QStringLiteral("rate"), 9}, {QStringLiteral("is_default"), true}},
+                              m_account.accessToken).status, 200);
+        QCOMPARE(defaults(), QStringList{sgst});
+
+        // Deactivated rates stay listed, flagged, and stop being the default.
+        QCOMPARE(m_server.del(QStringLiteral("/api/tax-rates/") + sgst, m_account.accessToken).status, 204);
+        const QJsonObject deactivated = m_server.get(QStringLiteral("/api/tax-rates/") + sgst, m_account.accessToken).json();
+        QCOMPARE(deactivated.value(QStringLiteral("is_active")).toBool(), false);
+        QCOMPARE(deactivated.value(QStringLiteral("is_default")).toBool(), false);
+        QVERIFY(defaults().isEmpty());
+        QCOMPARE(m_server.get(QStringLiteral("/api/tax-rates"), m_account.accessToken).json()
+                     .value(QStringLiteral("data")).toArray().size(), 3);
+        Q_UNUSED(cgst);
+
+        const Reply bad = m_server.post(QStringLiteral("/api/tax-rates"),
+                                        {{QStringLiteral("name"), QStringLiteral("VAT")}, {QStringLiteral("rate"), 120},
+                                         {QStringLiteral("is_default"), QStringLiteral("yes")}},
+                                        m_account.accessToken);
+        QCOMPARE(bad.status, 422);
+        QVERIFY(bad.errorFields().contains(QStringLiteral("rate")));
+        QVERIFY(bad.errorFields().contains(QStringLiteral("is_default")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServerCatalogue)
+#include "tst_server_catalogue.moc"

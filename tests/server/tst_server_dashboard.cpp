@@ -1,0 +1,114 @@
+// Dashboard figures on a fixed calendar: today is 15 March 2024.
+
+#include "server_test_kit.h"
+
+#include <QTest>
+
+using namespace testkit;
+
+class TestServerDashboard : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestServer m_server;
+    Account m_account;
+    QString m_client;
+
+    QString invoice(double price, const QString &dueDate, bool send)
+    {
+        QJsonObject extra;
+        if (!dueDate.isEmpty())
+            extra.insert(QStringLiteral("due_date"), dueDate);
+        const QString id = m_server.createDocument(m_account, QStringLiteral("invoices"), m_client,
+                                                   {line(QStringLiteral("Work"), 1, price)}, extra)
+                               .value(QStringLiteral("id")).toString();
+        if (send)
+            m_server.post(QStringLiteral("/api/invoices/%1/send").arg(id), m_account.accessToken);
+        return id;
+    }
+    void pay(const QString &id, double amount, const QString &date)
+    {
+        const Reply reply = m_server.post(QStringLiteral("/api/invoices/%1/payments").arg(id),
+                                          {{QStringLiteral("amount"), amount}, {QStringLiteral("paid_at"), date}},
+                                          m_account.accessToken);
+        QVERIFY2(reply.status == 201, reply.body.constData());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_server.start());
+        QCOMPARE(m_server.today(), QDate(2024, 3, 15));
+        m_account = m_server.signUp(QStringLiteral("dashboard@example.in"));
+        m_client = m_server.createClient(m_account, QStringLiteral("Bluewave Technologies"));
+    }
+
+    void emptyBusiness()
+    {
+        const Reply reply = m_server.get(QStringLiteral("/api/dashboard/stats"), m_account.accessToken);
+        QCOMPARE(reply.status, 200);
+        const QJsonObject stats = reply.json();
+        for (const char *key : {"this_month", "last_month", "outstanding_total", "clients_count", "invoices_overdue_count"})
+            QVERIFY2(stats.value(QLatin1String(key)).isDouble(), key);
+        QCOMPARE(stats.value(QStringLiteral("clients_count")).toInt(), 1);
+        QCOMPARE(stats.value(QStringLiteral("this_month")).toDouble(), 0.0);
+    }
+
+    void figures()
+    {
+        const QString removed = m_server.createClient(m_account, QStringLiteral("Gone"));
+        m_server.del(QStringLiteral("/api/clients/") + removed, m_account.accessToken);
+        m_server.createClient(m_account, QStringLiteral("Second"));
+
+        const QString paid = invoice(1000, QStringLiteral("2024-03-01"), true);
+        pay(paid, 400, QStringLiteral("2024-02-29")); // last month
+        pay(paid, 600, QStringLiteral("2024-03-01")); // this month; now paid, never overdue
+        const QString partial = invoice(500.5, QStringLiteral("2024-03-14"), true);
+        pay(partial, 100.25, QStringLiteral("2024-03-15"));
+        invoice(200, QStringLiteral("2024-03-15"), true);      // due today: overdue from the start of the day
+        invoice(300, QStringLiteral("2024-03-16"), true);      // due tomorrow
+        invoice(50, {}, true);                                 // no due date
+        invoice(9999, QStringLiteral("2024-01-01"), false);    // a draft is neither outstanding nor overdue
+        pay(invoice(80, {}, true), 80, QStringLiteral("2024-01-31")); // two months ago
+
+        const QJsonObject stats = m_server.get(QStringLiteral("/api/dashboard/stats"), m_account.accessToken).json();
+        QCOMPARE(stats.value(QStringLiteral("this_month")).toDouble(), 600 + 100.25);
+        QCOMPARE(stats.value(QStringLiteral("last_month")).toDouble(), 400.0);
+        QCOMPARE(stats.value(QStringLiteral("outstanding_total")).toDouble(), (500.5 - 100.25) + 200 + 300 + 50);
+        QCOMPARE(stats.value(QStringLiteral("clients_count")).toInt(), 2);
+        QCOMPARE(stats.value(QStringLiteral("invoices_overdue_count")).toInt(), 2);
+
+        // Next month: March's takings become last month's.
+        m_server.advance(20 * 86400);
+        m_account = m_server.logIn(m_account.email);
+        const QJsonObject april = m_server.get(QStringLiteral("/api/dashboard/stats"), m_account.accessToken).json();
+        QCOMPARE(april.value(QStringLiteral("this_month")).toDouble(), 0.0);
+        QCOMPARE(april.value(QStringLiteral("last_month")).toDouble(), 600 + 100.25);
+        QCOMPARE(april.value(QStringLiteral("invoices_overdue_count")).toInt(), 3);
+        m_server.advance(-20 * 86400);
+        m_account = m_server.logIn(m_account.email);
+    }
+
+    void recentActivity()
+    {
+        for (int i = 0; i < 3; ++i)
+            m_server.createDocument(m_account, QStringLiteral("quotations"), m_client, {line(QStringLiteral("Q"), 1, 10 + i)});
+        m_server.advance(60);
+        const QString latest = invoice(1, {}, false);
+        const Reply reply = m_server.get(QStringLiteral("/api/dashboard/recent?limit=2"), m_account.accessToken);
+        QCOMPARE(reply.status, 200);
+        const QJsonArray invoices = reply.json().value(QStringLiteral("invoices")).toArray();
+        const QJsonArray quotations = reply.json().value(QStringLiteral("quotations")).toArray();
+        QCOMPARE(invoices.size(), 2);
+        QCOMPARE(quotations.size(), 2);
+        QCOMPARE(invoices.first().toObject().value(QStringLiteral("id")).toString(), latest);
+        QCOMPARE(quotations.first().toObject().value(QStringLiteral("total")).toDouble(), 12.0);
+        QVERIFY(invoices.first().toObject().value(QStringLiteral("client")).isObject());
+        QCOMPARE(m_server.get(QStringLiteral("/api/dashboard/recent"), m_account.accessToken).json()
+                     .value(QStringLiteral("invoices")).toArray().size(), 5);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServerDashboard)
+#include "tst_server_dashboard.moc"
