@@ -1,0 +1,111 @@
+#include "app_shell/route_table.h"
+
+#include "app_shell/app_shell.h"
+#include "app_shell/placeholder_screen.h"
+#include "app_shell/splash_screen.h"
+#include "features/auth/presentation/forgot_password_screen.h"
+#include "features/auth/presentation/login_screen.h"
+#include "features/auth/presentation/onboarding_screen.h"
+#include "features/auth/presentation/profile_setup_screen.h"
+
+#include <QPointer>
+
+namespace {
+
+Route placeholder(const QString &pattern, const QString &title, bool inShell = false)
+{
+    return Route{pattern,
+                 [title, inShell](Router &router, const RouteState &) -> QWidget * {
+                     return new PlaceholderScreen(router, title, QStringLiteral("%1 is on its way.").arg(title), inShell);
+                 },
+                 inShell};
+}
+
+// A screen that needs the record's id: the title carries it so the page says what it stands for.
+Route placeholderWithId(const QString &pattern, const QString &title)
+{
+    return Route{pattern, [title](Router &router, const RouteState &s) -> QWidget * {
+                     return new PlaceholderScreen(router, title.arg(s.param(QStringLiteral("id"))),
+                                                  QStringLiteral("This screen is on its way."), false);
+                 }};
+}
+
+} // namespace
+
+bool isPublicLocation(const QString &path)
+{
+    static const QStringList exact = {QStringLiteral("/"), QStringLiteral("/login"), QStringLiteral("/onboarding"),
+                                      QStringLiteral("/otp-verify"), QStringLiteral("/setup")};
+    return exact.contains(path) || path.startsWith(QLatin1String("/forgot-password"));
+}
+
+std::optional<QString> appRedirect(AuthStatus status, const QString &path)
+{
+    // While the stored session is checked every location shows as asked: "/" is the splash screen.
+    if (status == AuthStatus::checking)
+        return std::nullopt;
+    if (status != AuthStatus::authenticated) {
+        if (path == QLatin1String("/") || !isPublicLocation(path))
+            return QStringLiteral("/onboarding");
+        return std::nullopt;
+    }
+    if (path == QLatin1String("/") || path == QLatin1String("/login") || path == QLatin1String("/onboarding"))
+        return QStringLiteral("/dashboard");
+    return std::nullopt;
+}
+
+std::vector<Route> appRoutes()
+{
+    std::vector<Route> routes;
+    routes.push_back({QStringLiteral("/"), [](Router &, const RouteState &) -> QWidget * { return new SplashScreen; }});
+    routes.push_back({QStringLiteral("/login"), [](Router &r, const RouteState &) -> QWidget * { return new LoginScreen(r); }});
+    routes.push_back({QStringLiteral("/onboarding"), [](Router &r, const RouteState &) -> QWidget * { return new OnboardingScreen(r); }});
+    routes.push_back({QStringLiteral("/forgot-password"),
+                      [](Router &r, const RouteState &) -> QWidget * { return new ForgotPasswordScreen(r); }});
+    // The sign-in screen builds the code screen itself and hands it over as the payload.
+    routes.push_back({QStringLiteral("/otp-verify"), [](Router &router, const RouteState &s) -> QWidget * {
+                          if (auto *screen = s.payload.value<QWidget *>())
+                              return screen;
+                          return new PlaceholderScreen(router, QStringLiteral("Verify code"),
+                                                       QStringLiteral("Ask for a new code from the sign-in screen."), false);
+                      }});
+    routes.push_back({QStringLiteral("/setup"), [](Router &r, const RouteState &) -> QWidget * { return new ProfileSetupScreen(r); }});
+    routes.push_back(placeholder(QStringLiteral("/dashboard"), QStringLiteral("Home"), true));
+    routes.push_back(placeholder(QStringLiteral("/documents"), QStringLiteral("Documents"), true));
+    routes.push_back(placeholder(QStringLiteral("/clients"), QStringLiteral("Clients"), true));
+    routes.push_back(placeholder(QStringLiteral("/services"), QStringLiteral("Services"), true));
+    routes.push_back(placeholder(QStringLiteral("/settings"), QStringLiteral("Settings"), true));
+    routes.push_back(placeholder(QStringLiteral("/quotations/new"), QStringLiteral("New quotation")));
+    routes.push_back(placeholderWithId(QStringLiteral("/quotations/:id"), QStringLiteral("Quotation %1")));
+    routes.push_back(placeholderWithId(QStringLiteral("/quotations/:id/pdf"), QStringLiteral("Quotation %1 PDF")));
+    routes.push_back(placeholderWithId(QStringLiteral("/quotations/:id/edit"), QStringLiteral("Edit quotation %1")));
+    routes.push_back(placeholder(QStringLiteral("/invoices/new"), QStringLiteral("New invoice")));
+    routes.push_back(placeholderWithId(QStringLiteral("/invoices/:id"), QStringLiteral("Invoice %1")));
+    routes.push_back(placeholderWithId(QStringLiteral("/invoices/:id/pdf"), QStringLiteral("Invoice %1 PDF")));
+    routes.push_back(placeholderWithId(QStringLiteral("/invoices/:id/edit"), QStringLiteral("Edit invoice %1")));
+    routes.push_back(placeholder(QStringLiteral("/rate-card"), QStringLiteral("Rate card")));
+    routes.push_back(placeholder(QStringLiteral("/tax-rates"), QStringLiteral("Tax rates")));
+    routes.push_back(placeholder(QStringLiteral("/manage-account"), QStringLiteral("Manage account")));
+    routes.push_back(placeholder(QStringLiteral("/clients/new"), QStringLiteral("New client")));
+    routes.push_back(placeholderWithId(QStringLiteral("/clients/:id"), QStringLiteral("Client %1")));
+    return routes;
+}
+
+ShellRoute appShellRoute()
+{
+    ShellRoute shell;
+    shell.build = [](Router &router, const QString &location, QWidget *child) -> QWidget * {
+        auto *frame = new AppShell(location, child);
+        QPointer<Router> r = &router;
+        QObject::connect(frame->inner()->navBar(), &TourNavBar::itemTapped, frame, [r](int index) {
+            if (r)
+                r->go(TourNavBar::targetOf(index));
+        });
+        return frame;
+    };
+    shell.setLocation = [](QWidget *frame, const QString &location) {
+        if (auto *s = qobject_cast<AppShell *>(frame))
+            s->setLocation(location);
+    };
+    return shell;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/router/router.h"
+#include "features/auth/domain/auth_state.h"
+
+#include <optional>
+#include <vector>
+
+// The app's routes in matching order: a literal segment ("new") comes before the `:id` route of the
+// same prefix, because the first match wins.
+std::vector<Route> appRoutes();
+// The navigation shell around the five areas.
+ShellRoute appShellRoute();
+
+// The sign-in gate: where a navigation to `path` goes instead, given the session status.
+std::optional<QString> appRedirect(AuthStatus status, const QString &path);
+// Locations a signed-out user may see.
+bool isPublicLocation(const QString &path);

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QColor>
+
+// The colour roles of the one light theme. Screens name a role, never a literal colour, so that a
+// change of palette stays in this file.
+namespace AppColors {
+
+inline const QColor brand{0x3A, 0x3A, 0xE8};
+inline const QColor text{0x0E, 0x12, 0x24};
+inline const QColor ink{0x1A, 0x1A, 0x2E};
+inline const QColor muted{0x8A, 0x90, 0xA6};
+inline const QColor line{0xEE, 0xF0, 0xF7};
+inline const QColor background{0xF5, 0xF6, 0xFA};
+inline const QColor success{0x1A, 0x7A, 0x4A};
+inline const QColor warning{0xB0, 0x6A, 0x00};
+inline const QColor danger{0xC0, 0x24, 0x5E};
+inline const QColor surface{0xFF, 0xFF, 0xFF};
+inline const QColor secondary{0x00, 0xC2, 0xFF};
+
+// Header gradient, top-left to bottom-right.
+inline const QColor headerStart{0x1A, 0x1A, 0x9E};
+inline const QColor headerMiddle{0x3A, 0x3A, 0xE8};
+inline const QColor headerEnd{0x5E, 0x5F, 0xD6};
+
+// The light start of the filled brand button's gradient.
+inline const QColor brandLight{0x4A, 0x4A, 0xF0};
+// Panel colour of modal sheets.
+inline const QColor sheet{0xF8, 0xF9, 0xFF};
+
+// `c` at the given opacity (0..1).
+inline QColor withOpacity(QColor c, qreal opacity)
+{
+    c.setAlphaF(float(opacity));
+    return c;
+}
+
+} // namespace AppColors

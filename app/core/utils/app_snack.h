@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+class QWidget;
+
+// Short notices at the bottom of the window. One at a time: a new notice replaces the one on screen
+// at once, and each disappears after 3 seconds.
+namespace AppSnack {
+
+void error(QWidget *context, const QString &message);
+void success(QWidget *context, const QString &message);
+
+// The notice on screen in `context`'s window, or nullptr (object name "appSnack").
+QWidget *current(QWidget *context);
+// The message of the notice on screen, or an empty text.
+QString currentMessage(QWidget *context);
+
+inline constexpr int lifetimeMs = 3000;
+
+} // namespace AppSnack

@@ -1,0 +1,107 @@
+#include "core/widgets/app_dialog.h"
+
+#include "core/constants/app_colors.h"
+#include "core/constants/app_text_styles.h"
+#include "core/platform/platform_services.h"
+#include "core/widgets/app_button.h"
+
+#include <QCoro/QCoroSignal>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+std::optional<bool> &nextAnswer()
+{
+    static std::optional<bool> a;
+    return a;
+}
+QString &lastTitle()
+{
+    static QString t;
+    return t;
+}
+std::optional<QString> &nextFileName()
+{
+    static std::optional<QString> n;
+    return n;
+}
+
+QDialog *buildConfirm(QWidget *parent, const AppDialog::Confirm &o)
+{
+    auto *d = new QDialog(parent);
+    d->setObjectName(QStringLiteral("confirmDialog"));
+    d->setWindowTitle(o.title);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->setModal(true);
+    QPalette pal = d->palette();
+    pal.setColor(QPalette::Window, AppColors::surface);
+    d->setPalette(pal);
+    d->setAutoFillBackground(true);
+
+    auto *title = new QLabel(o.title, d);
+    AppTextStyles::sectionTitle().withColor(AppColors::ink).applyTo(title);
+    auto *message = new QLabel(o.message, d);
+    AppTextStyles::body().applyTo(message);
+    message->setWordWrap(true);
+
+    auto *cancel = new AppButton(o.cancelLabel, [d] { d->reject(); }, d);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setOutlined(true);
+    auto *ok = new AppButton(o.confirmLabel, [d] { d->accept(); }, d);
+    ok->setObjectName(QStringLiteral("confirmButton"));
+    ok->setDanger(o.danger);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+    auto *col = new QVBoxLayout(d);
+    col->setContentsMargins(24, 24, 24, 24);
+    col->setSpacing(12);
+    col->addWidget(title);
+    col->addWidget(message);
+    col->addSpacing(8);
+    col->addLayout(buttons);
+    d->setMinimumWidth(380);
+    return d;
+}
+} // namespace
+
+namespace AppDialog {
+
+QCoro::Task<bool> confirm(QWidget *parent, Confirm options)
+{
+    if (nextAnswer()) {
+        lastTitle() = options.title;
+        co_return *std::exchange(nextAnswer(), std::nullopt);
+    }
+    QPointer<QDialog> d = buildConfirm(parent, options);
+    d->open();
+    const int result = co_await qCoro(d.data(), &QDialog::finished);
+    co_return result == QDialog::Accepted;
+}
+
+void setNextAnswer(bool confirmed) { nextAnswer() = confirmed; }
+QString lastAskedTitle() { return lastTitle(); }
+
+} // namespace AppDialog
+
+namespace FileDialog {
+
+QString openImage(QWidget *parent, const QString &title)
+{
+    if (nextFileName())
+        return *std::exchange(nextFileName(), std::nullopt);
+    const QString filter = QStringLiteral("Images (*.png *.jpg *.jpeg *.webp)");
+    const auto &chooser = platform::fileChooser();
+    if (chooser.openFile)
+        return chooser.openFile(parent, title, filter);
+    return {};
+}
+
+void setNextFileName(const QString &fileName) { nextFileName() = fileName; }
+
+} // namespace FileDialog

@@ -1,0 +1,164 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <coroutine>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLineEdit;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+class QVariantAnimation;
+
+// What the sheet shows, already turned into text by `showSearchPicker`.
+struct SearchPickerConfig {
+    QString title;
+    QStringList labels;
+    QStringList subtitles; // empty, or one per label (an empty text: no second line)
+    QString searchHint;
+    QString addLabel;
+};
+
+// Where a sheet leaves its answer for the coroutine that waits for it.
+struct PickerAnswer {
+    int index = -1;
+    bool addNew = false;
+    bool done = false;
+    std::coroutine_handle<> waiter;
+};
+
+// Trivial members only: the waiting coroutine keeps the answer alive.
+struct PickerAnswerAwaiter {
+    PickerAnswer *answer;
+    bool await_ready() const noexcept { return answer->done; }
+    void await_suspend(std::coroutine_handle<> h) noexcept { answer->waiter = h; }
+    void await_resume() const noexcept {}
+};
+
+// The modal picker sheet: it slides up over the window, narrows the items as the user types and
+// reports the index of the tapped item (original order), or -1 for anything else.
+class SearchPickerSheet : public QWidget {
+    Q_OBJECT
+public:
+    SearchPickerSheet(QWidget *window, SearchPickerConfig config);
+    ~SearchPickerSheet() override;
+
+    // The indexes of `labels` whose lower-case text contains the lower-case query, in order.
+    // The query is not trimmed: "ac " only finds labels that contain "ac ".
+    static QList<int> filter(const QStringList &labels, const QString &query);
+
+    QList<int> filtered() const { return _filtered; }
+    // Filled in when the sheet closes; the waiter resumes on the next event-loop turn.
+    void setAnswer(std::shared_ptr<PickerAnswer> answer) { _answer = std::move(answer); }
+    bool addNewChosen() const { return _addNew; }
+    void finish(int index);
+
+signals:
+    void finished(int index);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void _filter();
+    void _place();
+
+    SearchPickerConfig _config;
+    QWidget *_panel;
+    QLineEdit *_search;
+    QWidget *_clear;
+    QWidget *_noResults;
+    QScrollArea *_scroll;
+    QList<QWidget *> _rows;
+    QList<int> _filtered;
+    QVariantAnimation *_appear;
+    bool _addNew = false;
+    bool _done = false;
+    qreal _dragStart = -1;
+    std::shared_ptr<PickerAnswer> _answer;
+};
+
+template <class T>
+struct SearchPicker {
+    QString title;
+    QList<T> items;
+    std::function<QString(const T &)> labelOf;
+    std::function<QString(const T &)> subtitleOf; // optional
+    QString searchHint;
+    QString addLabel;
+    std::function<void()> onAddNew;
+};
+
+// Opens the picker over `context`'s window and completes with the tapped item, or nothing when the
+// sheet was closed any other way. The add-new entry closes with nothing first and then runs
+// `onAddNew`, so the caller has its (empty) answer before the add-new work starts.
+template <class T>
+QCoro::Task<std::optional<T>> showSearchPicker(QWidget *context, SearchPicker<T> picker)
+{
+    SearchPickerConfig config{picker.title, {}, {}, picker.searchHint, picker.addLabel};
+    for (const T &item : picker.items) {
+        config.labels.append(picker.labelOf(item));
+        if (picker.subtitleOf)
+            config.subtitles.append(picker.subtitleOf(item));
+    }
+    auto answer = std::make_shared<PickerAnswer>();
+    auto *sheet = new SearchPickerSheet(context->window(), std::move(config));
+    sheet->setAnswer(answer);
+    PickerAnswerAwaiter awaiter{answer.get()};
+    co_await awaiter;
+    const int index = answer->index;
+    if (answer->addNew && picker.onAddNew)
+        QTimer::singleShot(0, qApp, picker.onAddNew);
+    if (index >= 0 && index < picker.items.size())
+        co_return picker.items.at(index);
+    co_return std::nullopt;
+}
+
+// A field-like button that shows the current choice and opens a picker.
+class PickerField : public QWidget {
+    Q_OBJECT
+public:
+    PickerField(const QString &placeholder, const QString &iconName, std::function<void()> onTap = {},
+                QWidget *parent = nullptr);
+    void setValue(const std::optional<QString> &value);
+    std::optional<QString> value() const { return _value; }
+    bool hasValue() const { return _value && !_value->isEmpty(); }
+    // What the field shows: the value, or the placeholder.
+    QString shownText() const { return hasValue() ? *_value : _placeholder; }
+    void setOnTap(std::function<void()> onTap) { _onTap = std::move(onTap); }
+
+    QSize sizeHint() const override;
+
+signals:
+    void tapped();
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
+    void enterEvent(QEnterEvent *) override;
+    void leaveEvent(QEvent *) override;
+
+private:
+    void _activate();
+
+    QString _placeholder;
+    QString _icon;
+    std::optional<QString> _value;
+    std::function<void()> _onTap;
+    bool _hovered = false;
+};

@@ -1,0 +1,336 @@
+#include "features/auth/presentation/otp_verification_screen.h"
+
+#include "core/constants/app_colors.h"
+#include "core/constants/app_text_styles.h"
+#include "core/network/app_exception.h"
+#include "core/router/router.h"
+#include "core/state/providers.h"
+#include "core/utils/app_snack.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_icon.h"
+#include "core/widgets/app_logo.h"
+#include "features/auth/presentation/auth_controller.h"
+#include "features/auth/presentation/digit_box.h"
+#include "features/auth/presentation/signin_widgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+constexpr int kShakeMs = 420;
+constexpr int kRowGap = 4;
+} // namespace
+
+OtpVerificationScreen::OtpVerificationScreen(Router &router, QString email, QString purpose, std::optional<QString> businessName,
+                                             std::optional<QString> ownerName, OtpTimings timings, QWidget *parent)
+    : QWidget(parent), _router(&router), _container(state::ProviderContainer::current()), _email(std::move(email)),
+      _purpose(std::move(purpose)), _businessName(std::move(businessName)), _ownerName(std::move(ownerName)),
+      _cooldownTimer(new QTimer(this)), _shakeCtrl(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("otpVerificationScreen"));
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(16, 12, 16, 24);
+    outer->setSpacing(0);
+
+    auto *back = new QToolButton;
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setAccessibleName(QStringLiteral("Back"));
+    back->setIcon(QIcon(AppIcon::pixmap(QStringLiteral("arrow-back"), 24, Qt::white)));
+    back->setIconSize(QSize(24, 24));
+    back->setAutoRaise(true);
+    back->setCursor(Qt::PointingHandCursor);
+    back->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 8px; border-radius: 20px; }"
+                                       "QToolButton:hover { background: rgba(255,255,255,0.12); }"));
+    connect(back, &QToolButton::clicked, this, [this] {
+        if (_router && _router->canPop())
+            _router->pop();
+        else if (_router)
+            _router->go(QStringLiteral("/login"));
+    });
+    outer->addWidget(back, 0, Qt::AlignLeft);
+    outer->addStretch(1);
+
+    auto *column = new QWidget;
+    column->setAttribute(Qt::WA_TranslucentBackground);
+    column->setMaximumWidth(signin::columnWidth);
+    auto *col = new QVBoxLayout(column);
+    col->setContentsMargins(12, 0, 12, 0);
+    col->setSpacing(0);
+    col->addWidget(new AppLogo(44), 0, Qt::AlignHCenter);
+    col->addSpacing(24);
+
+    auto *headline = new QLabel(QStringLiteral("Enter the code"));
+    headline->setObjectName(QStringLiteral("headline"));
+    headline->setAlignment(Qt::AlignCenter);
+    AppTextStyles::heading().withColor(Qt::white).withSize(30).applyTo(headline);
+    col->addWidget(headline);
+    col->addSpacing(10);
+
+    auto *sentTo = new QLabel(QStringLiteral("We sent a 6-digit code to\n") + _email);
+    sentTo->setObjectName(QStringLiteral("sentToText"));
+    sentTo->setAlignment(Qt::AlignCenter);
+    sentTo->setWordWrap(true);
+    AppTextStyles::body().withColor(AppColors::withOpacity(Qt::white, 0.8)).applyTo(sentTo);
+    col->addWidget(sentTo);
+    col->addSpacing(30);
+
+    // The boxes sit in a plain holder so the shake can move them sideways without a relayout.
+    _row = new QWidget;
+    _row->setObjectName(QStringLiteral("digitRow"));
+    _row->setAttribute(Qt::WA_TranslucentBackground);
+    for (int i = 0; i < 6; ++i) {
+        auto *b = new DigitBox(i, _row);
+        _boxes[size_t(i)] = b;
+        connect(b, &DigitBox::digitEdited, this, &OtpVerificationScreen::_onDigitChanged);
+        connect(b, &DigitBox::backspacePressed, this, &OtpVerificationScreen::_onBackspace);
+    }
+    const int boxW = _boxes[0]->width();
+    _row->setFixedSize(6 * boxW + 5 * kRowGap + 20, _boxes[0]->height());
+    _layoutRow(0);
+    col->addWidget(_row, 0, Qt::AlignHCenter);
+    col->addSpacing(30);
+
+    _verifyButton = new AppButton(_purpose == QLatin1String("signup") ? QStringLiteral("Create account") : QStringLiteral("Log in"),
+                                  [this] { verify(); });
+    _verifyButton->setObjectName(QStringLiteral("verifyButton"));
+    _verifyButton->setInverted(true);
+    _verifyButton->setIconName(QStringLiteral("signin-login"));
+    col->addWidget(_verifyButton);
+    col->addSpacing(12);
+
+    _resendLink = new signin::TextLink(QString(), QString());
+    _resendLink->setObjectName(QStringLiteral("resendLink"));
+    _resendLink->setColors(Qt::white, Qt::white);
+    connect(_resendLink, &QAbstractButton::clicked, this, [this] { resend(); });
+    col->addWidget(_resendLink);
+
+    auto *center = new QHBoxLayout;
+    center->addStretch(1);
+    center->addWidget(column, 10);
+    center->addStretch(1);
+    outer->addLayout(center);
+    outer->addStretch(2);
+
+    _shakeCtrl->setDuration(kShakeMs);
+    _shakeCtrl->setStartValue(0.0);
+    _shakeCtrl->setEndValue(1.0);
+    connect(_shakeCtrl, &QVariantAnimation::valueChanged, this, [this] { _layoutRow(shakeOffset()); });
+    connect(_shakeCtrl, &QVariantAnimation::finished, this, [this] { _layoutRow(0); });
+
+    _cooldownTimer->setInterval(timings.cooldownTickMs);
+    connect(_cooldownTimer, &QTimer::timeout, this, &OtpVerificationScreen::_onCooldownTick);
+    _startCooldown();
+
+    // Once shown, the first box takes the keyboard.
+    QTimer::singleShot(0, this, [this] { _boxes[0]->setFocus(Qt::OtherFocusReason); });
+}
+
+OtpVerificationScreen::~OtpVerificationScreen() = default;
+
+QString OtpVerificationScreen::code() const
+{
+    QString joined;
+    for (const DigitBox *b : _boxes)
+        joined += b->text();
+    return joined;
+}
+
+bool OtpVerificationScreen::isShaking() const { return _shakeCtrl->state() == QAbstractAnimation::Running; }
+
+qreal OtpVerificationScreen::shakeOffset() const
+{
+    if (!isShaking())
+        return 0;
+    const qreal t = _shakeCtrl->currentValue().toReal();
+    return (1 - t) * 8 * std::sin(t * 3.5 * 2 * std::numbers::pi);
+}
+
+void OtpVerificationScreen::_layoutRow(qreal offset)
+{
+    const int boxW = _boxes[0]->width();
+    const int x0 = 10 + qRound(offset);
+    for (int i = 0; i < 6; ++i)
+        _boxes[size_t(i)]->move(x0 + i * (boxW + kRowGap), 0);
+}
+
+void OtpVerificationScreen::_setHasError(bool on)
+{
+    _hasError = on;
+    for (DigitBox *b : _boxes)
+        b->setError(on);
+}
+
+void OtpVerificationScreen::_onDigitChanged(int index, const QString &text)
+{
+    if (_hasError)
+        _setHasError(false);
+    if (text.size() < 2) {
+        if (text.size() == 1) {
+            if (index < 5)
+                _boxes[size_t(index + 1)]->setFocus(Qt::OtherFocusReason);
+            else
+                _releaseFocus();
+        }
+    } else {
+        // A paste, or a digit typed into a filled box: spread the digits from this box on.
+        const QString digits = DigitBox::filtered(text);
+        for (int i = 0; i < digits.size() && index + i < 6; ++i)
+            _boxes[size_t(index + i)]->setText(digits.at(i));
+        const int next = index + int(digits.size());
+        if (next < 6)
+            _boxes[size_t(next)]->setFocus(Qt::OtherFocusReason);
+        else
+            _releaseFocus();
+    }
+    _maybeAutoSubmit();
+}
+
+void OtpVerificationScreen::_releaseFocus()
+{
+    // The row is full: whichever box took the last digits (a paste lands in the box where it
+    // started) lets the keyboard go, so a stray key cannot push digits around while verifying.
+    for (DigitBox *b : _boxes)
+        if (b->hasFocus())
+            b->clearFocus();
+}
+
+void OtpVerificationScreen::_onBackspace(int index)
+{
+    if (index == 0 || !_boxes[size_t(index)]->text().isEmpty())
+        return; // the field deletes its own digit
+    DigitBox *previous = _boxes[size_t(index - 1)];
+    previous->clear();
+    previous->setFocus(Qt::OtherFocusReason);
+}
+
+void OtpVerificationScreen::_maybeAutoSubmit()
+{
+    if (code().size() == 6 && !_verifying)
+        verify();
+}
+
+void OtpVerificationScreen::_setVerifying(bool on)
+{
+    _verifying = on;
+    _verifyButton->setLoading(on);
+}
+
+QCoro::Task<> OtpVerificationScreen::verify()
+{
+    if (_verifying)
+        co_return;
+    if (!isComplete()) {
+        AppSnack::error(this, QStringLiteral("Enter the 6-digit code"));
+        co_return;
+    }
+    if (!_container)
+        co_return;
+    QPointer<OtpVerificationScreen> self(this);
+    _setVerifying(true);
+    OtpVerification attempt;
+    attempt.code = code();
+    attempt.email = _email;
+    attempt.purpose = _purpose;
+    try {
+        auto controller = _container->notifier(authControllerProvider);
+        auto task = controller->verifyOtp(attempt);
+        co_await std::move(task);
+        if (self && self->_router) {
+            QPointer<Router> router = self->_router;
+            self->_setVerifying(false);
+            // Replaces the whole stack, this screen included: nothing of it may be touched after.
+            router->go(attempt.purpose == QLatin1String("signup") ? QStringLiteral("/setup") : QStringLiteral("/dashboard"));
+            co_return;
+        }
+    } catch (const AppException &e) {
+        if (self) {
+            AppSnack::error(self, e.message);
+            self->_setHasError(true);
+            self->_shakeCtrl->stop();
+            self->_shakeCtrl->start();
+            for (DigitBox *b : self->_boxes)
+                b->clear();
+            self->_boxes[0]->setFocus(Qt::OtherFocusReason);
+        }
+    } catch (...) {
+        if (self)
+            AppSnack::error(self, errorMessage(std::current_exception()));
+    }
+    if (self)
+        self->_setVerifying(false);
+}
+
+QCoro::Task<> OtpVerificationScreen::resend()
+{
+    if (_cooldown >= 1 || _resending || !_container)
+        co_return;
+    QPointer<OtpVerificationScreen> self(this);
+    _resending = true;
+    _updateResendLink();
+    OtpRequest request;
+    request.email = _email;
+    request.purpose = _purpose;
+    request.businessName = _businessName;
+    request.ownerName = _ownerName;
+    try {
+        auto controller = _container->notifier(authControllerProvider);
+        auto task = controller->requestOtp(request);
+        co_await std::move(task);
+        if (self) {
+            AppSnack::success(self, QStringLiteral("A new code was sent to ") + request.email);
+            self->_startCooldown();
+        }
+    } catch (...) {
+        if (self)
+            AppSnack::error(self, errorMessage(std::current_exception()));
+    }
+    if (self) {
+        self->_resending = false;
+        self->_updateResendLink();
+    }
+}
+
+void OtpVerificationScreen::_startCooldown()
+{
+    _cooldown = 60;
+    _cooldownTimer->stop();
+    _cooldownTimer->start();
+    _updateResendLink();
+}
+
+void OtpVerificationScreen::_onCooldownTick()
+{
+    if (_cooldown > 1) {
+        --_cooldown;
+    } else {
+        _cooldown = 0;
+        _cooldownTimer->stop();
+    }
+    _updateResendLink();
+}
+
+void OtpVerificationScreen::_updateResendLink()
+{
+    if (_cooldown >= 1) {
+        _resendLink->setTexts(QStringLiteral("Resend code in %1s").arg(_cooldown), QString());
+        _resendLink->setEnabled(false);
+    } else {
+        _resendLink->setTexts(QString(), _resending ? QStringLiteral("Sending...") : QStringLiteral("Resend code"));
+        _resendLink->setEnabled(true);
+    }
+}
+
+void OtpVerificationScreen::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    signin::paintBackdrop(p, rect(), false);
+}

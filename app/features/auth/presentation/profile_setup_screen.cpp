@@ -1,0 +1,381 @@
+#include "features/auth/presentation/profile_setup_screen.h"
+
+#include "core/constants/app_colors.h"
+#include "core/constants/app_text_styles.h"
+#include "core/constants/app_theme.h"
+#include "core/network/app_exception.h"
+#include "core/router/router.h"
+#include "core/state/providers.h"
+#include "core/utils/app_snack.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_icon.h"
+#include "core/widgets/app_text_field.h"
+#include "features/auth/presentation/auth_controller.h"
+#include "features/auth/presentation/signin_widgets.h"
+#include "features/settings/data/business_repository.h"
+
+#include <QCoro/QCoroTimer>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <chrono>
+
+namespace {
+
+// The gradient band at the top, with rounded lower corners.
+class SetupHeader : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        constexpr qreal radius = 28;
+        const QRectF r = QRectF(rect());
+        QPainterPath path;
+        path.moveTo(r.topLeft());
+        path.lineTo(r.topRight());
+        path.lineTo(r.right(), r.bottom() - radius);
+        path.quadTo(r.bottomRight(), QPointF(r.right() - radius, r.bottom()));
+        path.lineTo(r.left() + radius, r.bottom());
+        path.quadTo(r.bottomLeft(), QPointF(r.left(), r.bottom() - radius));
+        path.closeSubpath();
+        p.fillPath(path, AppTheme::headerGradient(r));
+    }
+};
+
+// "Step 2 of 2" on a translucent white pill.
+class StepPill : public QLabel {
+public:
+    StepPill() : QLabel(QStringLiteral("Step 2 of 2"))
+    {
+        setObjectName(QStringLiteral("stepPill"));
+        setAlignment(Qt::AlignCenter);
+        AppTextStyles::muted().withColor(Qt::white).withWeight(600).withSize(12).applyTo(this);
+        setContentsMargins(12, 5, 12, 5);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(AppColors::withOpacity(Qt::white, 0.18));
+        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        p.end();
+        QLabel::paintEvent(e);
+    }
+};
+
+// A tinted square holding an icon.
+class IconTile : public QWidget {
+public:
+    IconTile(const QString &icon, const QColor &color) : _icon(icon), _color(color) { setFixedSize(34, 34); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(AppColors::withOpacity(_color, 0.12));
+        p.drawRoundedRect(QRectF(rect()), 10, 10);
+        AppIcon::paint(&p, QRectF(8, 8, 18, 18), _icon, _color);
+    }
+
+private:
+    QString _icon;
+    QColor _color;
+};
+
+// A white card with a titled header and its fields.
+class SectionCard : public QWidget {
+public:
+    SectionCard(const QString &title, const QString &icon, const QColor &color, QList<QWidget *> fields)
+    {
+        auto *col = new QVBoxLayout(this);
+        col->setContentsMargins(18, 18, 18, 18);
+        col->setSpacing(14);
+        auto *head = new QHBoxLayout;
+        head->setSpacing(10);
+        head->addWidget(new IconTile(icon, color));
+        auto *caption = new QLabel(title);
+        AppTextStyles::body().withWeight(700).withColor(AppColors::ink).applyTo(caption);
+        head->addWidget(caption, 1);
+        col->addLayout(head);
+        for (QWidget *f : fields)
+            col->addWidget(f);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(AppColors::withOpacity(AppColors::brand, 0.05));
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 3, -1, 0), 20, 20);
+        p.setBrush(AppColors::surface);
+        p.setPen(QPen(AppColors::line, 1));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -2.5), 20, 20);
+    }
+};
+
+// Covers the screen once the profile is done: the page colour fades in and a check badge grows.
+class DoneOverlay : public QWidget {
+public:
+    explicit DoneOverlay(QWidget *parent) : QWidget(parent), _fade(new QVariantAnimation(this)), _grow(new QVariantAnimation(this))
+    {
+        setObjectName(QStringLiteral("successOverlay"));
+        _fade->setDuration(300);
+        _fade->setStartValue(0.0);
+        _fade->setEndValue(1.0);
+        _grow->setDuration(400);
+        _grow->setEasingCurve(QEasingCurve::OutBack);
+        _grow->setStartValue(0.7);
+        _grow->setEndValue(1.0);
+        for (auto *a : {_fade, _grow})
+            connect(a, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+        hide();
+    }
+    void play()
+    {
+        setGeometry(parentWidget()->rect());
+        show();
+        raise();
+        _fade->start();
+        _grow->start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal fade = _fade->state() == QAbstractAnimation::Running ? _fade->currentValue().toReal() : 1.0;
+        const qreal scale = _grow->state() == QAbstractAnimation::Running ? _grow->currentValue().toReal() : 1.0;
+        p.fillRect(rect(), AppColors::withOpacity(AppColors::background, fade));
+        const qreal d = 88 * scale;
+        const QRectF badge(width() / 2.0 - d / 2, height() / 2.0 - d / 2, d, d);
+        QLinearGradient g(badge.topLeft(), badge.bottomRight());
+        g.setColorAt(0, AppColors::brand);
+        g.setColorAt(1, QColor(0x63, 0x66, 0xF1));
+        p.setPen(Qt::NoPen);
+        p.setBrush(AppColors::withOpacity(AppColors::brand, 0.18));
+        p.drawEllipse(badge.adjusted(-6, -2, 6, 10));
+        p.setBrush(g);
+        p.drawEllipse(badge);
+        const qreal icon = 44 * scale;
+        AppIcon::paint(&p, QRectF(badge.center().x() - icon / 2, badge.center().y() - icon / 2, icon, icon),
+                       QStringLiteral("signin-check"), Qt::white);
+    }
+
+private:
+    QVariantAnimation *_fade;
+    QVariantAnimation *_grow;
+};
+
+std::optional<QString> presentOrAbsent(const AppTextField *field)
+{
+    const QString text = field->text().trimmed();
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+} // namespace
+
+ProfileSetupScreen::ProfileSetupScreen(Router &router, ProfileSetupTimings timings, QWidget *parent)
+    : QWidget(parent), _router(&router), _container(state::ProviderContainer::current()), _timings(timings)
+{
+    setObjectName(QStringLiteral("profileSetupScreen"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, AppColors::background);
+    setPalette(pal);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    // Header band.
+    auto *header = new SetupHeader;
+    auto *headCol = new QVBoxLayout(header);
+    headCol->setContentsMargins(0, 22, 0, 30);
+    auto *headInner = new QWidget;
+    headInner->setMaximumWidth(560);
+    auto *h = new QVBoxLayout(headInner);
+    h->setContentsMargins(24, 0, 24, 0);
+    h->setSpacing(8);
+    auto *top = new QHBoxLayout;
+    top->addWidget(signin::brandRow(40, true, Qt::AlignLeft));
+    top->addStretch(1);
+    top->addWidget(new StepPill, 0, Qt::AlignVCenter);
+    h->addLayout(top);
+    h->addSpacing(14);
+    auto *headline = new QLabel(QStringLiteral("Tell us about\nyour business"));
+    headline->setObjectName(QStringLiteral("headline"));
+    AppTextStyles::heading().withColor(Qt::white).withSize(28).applyTo(headline);
+    h->addWidget(headline);
+    _subline = new QLabel;
+    _subline->setObjectName(QStringLiteral("subline"));
+    _subline->setWordWrap(true);
+    AppTextStyles::body().withColor(AppColors::withOpacity(Qt::white, 0.82)).applyTo(_subline);
+    h->addWidget(_subline);
+    // Same column as the cards below: up to 560 wide, centred.
+    auto *headRow = new QHBoxLayout;
+    headRow->addStretch(1);
+    headRow->addWidget(headInner, 100);
+    headRow->addStretch(1);
+    headCol->addLayout(headRow);
+    outer->addWidget(header);
+
+    // The cards, the note and the two buttons scroll together.
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("setupScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto *contentRow = new QHBoxLayout(content);
+    contentRow->setContentsMargins(0, 0, 0, 0);
+    auto *column = new QWidget;
+    column->setMaximumWidth(560);
+    auto *col = new QVBoxLayout(column);
+    col->setContentsMargins(20, 22, 20, 28);
+    col->setSpacing(16);
+
+    _phone = new AppTextField(QStringLiteral("Phone number"),
+                              {.hint = QStringLiteral("e.g. +91 98765 43210"), .maxLines = 1, .keyboardType = AppTextField::KeyboardType::Phone});
+    _phone->setObjectName(QStringLiteral("phoneField"));
+    _address = new AppTextField(QStringLiteral("Business address"), {.hint = QStringLiteral("Street / area / locality")});
+    _address->setObjectName(QStringLiteral("addressField"));
+    _city = new AppTextField(QStringLiteral("City"), {.hint = QStringLiteral("e.g. Mumbai")});
+    _city->setObjectName(QStringLiteral("cityField"));
+    _gstin = new AppTextField(QStringLiteral("GSTIN"), {.hint = QStringLiteral("e.g. 22AAAAA0000A1Z5")});
+    _gstin->setObjectName(QStringLiteral("gstinField"));
+    _pan = new AppTextField(QStringLiteral("PAN"), {.hint = QStringLiteral("e.g. AAAAA0000A")});
+    _pan->setObjectName(QStringLiteral("panField"));
+
+    col->addWidget(new SectionCard(QStringLiteral("Contact"), QStringLiteral("signin-phone"), QColor(0x00, 0x84, 0xB4), {_phone}));
+    col->addWidget(new SectionCard(QStringLiteral("Location"), QStringLiteral("signin-location"), AppColors::success, {_address, _city}));
+    col->addWidget(new SectionCard(QStringLiteral("Tax & compliance"), QStringLiteral("signin-badge"), QColor(0x63, 0x66, 0xF1),
+                                   {_gstin, _pan}));
+
+    auto *note = new QLabel(QStringLiteral("You can always update these from Settings."));
+    note->setObjectName(QStringLiteral("noteText"));
+    note->setAlignment(Qt::AlignCenter);
+    AppTextStyles::muted().applyTo(note);
+    col->addWidget(note);
+
+    _saveButton = new AppButton(QStringLiteral("Save and continue"), [this] { save(false); });
+    _saveButton->setObjectName(QStringLiteral("saveButton"));
+    _saveButton->setIconName(QStringLiteral("signin-arrow-forward"));
+    col->addWidget(_saveButton);
+    _skipButton = new AppButton(QStringLiteral("Skip for now"), [this] { save(true); });
+    _skipButton->setObjectName(QStringLiteral("skipButton"));
+    _skipButton->setOutlined(true);
+    col->addWidget(_skipButton);
+    col->addStretch(1);
+
+    contentRow->addStretch(1);
+    contentRow->addWidget(column, 100);
+    contentRow->addStretch(1);
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
+
+    _overlay = new DoneOverlay(this);
+
+    if (_container)
+        state::watch(this, authControllerProvider, [this](const AuthState &) { _showBusiness(); }, _container);
+    else
+        _showBusiness();
+}
+
+ProfileSetupScreen::~ProfileSetupScreen() = default;
+
+void ProfileSetupScreen::_showBusiness()
+{
+    const auto business = _container ? _container->read(authControllerProvider).business : std::nullopt;
+    if (business)
+        _subline->setText(QStringLiteral("Details for ") + business->name + QStringLiteral(" — shown on every document you send."));
+    else
+        _subline->setText(QStringLiteral("This appears on every quotation and invoice you send."));
+}
+
+void ProfileSetupScreen::resizeEvent(QResizeEvent *)
+{
+    if (_overlay->isVisible())
+        _overlay->setGeometry(rect());
+}
+
+void ProfileSetupScreen::_setSaving(bool on)
+{
+    _saving = on;
+    _saveButton->setLoading(on);
+}
+
+QCoro::Task<> ProfileSetupScreen::save(bool skip)
+{
+    if (!_container)
+        co_return;
+    const auto current = _container->read(authControllerProvider).business;
+    if (!current)
+        co_return; // signed out: nothing to describe
+    if (skip) {
+        auto finishing = _finish();
+        co_await std::move(finishing);
+        co_return;
+    }
+    if (_saving)
+        co_return;
+
+    QPointer<ProfileSetupScreen> self(this);
+    _setSaving(true);
+    BusinessChanges changes;
+    changes.phone = presentOrAbsent(_phone);
+    changes.address = presentOrAbsent(_address);
+    changes.city = presentOrAbsent(_city);
+    changes.gstin = presentOrAbsent(_gstin);
+    changes.pan = presentOrAbsent(_pan);
+    const Business updated = current->copyWith(changes);
+    try {
+        auto repository = _container->read(businessRepositoryProvider);
+        auto controller = _container->notifier(authControllerProvider);
+        auto task = repository->update(updated);
+        Business stored = co_await std::move(task);
+        // The session learns the stored profile even when "Skip for now" already left the screen.
+        controller->updateBusiness(std::move(stored));
+        if (self) {
+            self->_setSaving(false);
+            auto finishing = self->_finish();
+            co_await std::move(finishing);
+            co_return;
+        }
+    } catch (...) {
+        if (self)
+            AppSnack::error(self, errorMessage(std::current_exception()));
+    }
+    if (self)
+        self->_setSaving(false);
+}
+
+QCoro::Task<> ProfileSetupScreen::_finish()
+{
+    // Saving and skipping can both end here; the dashboard is entered once.
+    if (_done)
+        co_return;
+    _done = true;
+    static_cast<DoneOverlay *>(_overlay)->play();
+    QPointer<ProfileSetupScreen> self(this);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(_timings.finishPauseMs));
+    if (self && self->_router)
+        self->_router->go(QStringLiteral("/dashboard"));
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+class AppButton;
+class AppTextField;
+class QLabel;
+class QVariantAnimation;
+class Router;
+namespace state {
+class ProviderContainer;
+}
+
+// "/setup": the last step of a sign-up. Asks for the optional contact, location and tax details,
+// stores them on the business profile and enters the app at the dashboard; may be skipped.
+// How long the success overlay stays before the dashboard; tests shorten it.
+struct ProfileSetupTimings {
+    int finishPauseMs = 700;
+};
+
+class ProfileSetupScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProfileSetupScreen(Router &router, ProfileSetupTimings timings = ProfileSetupTimings(), QWidget *parent = nullptr);
+    ~ProfileSetupScreen() override;
+
+    bool isSaving() const { return _saving; }
+    bool isDone() const { return _done; }
+    QWidget *successOverlay() const { return _overlay; }
+
+    // Stores the entered details (skip: none) and finishes; never fails (failures become notices).
+    QCoro::Task<> save(bool skip);
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    QCoro::Task<> _finish();
+    void _setSaving(bool on);
+    void _showBusiness();
+
+    QPointer<Router> _router;
+    QPointer<state::ProviderContainer> _container;
+    ProfileSetupTimings _timings;
+    bool _saving = false;
+    bool _done = false;
+
+    QLabel *_subline;
+    AppTextField *_phone;
+    AppTextField *_address;
+    AppTextField *_city;
+    AppTextField *_gstin;
+    AppTextField *_pan;
+    AppButton *_saveButton;
+    AppButton *_skipButton;
+    QWidget *_overlay;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QWidget>
+
+class QStackedWidget;
+namespace state {
+class ProviderContainer;
+}
+
+// The root view: shows the router's pages, offers the back action, and tells the user when the
+// session was lost or the keychain could not be reached. `container` must outlive it.
+class DorveltaApp : public QWidget {
+    Q_OBJECT
+public:
+    explicit DorveltaApp(state::ProviderContainer *container, QWidget *parent = nullptr);
+    ~DorveltaApp() override;
+
+    QStackedWidget *pages() const { return _pages; }
+
+private:
+    state::ProviderContainer *_container;
+    QStackedWidget *_pages;
+};
+
+// Starts the app inside `parent`: theme and fonts, the root container (with the credential store
+// the host registered), then the root view, which creates the router.
+DorveltaApp *startApp(QWidget *parent = nullptr);

@@ -1,0 +1,111 @@
+// Start-up and sign-out through the real session controller: the router follows the AuthState that
+// the controller publishes in the container.
+
+#include "app_shell/app_shell.h"
+#include "app_shell/router_provider.h"
+#include "features/auth/presentation/auth_controller.h"
+#include "main.h"
+#include "support/await.h"
+#include "support/service_harness.h"
+
+#include <QJsonObject>
+#include <QStackedWidget>
+#include <QTest>
+
+using testsupport::Reply;
+using testsupport::ServiceHarness;
+
+namespace {
+const QJsonObject user{{"id", "u1"}, {"business_id", "b1"}, {"email", "anil@rao.in"}};
+const QJsonObject business{{"id", "b1"}, {"name", "Rao Interiors"}, {"owner_name", "Anil Rao"}, {"email", "anil@rao.in"}};
+
+Reply meAnswer() { return Reply::json(200, QJsonObject{{"user", user}, {"business", business}}); }
+
+AuthStatus statusOf(ServiceHarness &h) { return h.container.read(authControllerProvider).status; }
+} // namespace
+
+class TestAppNavigation : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startUp_data()
+    {
+        QTest::addColumn<bool>("storedSession");
+        QTest::addColumn<Reply>("me");
+        QTest::addColumn<QString>("landing");
+        QTest::addColumn<bool>("shell");
+        QTest::newRow("no stored session") << false << meAnswer() << "/onboarding" << false;
+        QTest::newRow("session accepted") << true << meAnswer() << "/dashboard" << true;
+        QTest::newRow("profile request fails") << true << Reply::error(500, "Database down") << "/onboarding" << false;
+    }
+    // The splash screen shows while the session is checked, then the redirect decides.
+    void startUp()
+    {
+        QFETCH(bool, storedSession);
+        QFETCH(Reply, me);
+        QFETCH(QString, landing);
+        QFETCH(bool, shell);
+        ServiceHarness h;
+        if (storedSession)
+            h.signIn();
+        h.server.on("GET", "/auth/me", me.after(150));
+        DorveltaApp app(&h.container);
+        app.resize(420, 760);
+        app.show();
+        Router &router = appRouter(&h.container);
+        if (storedSession) {
+            QCOMPARE(router.location(), QStringLiteral("/"));
+            QCOMPARE(router.currentPage()->objectName(), QStringLiteral("splashScreen"));
+        }
+        QTRY_COMPARE(router.location(), landing);
+        QCOMPARE(router.isShellShown(), shell);
+        QVERIFY(!router.canPop());
+        if (shell)
+            QCOMPARE(qobject_cast<AppShell *>(router.shellWidget())->inner()->navBar()->selectedIndex(), 0);
+    }
+
+    // While the session is still being checked nothing is redirected.
+    void checkingDoesNotRedirect()
+    {
+        ServiceHarness h;
+        h.signIn();
+        h.server.on("GET", "/auth/me", Reply::noAnswer());
+        DorveltaApp app(&h.container);
+        Router &router = appRouter(&h.container);
+        router.go(QStringLiteral("/dashboard"));
+        QTest::qWait(50);
+        QCOMPARE(statusOf(h), AuthStatus::checking);
+        QCOMPARE(router.location(), QStringLiteral("/dashboard"));
+    }
+
+    // Signing out from the settings area ends on "/onboarding" without the bar and without a way back.
+    void signOutFromSettings()
+    {
+        ServiceHarness h;
+        h.signIn();
+        h.server.on("GET", "/auth/me", meAnswer());
+        h.server.on("POST", "/auth/logout", Reply::json(200, QJsonObject{}));
+        DorveltaApp app(&h.container);
+        app.resize(420, 760);
+        app.show();
+        Router &router = appRouter(&h.container);
+        QTRY_COMPARE(router.location(), QStringLiteral("/dashboard"));
+        router.go(QStringLiteral("/settings"));
+        router.push(QStringLiteral("/manage-account"));
+
+        testsupport::await(h.container.notifier(authControllerProvider)->logout(), 5000);
+        QCOMPARE(statusOf(h), AuthStatus::unauthenticated);
+        QTRY_COMPARE(router.location(), QStringLiteral("/onboarding"));
+        QCOMPARE(router.stack(), QStringList{QStringLiteral("/onboarding")});
+        QVERIFY(!router.isShellShown());
+        QVERIFY(!router.shellWidget());
+        QVERIFY(!router.canPop());
+        QTest::keyClick(&app, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(router.location(), QStringLiteral("/onboarding"));
+        router.go(QStringLiteral("/settings"));
+        QCOMPARE(router.location(), QStringLiteral("/onboarding"));
+    }
+};
+
+QTEST_MAIN(TestAppNavigation)
+#include "tst_app_navigation.moc"

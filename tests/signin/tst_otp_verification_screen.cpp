@@ -1,0 +1,345 @@
+// The code screen: what typing, pasting and backspace do to the six boxes, the one automatic
+// submission, the rejected-code look, and the resend cooldown.
+
+#include "core/utils/app_snack.h"
+#include "core/widgets/app_button.h"
+#include "features/auth/presentation/digit_box.h"
+#include "features/auth/presentation/otp_verification_screen.h"
+#include "features/auth/presentation/signin_widgets.h"
+#include "signin_fixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QJsonObject>
+#include <QTest>
+#include <QTimer>
+
+using signintest::SigninFixture;
+using testsupport::Reply;
+
+namespace {
+
+OtpVerificationScreen *openCodeScreen(SigninFixture &f, const QString &purpose = QStringLiteral("signup"), int tickMs = 1000)
+{
+    auto *screen = purpose == QLatin1String("signup")
+        ? new OtpVerificationScreen(*f.router, QStringLiteral("anil@rao.in"), purpose, QStringLiteral("Rao Interiors"),
+                                    QStringLiteral("Anil Rao"), OtpTimings{tickMs})
+        : new OtpVerificationScreen(*f.router, QStringLiteral("anil@rao.in"), purpose, std::nullopt, std::nullopt, OtpTimings{tickMs});
+    f.router->go(QStringLiteral("/login"));
+    f.router->push(QStringLiteral("/otp-verify"), QVariant::fromValue<QWidget *>(screen));
+    f.show();
+    return screen;
+}
+
+// The six boxes as one text, "." for an empty box.
+QString boxes(OtpVerificationScreen *s)
+{
+    QString out;
+    for (int i = 0; i < 6; ++i)
+        out += s->box(i)->text().isEmpty() ? QStringLiteral(".") : s->box(i)->text();
+    return out;
+}
+
+int focusedBox(OtpVerificationScreen *s)
+{
+    for (int i = 0; i < 6; ++i)
+        if (s->box(i)->hasFocus())
+            return i;
+    return -1;
+}
+
+void fill(OtpVerificationScreen *s, const QString &pattern)
+{
+    for (int i = 0; i < 6; ++i)
+        s->box(i)->setText(pattern.at(i) == QLatin1Char('.') ? QString() : QString(pattern.at(i)));
+}
+
+// Key by key into whichever box has the focus, as a person types.
+void typeDigits(const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+}
+
+void paste(QWidget *box, const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keySequence(box, QKeySequence::Paste);
+}
+
+Reply tokens()
+{
+    return Reply::json(200, QJsonObject{{"access_token", "access-9"}, {"refresh_token", "refresh-9"}, {"user", signintest::user}});
+}
+
+signin::TextLink *resendLink(OtpVerificationScreen *s) { return s->findChild<signin::TextLink *>(QStringLiteral("resendLink")); }
+
+} // namespace
+
+class TestOtpVerificationScreen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void firstBoxHasFocus();
+    void digitEntry_data();
+    void digitEntry();
+    void verifiedCodeGoesOn_data();
+    void verifiedCodeGoesOn();
+    void rejectedCodeShowsErrorUntilNextDigit();
+    void incompleteCodeIsNotSent();
+    void closedWhileVerifyingStaysClosed();
+    void cooldownCountsDownToResend();
+    void resend_data();
+    void resend();
+    void backArrowReturnsToSignIn();
+};
+
+void TestOtpVerificationScreen::firstBoxHasFocus()
+{
+    SigninFixture f;
+    auto *s = openCodeScreen(f);
+    QTRY_COMPARE(focusedBox(s), 0);
+    QCOMPARE(s->findChild<AppButton *>(QStringLiteral("verifyButton"))->text(), QString("Create account"));
+}
+
+void TestOtpVerificationScreen::digitEntry_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("box");
+    QTest::addColumn<QString>("action"); // "paste", "type" or "backspace"
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("focus"); // -1: no box keeps the focus
+    QTest::addColumn<bool>("submitted");
+
+    QTest::newRow("six digits pasted into box 0") << "......" << 0 << "paste" << "123456" << "123456" << -1 << true;
+    QTest::newRow("four digits with a dash into box 2") << "12...." << 2 << "paste" << "34-56" << "123456" << -1 << true;
+    QTest::newRow("four digits into box 2, first boxes empty") << "......" << 2 << "paste" << "34-56" << "..3456" << -1 << false;
+    QTest::newRow("eight digits: the last two dropped") << "......" << 0 << "paste" << "12345678" << "123456" << -1 << true;
+    QTest::newRow("three digits in the middle") << "......" << 1 << "paste" << " 7 8 9 " << ".789.." << 4 << false;
+    QTest::newRow("nothing but letters") << "......" << 0 << "paste" << "abc" << "......" << 0 << false;
+    QTest::newRow("one digit moves on") << "......" << 0 << "type" << "4" << "4....." << 1 << false;
+    QTest::newRow("a letter is not taken") << "......" << 0 << "type" << "x" << "......" << 0 << false;
+    QTest::newRow("digit typed into a filled box") << "5....." << 0 << "type" << "7" << "57...." << 2 << false;
+    QTest::newRow("digit typed into filled box 5") << "123456" << 5 << "type" << "7" << "123456" << -1 << true;
+    QTest::newRow("sixth digit typed") << "12345." << 5 << "type" << "6" << "123456" << -1 << true;
+    QTest::newRow("backspace in empty box 3") << "123..." << 3 << "backspace" << "" << "12...." << 2 << false;
+    QTest::newRow("backspace in empty box 0") << "......" << 0 << "backspace" << "" << "......" << 0 << false;
+    QTest::newRow("backspace in a filled box") << "1234.." << 3 << "backspace" << "" << "123..." << 3 << false;
+}
+
+void TestOtpVerificationScreen::digitEntry()
+{
+    QFETCH(QString, before);
+    QFETCH(int, box);
+    QFETCH(QString, action);
+    QFETCH(QString, input);
+    QFETCH(QString, after);
+    QFETCH(int, focus);
+    QFETCH(bool, submitted);
+
+    SigninFixture f;
+    f.h.server.on("POST", "/auth/otp/verify", Reply::error(400, "Invalid or expired code", "INVALID_CODE").after(200));
+    auto *s = openCodeScreen(f);
+    QTRY_COMPARE(focusedBox(s), 0);
+    fill(s, before);
+    s->box(box)->setFocus();
+    QCOMPARE(focusedBox(s), box);
+
+    if (action == QLatin1String("paste"))
+        paste(s->box(box), input);
+    else if (action == QLatin1String("type"))
+        QTest::keyClicks(s->box(box), input);
+    else
+        QTest::keyClick(s->box(box), Qt::Key_Backspace);
+
+    QCOMPARE(boxes(s), after);
+    QCOMPARE(focusedBox(s), focus);
+    QCOMPARE(s->isVerifying(), submitted);
+    if (submitted) {
+        QTRY_VERIFY(!s->isVerifying());
+        QCOMPARE(f.h.server.requests("POST", "/auth/otp/verify").size(), 1);
+        QCOMPARE(f.h.server.requests("POST", "/auth/otp/verify").at(0).json()[QStringLiteral("code")].toString(),
+                 after.remove(QLatin1Char('.')));
+    } else {
+        QTest::qWait(50);
+        QVERIFY(f.h.server.requests("POST", "/auth/otp/verify").isEmpty());
+    }
+}
+
+void TestOtpVerificationScreen::verifiedCodeGoesOn_data()
+{
+    QTest::addColumn<QString>("purpose");
+    QTest::addColumn<QString>("landing");
+    QTest::newRow("sign-up") << "signup" << "/setup";
+    QTest::newRow("log-in") << "login" << "/dashboard";
+}
+
+void TestOtpVerificationScreen::verifiedCodeGoesOn()
+{
+    QFETCH(QString, purpose);
+    QFETCH(QString, landing);
+    SigninFixture f;
+    f.h.server.on("POST", "/auth/otp/verify", tokens().after(150));
+    f.h.server.on("GET", "/auth/me", Reply::json(200, QJsonObject{{"user", signintest::user}, {"business", signintest::business}}));
+    auto *s = openCodeScreen(f, purpose);
+    QTRY_COMPARE(focusedBox(s), 0);
+
+    // Typed digit by digit: the sixth sends the code. Presses and pastes while it is being checked
+    // send nothing more.
+    typeDigits(QStringLiteral("98765"));
+    QCOMPARE(focusedBox(s), 5);
+    QVERIFY(!s->isVerifying());
+    typeDigits(QStringLiteral("4"));
+    QVERIFY(s->isVerifying());
+    QTest::mouseClick(s->findChild<AppButton *>(QStringLiteral("verifyButton")), Qt::LeftButton);
+    paste(s->box(0), QStringLiteral("111111"));
+
+    QTRY_COMPARE(f.router->location(), landing);
+    QCOMPARE(f.router->stack(), QStringList{landing});
+    const auto sent = f.h.server.requests("POST", "/auth/otp/verify");
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.at(0).json().toObject(),
+             (QJsonObject{{"code", "987654"}, {"email", "anil@rao.in"}, {"purpose", purpose}}));
+    QVERIFY(f.h.container.read(authControllerProvider).isAuthenticated());
+}
+
+void TestOtpVerificationScreen::rejectedCodeShowsErrorUntilNextDigit()
+{
+    SigninFixture f;
+    f.h.server.on("POST", "/auth/otp/verify", Reply::error(400, "Invalid or expired code", "INVALID_CODE"));
+    auto *s = openCodeScreen(f);
+    QTRY_COMPARE(focusedBox(s), 0);
+    paste(s->box(0), QStringLiteral("000000"));
+
+    QTRY_VERIFY(s->hasError());
+    QCOMPARE(AppSnack::currentMessage(s), QString("Invalid or expired code"));
+    QVERIFY(s->isShaking());
+    for (int i = 0; i < 6; ++i)
+        QVERIFY(s->box(i)->hasError());
+    QCOMPARE(boxes(s), QString("......"));
+    QCOMPARE(focusedBox(s), 0);
+    QVERIFY(!s->isVerifying());
+    QCOMPARE(f.router->location(), QString("/otp-verify"));
+    QVERIFY(f.h.tokens->isEmpty());
+    QTRY_VERIFY(!s->isShaking());
+    QCOMPARE(s->shakeOffset(), 0.0);
+
+    QTest::keyClicks(s->box(0), QStringLiteral("1"));
+    QVERIFY(!s->hasError());
+    for (int i = 0; i < 6; ++i)
+        QVERIFY(!s->box(i)->hasError());
+}
+
+void TestOtpVerificationScreen::incompleteCodeIsNotSent()
+{
+    SigninFixture f;
+    auto *s = openCodeScreen(f);
+    QTRY_COMPARE(focusedBox(s), 0);
+    QTest::keyClicks(s->box(0), QStringLiteral("123"));
+    QTest::mouseClick(s->findChild<AppButton *>(QStringLiteral("verifyButton")), Qt::LeftButton);
+    QCOMPARE(AppSnack::currentMessage(s), QString("Enter the 6-digit code"));
+    QVERIFY(!s->isVerifying());
+    QTest::qWait(50);
+    QVERIFY(f.h.server.requests("POST", "/auth/otp/verify").isEmpty());
+}
+
+void TestOtpVerificationScreen::closedWhileVerifyingStaysClosed()
+{
+    SigninFixture f;
+    f.h.server.on("POST", "/auth/otp/verify", tokens().after(300));
+    f.h.server.on("GET", "/auth/me", Reply::json(200, QJsonObject{{"user", signintest::user}, {"business", signintest::business}}));
+    QPointer<OtpVerificationScreen> s = openCodeScreen(f);
+    QTRY_COMPARE(focusedBox(s), 0);
+    paste(s->box(0), QStringLiteral("123456"));
+    QVERIFY(s->isVerifying());
+
+    f.router->pop();
+    QTRY_VERIFY(!s);
+    // The session still signs in, but nothing navigates on behalf of the closed screen.
+    QTRY_VERIFY(f.h.container.read(authControllerProvider).isAuthenticated());
+    QTest::qWait(50);
+    QCOMPARE(f.router->stack(), QStringList{"/login"});
+}
+
+void TestOtpVerificationScreen::cooldownCountsDownToResend()
+{
+    {
+        // At its real pace: one step a second, starting from 60.
+        SigninFixture f;
+        auto *s = openCodeScreen(f);
+        auto *timer = s->findChild<QTimer *>();
+        QVERIFY(timer && timer->isActive());
+        QCOMPARE(timer->interval(), 1000);
+        QCOMPARE(resendLink(s)->fullText(), QString("Resend code in 60s"));
+        QVERIFY(!resendLink(s)->isEnabled());
+    }
+    SigninFixture f;
+    auto *s = openCodeScreen(f, QStringLiteral("signup"), 5);
+    QStringList seen;
+    QObject::connect(s->findChild<QTimer *>(), &QTimer::timeout, s, [&] { seen << resendLink(s)->fullText(); });
+    QTRY_COMPARE_WITH_TIMEOUT(resendLink(s)->fullText(), QString("Resend code"), 5000);
+    QVERIFY(resendLink(s)->isEnabled());
+    QCOMPARE(s->cooldown(), 0);
+    QCOMPARE(seen.size(), 60);
+    QCOMPARE(seen.first(), QString("Resend code in 59s"));
+    QCOMPARE(seen.at(58), QString("Resend code in 1s"));
+    QCOMPARE(seen.last(), QString("Resend code"));
+    QVERIFY(!s->findChild<QTimer *>()->isActive());
+    // Pressing the link before that did nothing.
+    QVERIFY(f.h.server.requests("POST", "/auth/otp/request").isEmpty());
+}
+
+void TestOtpVerificationScreen::resend_data()
+{
+    QTest::addColumn<Reply>("answer");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<bool>("coolingDown");
+    QTest::newRow("sent") << Reply::json(200, QJsonObject{{"message", "sent"}}).after(100) << "A new code was sent to anil@rao.in" << true;
+    QTest::newRow("refused") << Reply::error(429, "Too many codes requested. Try again later.", "RATE_LIMITED").after(100)
+                             << "Too many codes requested. Try again later." << false;
+}
+
+void TestOtpVerificationScreen::resend()
+{
+    QFETCH(Reply, answer);
+    QFETCH(QString, notice);
+    QFETCH(bool, coolingDown);
+    SigninFixture f;
+    f.h.server.on("POST", "/auth/otp/request", answer);
+    auto *s = openCodeScreen(f, QStringLiteral("signup"), 1);
+    QTRY_COMPARE(resendLink(s)->fullText(), QString("Resend code"));
+
+    QTest::mouseClick(resendLink(s), Qt::LeftButton);
+    QCOMPARE(resendLink(s)->fullText(), QString("Sending..."));
+    QTest::mouseClick(resendLink(s), Qt::LeftButton); // ignored while sending
+    QTRY_VERIFY(!s->isResending());
+    QCOMPARE(AppSnack::currentMessage(s), notice);
+    const auto sent = f.h.server.requests("POST", "/auth/otp/request");
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.at(0).json().toObject(), (QJsonObject{{"email", "anil@rao.in"},
+                                                        {"purpose", "signup"},
+                                                        {"business_name", "Rao Interiors"},
+                                                        {"owner_name", "Anil Rao"}}));
+    if (coolingDown) {
+        QVERIFY(s->cooldown() > 0);
+        QVERIFY(!resendLink(s)->isEnabled());
+    } else {
+        QCOMPARE(s->cooldown(), 0);
+        QVERIFY(resendLink(s)->isEnabled());
+        QCOMPARE(resendLink(s)->fullText(), QString("Resend code"));
+    }
+}
+
+void TestOtpVerificationScreen::backArrowReturnsToSignIn()
+{
+    SigninFixture f;
+    auto *s = openCodeScreen(f, QStringLiteral("login"));
+    QCOMPARE(s->findChild<AppButton *>(QStringLiteral("verifyButton"))->text(), QString("Log in"));
+    QTest::mouseClick(s->findChild<QWidget *>(QStringLiteral("backButton")), Qt::LeftButton);
+    QCOMPARE(f.router->stack(), QStringList{"/login"});
+}
+
+QTEST_MAIN(TestOtpVerificationScreen)
+#include "tst_otp_verification_screen.moc"

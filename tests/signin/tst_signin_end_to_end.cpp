@@ -1,0 +1,211 @@
+// The whole sign-in flow through the app's own window against a real dorvelta-server on a loopback
+// port: sign up with the mailed code, describe the business, reach the dashboard; start again with
+// the same credential store and land on the dashboard at once; sign out; log in again.
+
+#include "app_shell/router_provider.h"
+#include "core/network/api_client.h"
+#include "core/storage/secure_storage.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_text_field.h"
+#include "features/auth/presentation/auth_controller.h"
+#include "features/auth/presentation/digit_box.h"
+#include "features/auth/presentation/mode_tabs.h"
+#include "features/auth/presentation/otp_verification_screen.h"
+#include "main.h"
+#include "support/await.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+// dorvelta-server on a free port with its own data folder; stopped with the test.
+struct ServerProcess {
+    QTemporaryDir dir;
+    QProcess process;
+    QString apiBase;
+
+    bool start()
+    {
+        process.start(QStringLiteral(DORVELTA_SERVER_BINARY),
+                      {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
+                       QStringLiteral("--data-dir"), dir.path()});
+        if (!process.waitForStarted(10000))
+            return false;
+        static const QRegularExpression listening(QStringLiteral("listening on (http://[0-9.]+:\\d+)"));
+        QString output;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 15000) {
+            process.waitForReadyRead(200);
+            output += QString::fromUtf8(process.readAllStandardOutput());
+            if (const auto m = listening.match(output); m.hasMatch()) {
+                apiBase = m.captured(1) + QStringLiteral("/api");
+                return true;
+            }
+        }
+        return false;
+    }
+    ~ServerProcess()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        ::kill(pid_t(process.processId()), SIGTERM);
+        if (!process.waitForFinished(10000))
+            process.kill();
+    }
+
+    QStringList mails() const
+    {
+        return QDir(dir.filePath(QStringLiteral("outbox"))).entryList(QDir::Files, QDir::Name);
+    }
+    // The code in the newest mail, once there are more than `mailsBefore` (names sort in sending order).
+    QString codeAfter(int mailsBefore) const
+    {
+        const QDir outbox(dir.filePath(QStringLiteral("outbox")));
+        const QStringList mails = this->mails();
+        if (mails.size() <= mailsBefore)
+            return {};
+        QFile mail(outbox.filePath(mails.last()));
+        if (!mail.open(QIODevice::ReadOnly))
+            return {};
+        static const QRegularExpression code(QStringLiteral("one-time code: (\\d{6})"));
+        return code.match(QString::fromUtf8(mail.readAll())).captured(1);
+    }
+};
+
+// One run of the app: its own container and window, tokens in the shared in-memory store.
+struct AppRun {
+    state::ProviderContainer *container;
+    std::unique_ptr<DorveltaApp> window;
+
+    AppRun(std::shared_ptr<QMap<QString, QString>> tokens, const QString &apiBase) : container(new state::ProviderContainer)
+    {
+        container->set(credentialStoreProvider, memoryCredentialStore(std::move(tokens)));
+        ApiClientOptions options = container->read(apiClientOptionsProvider);
+        options.baseUrl = apiBase;
+        container->set(apiClientOptionsProvider, options);
+        state::ProviderContainer::setCurrent(container);
+        window = std::make_unique<DorveltaApp>(container); // takes the container
+        window->resize(1200, 800);
+        window->show();
+        window->activateWindow();
+    }
+    ~AppRun()
+    {
+        window.reset();
+        state::ProviderContainer::setCurrent(nullptr);
+    }
+
+    Router &router() { return appRouter(container); }
+    QString location() { return router().location(); }
+    QWidget *page() { return router().currentPage(); }
+    template <class W = QWidget>
+    W *find(const char *name)
+    {
+        QWidget *p = page();
+        return p ? p->findChild<W *>(QString::fromLatin1(name)) : nullptr;
+    }
+    void type(const char *field, const QString &text) { QTest::keyClicks(find<AppTextField>(field)->lineEdit(), text); }
+    void click(const char *control) { QTest::mouseClick(find(control), Qt::LeftButton); }
+    const AuthState &session() { return container->notifier(authControllerProvider)->state(); }
+};
+
+// Key by key into whichever digit box has the focus, as a person types.
+void typeCode(const QString &code)
+{
+    for (const QChar c : code)
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+}
+
+} // namespace
+
+class TestSigninEndToEnd : public QObject {
+    Q_OBJECT
+
+private slots:
+    void signUpRestartSignOutLogIn();
+};
+
+void TestSigninEndToEnd::signUpRestartSignOutLogIn()
+{
+    ServerProcess server;
+    QVERIFY2(server.start(), "dorvelta-server did not start");
+    auto tokens = std::make_shared<QMap<QString, QString>>();
+
+    {
+        AppRun app(tokens, server.apiBase);
+        QTRY_COMPARE_WITH_TIMEOUT(app.location(), QString("/onboarding"), 10000);
+        app.click("getStartedButton");
+        QTRY_COMPARE(app.location(), QString("/login"));
+
+        QTest::mouseClick(app.page()->findChild<ModeTabs *>()->signupTab(), Qt::LeftButton);
+        app.type("businessNameField", QStringLiteral("Rao Interiors"));
+        app.type("fullNameField", QStringLiteral("Anil Rao"));
+        app.type("emailField", QStringLiteral("anil@rao.in"));
+        app.click("sendCodeButton");
+        QTRY_COMPARE_WITH_TIMEOUT(app.location(), QString("/otp-verify"), 10000);
+
+        QString code;
+        QTRY_VERIFY_WITH_TIMEOUT(!(code = server.codeAfter(0)).isEmpty(), 10000);
+        QTRY_VERIFY(qobject_cast<DigitBox *>(QApplication::focusWidget()));
+        typeCode(code);
+        QTRY_COMPARE_WITH_TIMEOUT(app.location(), QString("/setup"), 10000);
+        QCOMPARE(app.router().stack(), QStringList{"/setup"});
+        QVERIFY(tokens->contains(SecureStorage::accessTokenKey));
+
+        app.type("phoneField", QStringLiteral("+91 98765 43210"));
+        app.type("cityField", QStringLiteral("Mumbai"));
+        app.click("saveButton");
+        QTRY_COMPARE_WITH_TIMEOUT(app.location(), QString("/dashboard"), 10000);
+        QVERIFY(app.router().isShellShown());
+        QCOMPARE(app.session().business->phone.value_or(""), QString("+91 98765 43210"));
+    }
+
+    // Started again with the same credential store: straight to the dashboard, with the profile
+    // as the service stored it.
+    {
+        AppRun app(tokens, server.apiBase);
+        QStringList seen;
+        connect(&app.router(), &Router::locationChanged, app.window.get(), [&](const QString &l) { seen << l; });
+        QTRY_COMPARE_WITH_TIMEOUT(app.location(), QString("/dashboard"), 10000);
+        QVERIFY(!seen.contains("/onboarding"));
+        QCOMPARE(app.session().business->name, QString("Rao Interiors"));
+        QCOMPARE(app.session().business->ownerName, QString("Anil Rao"));
+        QCOMPARE(app.session().business->phone.value_or(""), QString("+91 98765 43210"));
+        QCOMPARE(app.session().business->city.value_or(""), QString("Mumbai"));
+
+        // Signing out (what the settings screen does) ends on the onboarding screen.
+        testsupport::await(app.container->notifier(authControllerProvider)->logout());
+        QTRY_COMPARE(app.location(), QString("/onboarding"));
+        QVERIFY(!app.router().isShellShown());
+        QVERIFY(tokens->isEmpty());
+
+        // And in again, this time as a log-in.
+        app.click("loginLink");
+        QTRY_COMPARE(app.location(), QString("/login"));
+        app.type("emailField", QStringLiteral("anil@rao.in"));
+        const int mailsBefore = int(server.mails().size());
+        app.click("sendCodeButton");
+        QTRY_COMPARE_WITH_TIMEOUT(app.location(), QString("/otp-verify"), 10000);
+        QString code;
+        QTRY_VERIFY_WITH_TIMEOUT(!(code = server.codeAfter(mailsBefore)).isEmpty(), 10000);
+        QTRY_VERIFY(qobject_cast<DigitBox *>(QApplication::focusWidget()));
+        typeCode(code);
+        QTRY_COMPARE_WITH_TIMEOUT(app.location(), QString("/dashboard"), 10000);
+        QCOMPARE(app.router().stack(), QStringList{"/dashboard"});
+    }
+}
+
+QTEST_MAIN(TestSigninEndToEnd)
+#include "tst_signin_end_to_end.moc"
