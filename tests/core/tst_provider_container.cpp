@@ -318,6 +318,38 @@ private slots:
         c = std::make_unique<ProviderContainer>();
     }
 
+    void throwingWatcherHarmsNobodyElse()
+    {
+        QStringList heardBy;
+        auto bad = c->listen(listProvider, [&](const AsyncValue<QString> &v) {
+            if (!v.isLoading())
+                throw std::runtime_error("watcher failed");
+        });
+        auto good = c->listen(listProvider, [&](const AsyncValue<QString> &v) {
+            if (!v.isLoading())
+                heardBy << *v.valueOrNull();
+        });
+        QTimer::singleShot(5, gate, &Gate::open);
+        QCOMPARE(testsupport::await(c->future(listProvider), 2000), QStringLiteral("list:#1"));
+        QCOMPARE(heardBy, QStringList{QStringLiteral("list:#1")});
+    }
+
+    void throwingBodyDuringBatchedRecomputeIsContained()
+    {
+        static const StateProvider<bool> failProvider{[](Ref) { return false; }};
+        static const Provider<int> guardedProvider{[](Ref ref) {
+            if (ref.watch(failProvider))
+                throw std::runtime_error("bad input");
+            return 1;
+        }};
+        auto sub = c->listen(guardedProvider, [](const int &) {}, true);
+        c->set(failProvider, true);
+        QTest::qWait(5); // the batched recompute runs from the event loop and must not end the process
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, c->read(guardedProvider));
+        c->set(failProvider, false);
+        QCOMPARE(c->read(guardedProvider), 1);
+    }
+
     void syncBodyErrorPropagatesAndRetries()
     {
         static int attempts = 0;

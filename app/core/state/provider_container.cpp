@@ -134,7 +134,11 @@ void ProviderContainer::setValue(Node &n, std::any v)
         if (it == n.listeners.end())
             continue;
         auto cb = it->second; // the callback may close its own subscription
-        cb();
+        try {
+            cb();
+        } catch (...) {
+            // One failing watcher must neither silence the others nor leave the container half-notified.
+        }
     }
     for (Node *d : std::vector<Node *>(n.dependents.begin(), n.dependents.end()))
         markDirty(*d, Reason::Reload);
@@ -225,8 +229,14 @@ void ProviderContainer::flush()
     while (!_toRecompute.empty() || !_toCheckDispose.empty()) {
         for (auto &weak : std::exchange(_toRecompute, {})) {
             auto n = weak.lock();
-            if (n && !n->disposed && n->watchers() > 0)
-                ensure(*n);
+            if (n && !n->disposed && n->watchers() > 0) {
+                try {
+                    ensure(*n);
+                } catch (...) {
+                    // Runs from the event loop, where nothing could catch it; the provider stays
+                    // uncomputed and the next read raises the error to its caller.
+                }
+            }
         }
         for (auto &weak : std::exchange(_toCheckDispose, {})) {
             auto n = weak.lock();

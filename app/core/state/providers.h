@@ -32,8 +32,9 @@ QCoro::Task<> runAsync(QPointer<ProviderContainer> c, std::shared_ptr<Node> n, q
     }
     if (!c || n->disposed || n->generation != generation)
         co_return;
-    c->setValue(*n, std::any(std::move(result)));
+    // Waiters resume on a later turn, so queue them first: a listener that throws cannot strand them.
     c->finishAsync(*n);
+    c->setValue(*n, std::any(std::move(result)));
 }
 
 // Starts one asynchronous computation: loading (keeping the previous result), then the outcome.
