@@ -219,11 +219,11 @@ private:
     {
         m_db.exec(QStringLiteral("INSERT INTO payments (id, invoice_id, business_id, amount, paid_at, note, created_at) "
                                  "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                  {newId(), invoiceId, m_businessId, number(amount).toVariant(), apiDate(day), textOrNull(note),
-                   m_context.timestamp()});
+                  {newId(), invoiceId, m_businessId, roundToCents(amount), apiDate(day),
+                   textOrNull(note), m_context.timestamp()});
         const auto row = m_db.selectOne(QStringLiteral("SELECT total, amount_paid FROM invoices WHERE id = ?"), {invoiceId});
-        const double paid = row->real(QStringLiteral("amount_paid")) + amount;
-        const bool settled = std::llround((row->real(QStringLiteral("total")) - paid) * 100) <= 0;
+        const double paid = row->real(QStringLiteral("amount_paid")) + roundToCents(amount);
+        const bool settled = roundToCents(row->real(QStringLiteral("total")) - paid) <= 0;
         m_db.exec(QStringLiteral("UPDATE invoices SET amount_paid = ?, status = ?, paid_at = ? WHERE id = ?"),
                   {paid, settled ? QStringLiteral("paid") : QStringLiteral("partial"),
                    settled ? QVariant(apiDate(day)) : QVariant(), invoiceId});

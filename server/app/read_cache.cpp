@@ -62,19 +62,15 @@ ReadCache::Entry &ReadCache::loaded(const QString &businessId)
     return cached;
 }
 
-const QList<ReadCache::Client> &ReadCache::clients(const QString &businessId)
-{
-    return loaded(businessId).clients;
-}
-
-QList<qsizetype> ReadCache::search(const QString &businessId, const QString &term)
+ReadCache::Matches ReadCache::search(const QString &businessId, const QString &term)
 {
     const Entry &cached = loaded(businessId);
-    QList<qsizetype> hits;
+    Matches matches{cached.clients, {}};
+    QList<qsizetype> &hits = matches.hits;
     if (term.isEmpty()) {
         hits.resize(cached.clients.size());
         std::iota(hits.begin(), hits.end(), 0);
-        return hits;
+        return matches;
     }
     // UTF-8 is self-synchronising, so a byte match is a match of whole characters.
     const QByteArray needle = term.toUtf8();
@@ -96,7 +92,7 @@ QList<qsizetype> ReadCache::search(const QString &businessId, const QString &ter
             from = at + 1; // the match ran into the next client's text
         }
     }
-    return hits;
+    return matches;
 }
 
 const QByteArray *ReadCache::dashboard(const QString &businessId, const QDate &today)

@@ -23,12 +23,18 @@ public:
 
     explicit ReadCache(Database &db);
 
+    // One answer of search(): the positions always index the list they came with, even
+    // when another process's write reloads the cache before they are used.
+    struct Matches {
+        QList<Client> clients; // shares the cached list, no copy
+        QList<qsizetype> hits;
+    };
+
     void invalidate(const QString &businessId);
-    // The business's clients that are not removed, in list order (name, then age).
-    const QList<Client> &clients(const QString &businessId);
-    // Positions in clients() of those whose name, contact, e-mail or GSTIN contains the
-    // lower-cased term; all of them for an empty term.
-    QList<qsizetype> search(const QString &businessId, const QString &term);
+    // The business's clients that are not removed, in list order (name, then age), and the
+    // positions of those whose name, contact, e-mail or GSTIN contains the lower-cased
+    // term; all of them for an empty term.
+    Matches search(const QString &businessId, const QString &term);
     const QByteArray *dashboard(const QString &businessId, const QDate &today);
     void storeDashboard(const QString &businessId, const QDate &today, const QByteArray &json);
 

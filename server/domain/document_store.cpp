@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QJsonDocument>
 
+#include <cmath>
+
 namespace dorvelta::server {
 
 namespace {
@@ -137,7 +139,9 @@ DocumentInput DocumentStore::readInput(const QJsonObject &body, const QString &b
         reader.problem(QStringLiteral("items"), QStringLiteral("Add at least one line item."));
     if (items && items->size() > MaxLines)
         reader.problem(QStringLiteral("items"), QStringLiteral("A document can have at most %1 lines.").arg(MaxLines));
-    for (qsizetype i = 0; items && i < items->size() && i < MaxLines; ++i) {
+    // Lines are only read once their number is known to be sane.
+    const qsizetype lineCount = items && items->size() <= MaxLines ? items->size() : 0;
+    for (qsizetype i = 0; i < lineCount; ++i) {
         const QString prefix = QStringLiteral("items[%1].").arg(i);
         if (!items->at(i).isObject()) {
             errors.add(QStringLiteral("items[%1]").arg(i), QStringLiteral("Each line item must be an object."));
@@ -162,6 +166,15 @@ DocumentInput DocumentStore::readInput(const QJsonObject &body, const QString &b
         parsed.unitPrice = unitPrice.value_or(Number());
         parsed.taxRate = taxRate.value_or(Number());
         input.items.append(parsed);
+    }
+    if (errors.isEmpty()) {
+        // Bounded numbers keep every amount finite; should one still overflow, it is refused
+        // here rather than rounded to 0 or stored as infinity.
+        double gross = 0;
+        for (const LineInput &line : input.items)
+            gross += line.quantity.toDouble() * line.unitPrice.toDouble() * (1 + line.taxRate.toDouble() / 100);
+        if (!std::isfinite(gross))
+            errors.add(QStringLiteral("items"), QStringLiteral("The document total is too large."));
     }
     errors.throwIfAny();
 

@@ -33,6 +33,10 @@ private:
     double m_real = 0;
 };
 
+// The largest magnitude any number in a request may have. Far above any real amount, and
+// small enough that quantity x price x tax over every line of a document stays finite.
+constexpr double MaxMagnitude = 1e12;
+
 // Cents, half away from zero, on the double-precision value: the app rounds the same
 // way, so its tax rows add up to our stored totals.
 double roundToCents(double value);

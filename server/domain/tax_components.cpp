@@ -8,12 +8,24 @@
 
 namespace dorvelta::server {
 
+namespace {
+
+// A rate splits into a handful of parts (CGST + SGST, cess); more is never a real tax.
+constexpr int MaxComponents = 10;
+
+} // namespace
+
 QJsonArray readTaxComponents(BodyReader &reader, const std::optional<Number> &taxRate)
 {
     const auto list = reader.optionalArray(QStringLiteral("tax_components"), QStringLiteral("Tax components"));
     QJsonArray components;
     if (!list)
         return components;
+    if (list->size() > MaxComponents) {
+        reader.problem(QStringLiteral("tax_components"),
+                       QStringLiteral("A tax can have at most %1 components.").arg(MaxComponents));
+        return components;
+    }
     double sum = 0;
     for (qsizetype i = 0; i < list->size(); ++i) {
         const QString key = QStringLiteral("tax_components[%1]").arg(i);

@@ -3,6 +3,8 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace dorvelta::server {
 
 namespace {
@@ -26,17 +28,15 @@ QJsonObject parseJsonObject(const QByteArray &body)
 
 void FieldErrors::add(const QString &field, const QString &problem)
 {
-    if (!has(field))
-        m_problems.append({field, problem});
+    if (has(field))
+        return;
+    m_fields.insert(field);
+    m_problems.append({field, problem});
 }
 
 bool FieldErrors::has(const QString &field) const
 {
-    for (const auto &entry : m_problems) {
-        if (entry.first == field)
-            return true;
-    }
-    return false;
+    return m_fields.contains(field);
 }
 
 void FieldErrors::throwIfAny() const
@@ -109,8 +109,14 @@ std::optional<Number> BodyReader::optionalNumber(const QString &key, const QStri
     if (!has(key))
         return fallback;
     const auto number = Number::fromJson(m_body.value(key));
-    if (!number)
+    if (!number) {
         problem(key, QStringLiteral("%1 must be a number.").arg(label));
+        return std::nullopt;
+    }
+    if (std::abs(number->toDouble()) > MaxMagnitude) {
+        problem(key, QStringLiteral("%1 is too large.").arg(label));
+        return std::nullopt;
+    }
     return number;
 }
 

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 
 #include <optional>
 
@@ -25,6 +26,7 @@ public:
 
 private:
     FieldProblems m_problems;
+    QSet<QString> m_fields; // the fields of m_problems, so add() stays cheap on big bodies
 };
 
 // Reads typed values out of a JSON object and records each problem under its key (with

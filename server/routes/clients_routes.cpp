@@ -37,8 +37,10 @@ ApiResponse listClients(const ServerContext &context, const ApiRequest &request)
     // term are ignored. The list comes from the cache: a scan of the table per keystroke
     // would cost milliseconds with thousands of clients.
     const QString term = request.query.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded).trimmed().toLower();
-    const QList<qsizetype> hits = context.cache.search(request.businessId(), term);
-    const QList<ReadCache::Client> &clients = context.cache.clients(request.businessId());
+    // One snapshot for both: positions are only valid in the list they were found in.
+    const ReadCache::Matches matches = context.cache.search(request.businessId(), term);
+    const QList<qsizetype> &hits = matches.hits;
+    const QList<ReadCache::Client> &clients = matches.clients;
     QByteArray data;
     for (qsizetype i = offset; i < hits.size() && i < qint64(offset) + limit; ++i) {
         if (!data.isEmpty())

@@ -3,12 +3,11 @@
 #include "app/server_context.h"
 #include "auth/tokens.h"
 #include "domain/document_store.h"
+#include "domain/money.h"
 #include "domain/validation.h"
 #include "http/router.h"
 #include "routes/route_helpers.h"
 #include "storage/database.h"
-
-#include <cmath>
 
 namespace dorvelta::server {
 
@@ -19,11 +18,6 @@ using M = QHttpServerRequest::Method;
 ApiError refused(const QString &message)
 {
     return ApiError::conflict(QStringLiteral("INVALID_STATUS"), message);
-}
-
-qint64 cents(double amount)
-{
-    return qint64(std::llround(amount * 100));
 }
 
 ApiResponse createInvoice(const ServerContext &context, const ApiRequest &request)
@@ -54,9 +48,14 @@ ApiResponse sendInvoice(const ServerContext &context, const ApiRequest &request)
     if (row.text(QStringLiteral("status")) != QLatin1String("draft"))
         throw refused(QStringLiteral("This invoice was already sent."));
     const QString stamp = context.timestamp();
-    context.db.exec(QStringLiteral("UPDATE invoices SET status = 'unpaid', sent_at = ?, updated_at = ? "
+    // Nothing is owed on an invoice that totals 0, and no payment could ever settle it, so
+    // it is paid the day it is sent instead of waiting as unpaid (and later overdue).
+    const bool nothingDue = roundToCents(row.real(QStringLiteral("total"))) <= 0;
+    context.db.exec(QStringLiteral("UPDATE invoices SET status = ?, paid_at = ?, sent_at = ?, updated_at = ? "
                                    "WHERE id = ? AND business_id = ?"),
-                    {stamp, stamp, request.param(0), request.businessId()});
+                    {nothingDue ? QStringLiteral("paid") : QStringLiteral("unpaid"),
+                     nothingDue ? QVariant(apiDate(context.today())) : QVariant(), stamp, stamp, request.param(0),
+                     request.businessId()});
     return ApiResponse::json(store.json(request.businessId(), request.param(0)));
 }
 
@@ -70,8 +69,9 @@ ApiResponse addPayment(const ServerContext &context, const ApiRequest &request)
     FieldErrors errors;
     BodyReader reader(body, errors);
     const auto amount = reader.requiredNumber(QStringLiteral("amount"), QStringLiteral("Amount"));
-    // Less than half a cent would round to nothing.
-    if (amount && cents(amount->toDouble()) <= 0)
+    // A payment is taken to the cent, as it is shown; less than half a cent is nothing.
+    const double rounded = amount ? roundToCents(amount->toDouble()) : 0;
+    if (amount && rounded <= 0)
         reader.problem(QStringLiteral("amount"), QStringLiteral("Enter a valid payment amount."));
     const auto paidAt = reader.requiredDate(QStringLiteral("paid_at"), QStringLiteral("Payment date"));
     const QString note = reader.optionalText(QStringLiteral("note"), QStringLiteral("Note"), 500);
@@ -86,16 +86,16 @@ ApiResponse addPayment(const ServerContext &context, const ApiRequest &request)
         throw refused(QStringLiteral("This invoice is already paid in full."));
     const double total = row.real(QStringLiteral("total"));
     const double alreadyPaid = row.real(QStringLiteral("amount_paid"));
-    // Compared in cents: the balance is a difference of sums and may carry float noise.
-    if (cents(amount->toDouble()) > cents(total - alreadyPaid))
+    // Compared to the cent: the balance is a difference of sums and may carry float noise.
+    if (rounded > roundToCents(total - alreadyPaid))
         throw ApiError::validation(QStringLiteral("amount"), QStringLiteral("Amount can't exceed the balance due."));
 
     const QString stamp = context.timestamp();
-    const double paid = alreadyPaid + amount->toDouble();
-    const bool settled = cents(total - paid) <= 0;
+    const double paid = alreadyPaid + rounded;
+    const bool settled = roundToCents(total - paid) <= 0;
     context.db.exec(QStringLiteral("INSERT INTO payments (id, invoice_id, business_id, amount, paid_at, note, created_at) "
                                    "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                    {newId(), invoiceId, businessId, amount->toVariant(), apiDate(*paidAt), textOrNull(note), stamp});
+                    {newId(), invoiceId, businessId, rounded, apiDate(*paidAt), textOrNull(note), stamp});
     context.db.exec(QStringLiteral("UPDATE invoices SET amount_paid = ?, status = ?, paid_at = ?, updated_at = ? "
                                    "WHERE id = ? AND business_id = ?"),
                     {paid, settled ? QStringLiteral("paid") : QStringLiteral("partial"),

@@ -57,8 +57,7 @@ ApiResponse saveTaxRate(const ServerContext &context, const ApiRequest &request,
 {
     const QString businessId = request.businessId();
     QString id = request.param(0);
-    if (!create)
-        ownTaxRate(context, id, businessId);
+    const bool active = create || ownTaxRate(context, id, businessId).integer(QStringLiteral("is_active")) != 0;
     const QJsonObject body = jsonBody(request);
     FieldErrors errors;
     BodyReader reader(body, errors);
@@ -67,6 +66,9 @@ ApiResponse saveTaxRate(const ServerContext &context, const ApiRequest &request,
     if (rate && (rate->toDouble() < 0 || rate->toDouble() > 100))
         reader.problem(QStringLiteral("rate"), QStringLiteral("Rate must be between 0 and 100."));
     const bool isDefault = reader.flag(QStringLiteral("is_default"), QStringLiteral("Default"), false);
+    // A switched-off rate is no longer offered, so it cannot be what new lines start with.
+    if (isDefault && !active)
+        reader.problem(QStringLiteral("is_default"), QStringLiteral("An inactive tax rate cannot be the default."));
     errors.throwIfAny();
 
     const QString stamp = context.timestamp();

@@ -3,6 +3,7 @@
 
 #include "server_test_kit.h"
 
+#include "app/read_cache.h"
 #include "storage/database.h"
 
 #include <QTest>
@@ -131,6 +132,30 @@ private slots:
         QVERIFY(clientNames(QStringLiteral("?search=elsewhere")).isEmpty());
     }
 
+    void searchAnswerIsOneSnapshot()
+    {
+        // A write from another process between two cache reads reloads the list; positions
+        // found before it must still point into the list they came with.
+        dorvelta::server::ReadCache &cache = m_server.server().context().cache;
+        const dorvelta::server::ReadCache::Matches before = cache.search(m_account.businessId, QStringLiteral("e"));
+        QVERIFY(!before.hits.isEmpty());
+        dorvelta::server::Database other;
+        QString error;
+        QVERIFY2(other.open(m_server.server().context().config.resolvedDatabasePath(), &error), qPrintable(error));
+        const QString mark = QStringLiteral("2000-01-01T00:00:00.000Z");
+        other.exec(QStringLiteral("UPDATE clients SET deleted_at = ? WHERE business_id = ? AND deleted_at IS NULL"),
+                   {mark, m_account.businessId});
+        const dorvelta::server::ReadCache::Matches after = cache.search(m_account.businessId, QStringLiteral("e"));
+        other.exec(QStringLiteral("UPDATE clients SET deleted_at = NULL WHERE business_id = ? AND deleted_at = ?"),
+                   {m_account.businessId, mark});
+        QVERIFY(after.clients.isEmpty());
+        QVERIFY(after.hits.isEmpty());
+        for (const qsizetype hit : before.hits)
+            QVERIFY(hit < before.clients.size());
+        QVERIFY(before.clients.at(before.hits.first()).json.contains("\"name\""));
+        QCOMPARE(clientNames({}).size(), 3);
+    }
+
     void clientValidation_data()
     {
         QTest::addColumn<QJsonObject>("body");
@@ -202,6 +227,13 @@ private slots:
         QTest::newRow("component without name")
             << with("tax_components", QJsonArray{QJsonObject{{QStringLiteral("rate"), 18}}}) << "tax_components[0].name";
         QTest::newRow("HSN with letters") << with("hsn_sac", QStringLiteral("99A4")) << "hsn_sac";
+        QTest::newRow("rate above the limit") << with("rate", 2e12) << "rate";
+        QJsonArray eleven;
+        for (int i = 0; i < 11; ++i)
+            eleven.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("Part %1").arg(i)}, {QStringLiteral("rate"), 1}});
+        QJsonObject tooManyParts = with("tax_rate", 11);
+        tooManyParts.insert(QStringLiteral("tax_components"), eleven);
+        QTest::newRow("eleven tax components") << tooManyParts << "tax_components";
         QJsonObject noRate = base;
         noRate.remove(QStringLiteral("rate"));
         QTest::newRow("missing rate") << noRate << "rate";
@@ -250,6 +282,21 @@ private slots:
         QCOMPARE(m_server.get(QStringLiteral("/api/tax-rates"), m_account.accessToken).json()
                      .value(QStringLiteral("data")).toArray().size(), 3);
         Q_UNUSED(cgst);
+
+        // A switched-off rate can be edited but not made the default again.
+        const Reply revived = m_server.put(QStringLiteral("/api/tax-rates/") + sgst,
+                                           {{QStringLiteral("name"), QStringLiteral("SGST")}, {QStringLiteral("rate"), 9},
+                                            {QStringLiteral("is_default"), true}},
+                                           m_account.accessToken);
+        QCOMPARE(revived.status, 422);
+        QVERIFY(revived.errorFields().contains(QStringLiteral("is_default")));
+        QVERIFY(defaults().isEmpty());
+        const Reply renamed = m_server.put(QStringLiteral("/api/tax-rates/") + sgst,
+                                           {{QStringLiteral("name"), QStringLiteral("SGST old")}, {QStringLiteral("rate"), 9},
+                                            {QStringLiteral("is_default"), false}},
+                                           m_account.accessToken);
+        QCOMPARE(renamed.status, 200);
+        QCOMPARE(renamed.json().value(QStringLiteral("is_active")).toBool(), false);
 
         const Reply bad = m_server.post(QStringLiteral("/api/tax-rates"),
                                         {{QStringLiteral("name"), QStringLiteral("VAT")}, {QStringLiteral("rate"), 120},

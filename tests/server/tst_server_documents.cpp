@@ -377,6 +377,76 @@ private slots:
         QCOMPARE(state.value(QStringLiteral("payments")).toArray().size(), 2);
     }
 
+    void paymentsAreTakenToTheCent_data()
+    {
+        QTest::addColumn<QJsonValue>("amount");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("invoiceStatus");
+        QTest::addColumn<double>("recorded");
+        QTest::newRow("sub-cent above the balance rounds to it") << QJsonValue(100.004) << 201 << "paid" << 100.0;
+        QTest::newRow("rounds above the balance") << QJsonValue(100.006) << 422 << "unpaid" << 0.0;
+        QTest::newRow("part payment with sub-cent noise") << QJsonValue(40.004) << 201 << "partial" << 40.0;
+        QTest::newRow("half a cent up") << QJsonValue(QStringLiteral("0.125")) << 201 << "partial" << 0.13;
+        QTest::newRow("far too large") << QJsonValue(1e13) << 422 << "unpaid" << 0.0;
+    }
+    void paymentsAreTakenToTheCent()
+    {
+        QFETCH(QJsonValue, amount);
+        QFETCH(int, status);
+        QFETCH(QString, invoiceStatus);
+        QFETCH(double, recorded);
+        const QString id = invoice({line(QStringLiteral("Survey"), 1, 100)}).value(QStringLiteral("id")).toString();
+        QCOMPARE(act(QStringLiteral("invoices"), id, QStringLiteral("send")).status, 200);
+        const Reply reply = act(QStringLiteral("invoices"), id, QStringLiteral("pay"),
+                                {{QStringLiteral("amount"), amount}, {QStringLiteral("paid_at"), QStringLiteral("2024-03-15")}});
+        QCOMPARE(reply.status, status);
+        if (status != 201)
+            QVERIFY(reply.errorFields().contains(QStringLiteral("amount")));
+        const QJsonObject state = m_server.get(QStringLiteral("/api/invoices/") + id, token()).json();
+        QCOMPARE(state.value(QStringLiteral("status")).toString(), invoiceStatus);
+        // Stored to the cent, so what was paid never exceeds the total.
+        QCOMPARE(state.value(QStringLiteral("amount_paid")).toDouble(), recorded);
+        QVERIFY(state.value(QStringLiteral("amount_paid")).toDouble() <= state.value(QStringLiteral("total")).toDouble());
+        const QJsonArray payments = state.value(QStringLiteral("payments")).toArray();
+        QCOMPARE(payments.size(), status == 201 ? 1 : 0);
+        if (!payments.isEmpty())
+            QCOMPARE(payments.first().toObject().value(QStringLiteral("amount")).toDouble(), recorded);
+    }
+
+    void zeroTotalInvoiceIsPaidWhenSent()
+    {
+        const QString id = invoice({line(QStringLiteral("Free site visit"), 1, 0)}).value(QStringLiteral("id")).toString();
+        const Reply sent = act(QStringLiteral("invoices"), id, QStringLiteral("send"));
+        QCOMPARE(sent.status, 200);
+        const QJsonObject state = sent.json();
+        QCOMPARE(state.value(QStringLiteral("status")).toString(), QStringLiteral("paid"));
+        QCOMPARE(state.value(QStringLiteral("paid_at")).toString(), m_server.today().toString(Qt::ISODate));
+        QCOMPARE(state.value(QStringLiteral("amount_paid")).toDouble(), 0.0);
+        QVERIFY(!state.value(QStringLiteral("sent_at")).isNull());
+        QCOMPARE(act(QStringLiteral("invoices"), id, QStringLiteral("pay")).status, 409);
+    }
+
+    void oversizedListsAreRefusedUnread_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("field");
+        // Close to the 1 MB body limit: each entry, if read, would be a problem of its own.
+        QTest::newRow("a million bytes of tax components")
+            << QByteArray(R"({"client_id":"%1","items":[{"description":"A","quantity":1,"unit_price":5,"tax_components":[)"
+                          + QByteArray("0,").repeated(500000).chopped(1) + "]}]}")
+            << "items[0].tax_components";
+        QTest::newRow("201 lines") << QByteArray(R"({"client_id":"%1","items":[)" + QByteArray("5,").repeated(201).chopped(1) + "]}")
+                                   << "items";
+    }
+    void oversizedListsAreRefusedUnread()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, field);
+        const Reply reply = m_server.request("POST", QStringLiteral("/api/invoices"), body.replace("%1", m_client.toUtf8()), token());
+        QCOMPARE(reply.status, 422);
+        QCOMPARE(reply.errorFields().keys(), QStringList{field});
+    }
+
     void balanceWithFloatNoiseCanBePaid()
     {
         const QString id = invoice({line(QStringLiteral("A"), 1, 0.1), line(QStringLiteral("B"), 1, 0.2)}).value(QStringLiteral("id")).toString();
@@ -410,6 +480,16 @@ private slots:
         QTest::newRow("notes not text")
             << QByteArray(R"({"client_id":"%1","notes":5,"items":[{"description":"A","quantity":1,"unit_price":5}]})") << "notes";
         QTest::newRow("no client") << QByteArray(R"({"items":[{"description":"A","quantity":1,"unit_price":5}]})") << "client_id";
+        QTest::newRow("quantity above the limit")
+            << QByteArray(R"({"client_id":"%1","items":[{"description":"A","quantity":1000000000001,"unit_price":5}]})")
+            << "items[0].quantity";
+        QTest::newRow("price that would overflow the total")
+            << QByteArray(R"({"client_id":"%1","items":[{"description":"A","quantity":1e200,"unit_price":1e200}]})")
+            << "items[0].unit_price";
+        QTest::newRow("too many tax components")
+            << QByteArray(R"({"client_id":"%1","items":[{"description":"A","quantity":1,"unit_price":5,"tax_rate":11,"tax_components":[)"
+                          + QByteArray(R"({"name":"T","rate":1},)").repeated(11).chopped(1) + "]}]}")
+            << "items[0].tax_components";
     }
     void documentValidation()
     {

@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#include <limits>
+
 using namespace dorvelta::server;
 
 class TestServerUnits : public QObject
@@ -87,6 +89,46 @@ private slots:
         QCOMPARE(number->isInteger(), isInteger);
         QCOMPARE(number->toDouble(), value);
         QCOMPARE(Number::fromVariant(number->toVariant()).isInteger(), isInteger);
+    }
+
+    void numbersAreBounded_data()
+    {
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("the limit") << QJsonValue(1e12) << true;
+        QTest::newRow("minus the limit") << QJsonValue(-1e12) << true;
+        QTest::newRow("integer just above") << QJsonValue(qint64(1000000000001)) << false;
+        QTest::newRow("real above") << QJsonValue(2.5e12) << false;
+        QTest::newRow("negative above") << QJsonValue(-1e13) << false;
+        QTest::newRow("text above") << QJsonValue(QStringLiteral("1e300")) << false;
+        QTest::newRow("largest double") << QJsonValue(std::numeric_limits<double>::max()) << false;
+    }
+    void numbersAreBounded()
+    {
+        QFETCH(QJsonValue, value);
+        QFETCH(bool, accepted);
+        const QJsonObject body{{QStringLiteral("n"), value}};
+        FieldErrors errors;
+        BodyReader reader(body, errors);
+        const auto number = reader.requiredNumber(QStringLiteral("n"), QStringLiteral("Amount"));
+        QCOMPARE(number.has_value(), accepted);
+        QCOMPARE(errors.has(QStringLiteral("n")), !accepted);
+        if (!accepted)
+            QCOMPARE(errors.problems().first().second, QStringLiteral("Amount is too large."));
+    }
+
+    void fieldErrorsKeepTheFirstProblemPerField()
+    {
+        FieldErrors errors;
+        // Many distinct fields, as a hostile body can name: each add stays cheap.
+        for (int i = 0; i < 200000; ++i)
+            errors.add(QStringLiteral("items[%1]").arg(i), QStringLiteral("first"));
+        errors.add(QStringLiteral("items[7]"), QStringLiteral("second"));
+        QCOMPARE(errors.problems().size(), 200000);
+        QCOMPARE(errors.problems().at(7), qMakePair(QStringLiteral("items[7]"), QStringLiteral("first")));
+        QCOMPARE(errors.problems().last().first, QStringLiteral("items[199999]"));
+        QVERIFY(errors.has(QStringLiteral("items[199999]")));
+        QVERIFY(!errors.has(QStringLiteral("items[200000]")));
     }
 
     void gstin_data()
