@@ -14,6 +14,18 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+namespace {
+// The platform's Back keys, and Alt+Left everywhere, each once.
+QList<QKeySequence> backKeys()
+{
+    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Back);
+    const QKeySequence altLeft(Qt::ALT | Qt::Key_Left);
+    if (!keys.contains(altLeft))
+        keys.append(altLeft);
+    return keys;
+}
+} // namespace
+
 DorveltaApp::DorveltaApp(state::ProviderContainer *container, QWidget *parent)
     : QWidget(parent), _container(container), _pages(new QStackedWidget)
 {
@@ -28,10 +40,11 @@ DorveltaApp::DorveltaApp(state::ProviderContainer *container, QWidget *parent)
     router->attach(_pages);
 
     // The desktop's back action closes the top page; on the last page it does nothing.
-    for (const QKeySequence &keys : {QKeySequence(QKeySequence::Back), QKeySequence(Qt::ALT | Qt::Key_Left)}) {
-        auto *back = new QShortcut(keys, this);
-        connect(back, &QShortcut::activated, this, [router] { router->pop(); });
-    }
+    // One shortcut for all keys: on Linux and Windows the platform's Back already is Alt+Left, and
+    // two shortcuts on the same keys are ambiguous, so neither would fire.
+    auto *back = new QShortcut(this);
+    back->setKeys(backKeys());
+    connect(back, &QShortcut::activated, this, [router] { router->pop(); });
 
     connect(container->notifier(authControllerProvider).get(), &AuthController::sessionExpired, this,
             [this](const QString &message) { AppSnack::error(this, message); });

@@ -8,6 +8,7 @@
 #include "support/await.h"
 #include "support/service_harness.h"
 
+#include <QApplication>
 #include <QJsonObject>
 #include <QStackedWidget>
 #include <QTest>
@@ -75,6 +76,42 @@ private slots:
         router.go(QStringLiteral("/dashboard"));
         QTest::qWait(50);
         QCOMPARE(statusOf(h), AuthStatus::checking);
+        QCOMPARE(router.location(), QStringLiteral("/dashboard"));
+    }
+
+    // The desktop's back keys close the top page once the user is signed in.
+    void backKeysPop_data()
+    {
+        QTest::addColumn<QKeyCombination>("keys");
+        const QKeyCombination altLeft(Qt::AltModifier, Qt::Key_Left);
+        QTest::newRow("Alt+Left") << altLeft;
+        // Whatever else the platform calls "back".
+        for (const QKeySequence &seq : QKeySequence::keyBindings(QKeySequence::Back))
+            if (seq.count() == 1 && seq[0] != altLeft)
+                QTest::addRow("platform %s", qPrintable(seq.toString())) << seq[0];
+    }
+    void backKeysPop()
+    {
+        QFETCH(QKeyCombination, keys);
+        const Qt::Key key = keys.key();
+        const Qt::KeyboardModifiers modifiers = keys.keyboardModifiers();
+        ServiceHarness h;
+        h.signIn();
+        h.server.on("GET", "/auth/me", meAnswer());
+        DorveltaApp app(&h.container);
+        app.resize(420, 760);
+        app.show();
+        QApplication::setActiveWindow(&app);
+        QVERIFY(QTest::qWaitForWindowActive(&app));
+        Router &router = appRouter(&h.container);
+        QTRY_COMPARE(router.location(), QStringLiteral("/dashboard"));
+        router.push(QStringLiteral("/clients/new"));
+        router.push(QStringLiteral("/settings"));
+        QTest::keyClick(&app, key, modifiers);
+        QCOMPARE(router.location(), QStringLiteral("/clients/new"));
+        QTest::keyClick(&app, key, modifiers);
+        QCOMPARE(router.location(), QStringLiteral("/dashboard"));
+        QTest::keyClick(&app, key, modifiers);
         QCOMPARE(router.location(), QStringLiteral("/dashboard"));
     }
 

@@ -206,6 +206,51 @@ private slots:
         QCOMPARE(f.router.location(), QStringLiteral("/documents"));
     }
 
+    // An area pushed over a full-window page opens a second frame; switching areas afterwards keeps a
+    // single frame and leaves nothing behind it to pop into.
+    void goToAreaFromSecondShell()
+    {
+        Fixture f;
+        f.status = AuthStatus::authenticated;
+        f.router.go(QStringLiteral("/dashboard"));
+        f.router.push(QStringLiteral("/clients/new"));
+        f.router.push(QStringLiteral("/settings"));
+        QCOMPARE(f.router.stack(), (QStringList{QStringLiteral("/dashboard"), QStringLiteral("/clients/new"), QStringLiteral("/settings")}));
+        QVERIFY(f.router.isShellShown());
+
+        f.router.go(QStringLiteral("/clients"));
+        QCOMPARE(f.router.stack(), QStringList{QStringLiteral("/clients")});
+        QCOMPARE(f.router.location(), QStringLiteral("/clients"));
+        QVERIFY(!f.router.canPop());
+        auto *shell = qobject_cast<AppShell *>(f.router.shellWidget());
+        QVERIFY(shell);
+        QCOMPARE(f.host.currentWidget(), shell);
+        QVERIFY(shell->isAncestorOf(f.router.currentPage()));
+        QCOMPARE(shell->inner()->navBar()->selectedIndex(), 2);
+
+        for (int i = 0; i < 3; ++i)
+            f.router.pop();
+        QCOMPARE(f.router.location(), QStringLiteral("/clients"));
+        QCOMPARE(f.router.stack(), QStringList{QStringLiteral("/clients")});
+        QVERIFY(f.router.isShellShown());
+    }
+
+    // The result given to pop reaches the caller even when the page was the only one in its frame.
+    void popResultFromOwnShell()
+    {
+        Fixture f;
+        f.status = AuthStatus::authenticated;
+        f.router.go(QStringLiteral("/clients/new"));
+        auto result = f.router.pushForResult(QStringLiteral("/services"));
+        QVERIFY(f.router.isShellShown());
+        QCOMPARE(f.router.stack(), (QStringList{QStringLiteral("/clients/new"), QStringLiteral("/services")}));
+        f.router.pop(QStringLiteral("s-7"));
+        QCOMPARE(testsupport::await(std::move(result), 1000).toString(), QStringLiteral("s-7"));
+        QCOMPARE(f.router.location(), QStringLiteral("/clients/new"));
+        QVERIFY(!f.router.isShellShown());
+        QVERIFY(!f.router.shellWidget());
+    }
+
     // The payload of "/otp-verify" is the screen itself.
     void payloadIsShown()
     {

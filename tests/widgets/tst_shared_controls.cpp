@@ -14,8 +14,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -303,6 +305,38 @@ private slots:
         QTRY_VERIFY((dialog = _window->findChild<QDialog *>(QStringLiteral("confirmDialog"))));
         QTest::mouseClick(dialog->findChild<AppButton *>(QStringLiteral("confirmButton")), Qt::LeftButton);
         QVERIFY(testsupport::await(std::move(task), 1000));
+    }
+
+    // Answered while the event loop runs, as in the app: the answer must arrive, and the dialog goes.
+    void dialogAnsweredInsideEventLoop_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("confirm") << "confirmButton" << true;
+        QTest::newRow("cancel") << "cancelButton" << false;
+    }
+    void dialogAnsweredInsideEventLoop()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, confirmed);
+        QPointer<QDialog> dialog;
+        QTimer::singleShot(50, _window, [&] {
+            dialog = _window->findChild<QDialog *>(QStringLiteral("confirmDialog"));
+            QVERIFY(dialog);
+            QTest::mouseClick(dialog->findChild<AppButton *>(button), Qt::LeftButton);
+        });
+        QCOMPARE(testsupport::await(AppDialog::confirm(_window, {.title = QStringLiteral("Delete client?")}), 2000), confirmed);
+        QVERIFY(dialog);
+        QTRY_VERIFY(!dialog);
+    }
+
+    // A dialog whose window closes under it counts as "no" instead of leaving the caller waiting.
+    void dialogParentDestroyedMeansNo()
+    {
+        auto *screen = new QWidget(_window);
+        _window->layout()->addWidget(screen);
+        QTimer::singleShot(50, _window, [screen] { delete screen; });
+        QVERIFY(!testsupport::await(AppDialog::confirm(screen, {.title = QStringLiteral("Discard changes?")}), 2000));
     }
 
 private:

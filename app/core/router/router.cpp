@@ -167,7 +167,7 @@ void Router::_buildPage(Page &page)
 
 void Router::_buildShell(Entry &entry)
 {
-    if (!_host)
+    if (!_host || entry.nested.empty())
         return;
     if (!entry.shell) {
         entry.nestedHost = new QStackedWidget;
@@ -202,18 +202,18 @@ void Router::_releasePage(Page &page, const QVariant &result)
     }
 }
 
-void Router::_releaseEntry(Entry &entry)
+void Router::_releaseEntry(Entry &entry, const QVariant &result)
 {
     if (entry.isShell) {
-        for (Page &p : entry.nested)
-            _releasePage(p, {});
+        for (size_t i = 0; i < entry.nested.size(); ++i)
+            _releasePage(entry.nested[i], i + 1 == entry.nested.size() ? result : QVariant());
         if (entry.shell) {
             entry.shell->hide();
             entry.shell->setParent(nullptr);
             entry.shell->deleteLater();
         }
     } else {
-        _releasePage(entry.page, {});
+        _releasePage(entry.page, result);
     }
 }
 
@@ -246,18 +246,18 @@ void Router::go(const QString &location, const QVariant &payload)
 {
     const QString target = resolve(location);
     const Page probe = _makePage(target, {}, nullptr);
-    // Switching areas keeps the shell frame: only what lies above or inside it goes.
+    // Switching areas keeps the shell frame: everything else goes, including the pages inside it and
+    // any other frame (an area pushed over a full-window page opens a second one). The frame kept is
+    // the topmost, the one the user saw last.
     if (probe.inShell) {
-        auto shellAt = std::find_if(_entries.begin(), _entries.end(), [](const Entry &e) { return e.isShell; });
-        if (shellAt != _entries.end()) {
-            while (_entries.size() > 1 && !_entries.back().isShell) {
-                _releaseEntry(_entries.back());
-                _entries.pop_back();
-            }
-            while (!_entries.empty() && !_entries.front().isShell) {
-                _releaseEntry(_entries.front());
-                _entries.erase(_entries.begin());
-            }
+        auto shellAt = std::find_if(_entries.rbegin(), _entries.rend(), [](const Entry &e) { return e.isShell; });
+        if (shellAt != _entries.rend()) {
+            const size_t keep = size_t(std::distance(shellAt, _entries.rend())) - 1;
+            for (size_t i = 0; i < _entries.size(); ++i)
+                if (i != keep)
+                    _releaseEntry(_entries[i]);
+            _entries.erase(_entries.begin() + qsizetype(keep) + 1, _entries.end());
+            _entries.erase(_entries.begin(), _entries.begin() + qsizetype(keep));
             Entry &shell = _entries.front();
             for (Page &p : shell.nested)
                 _releasePage(p, {});
@@ -317,21 +317,26 @@ void Router::pop(const QVariant &result)
         top.nested.pop_back();
         _buildShell(top);
     } else {
-        if (!top.isShell)
-            _releasePage(top.page, result);
-        else
-            _releaseEntry(top);
+        _releaseEntry(top, result);
         _entries.pop_back();
     }
     _show();
 }
 
-QString Router::location() const
+const Router::Page *Router::_topPage() const
 {
     if (_entries.empty())
-        return QStringLiteral("/");
+        return nullptr;
     const Entry &top = _entries.back();
-    return top.isShell ? top.nested.back().state.location : top.page.state.location;
+    if (!top.isShell)
+        return &top.page;
+    return top.nested.empty() ? nullptr : &top.nested.back();
+}
+
+QString Router::location() const
+{
+    const Page *top = _topPage();
+    return top ? top->state.location : QStringLiteral("/");
 }
 
 QStringList Router::stack() const
@@ -351,17 +356,16 @@ bool Router::isShellShown() const { return !_entries.empty() && _entries.back().
 
 QWidget *Router::currentPage() const
 {
-    if (_entries.empty())
-        return nullptr;
-    const Entry &top = _entries.back();
-    return top.isShell ? top.nested.back().widget.data() : top.page.widget.data();
+    const Page *top = _topPage();
+    return top ? top->widget.data() : nullptr;
 }
 
 QWidget *Router::shellWidget() const
 {
-    for (const Entry &e : _entries)
-        if (e.isShell)
-            return e.shell;
+    // The topmost frame: a lower one is hidden under whatever was pushed over it.
+    for (auto e = _entries.rbegin(); e != _entries.rend(); ++e)
+        if (e->isShell)
+            return e->shell;
     return nullptr;
 }
 
@@ -372,7 +376,7 @@ void Router::_show()
         QWidget *w = top.isShell ? top.shell.data() : top.page.widget.data();
         if (w)
             _host->setCurrentWidget(w);
-        if (top.isShell && top.nestedHost && top.nested.back().widget)
+        if (top.isShell && top.nestedHost && !top.nested.empty() && top.nested.back().widget)
             top.nestedHost->setCurrentWidget(top.nested.back().widget);
         if (QWidget *page = currentPage())
             page->setFocus(Qt::OtherFocusReason);

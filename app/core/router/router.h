@@ -137,7 +137,10 @@ private:
     void _buildPage(Page &page);
     void _buildShell(Entry &entry);
     void _releasePage(Page &page, const QVariant &result);
-    void _releaseEntry(Entry &entry);
+    // `result` goes to the entry's top page (a shell's last nested page).
+    void _releaseEntry(Entry &entry, const QVariant &result = {});
+    // The page on top of the whole stack, or nothing.
+    const Page *_topPage() const;
     void _show();
     void _onRefresh();
 

@@ -5,12 +5,16 @@
 #include "core/platform/platform_services.h"
 #include "core/widgets/app_button.h"
 
-#include <QCoro/QCoroSignal>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <coroutine>
+#include <memory>
 
 namespace {
 std::optional<bool> &nextAnswer()
@@ -29,12 +33,37 @@ std::optional<QString> &nextFileName()
     return n;
 }
 
+// Where the dialog's answer waits for the question's coroutine. It is filled by direct connections
+// (finished, or destroyed as "no"): a wait queued to the dialog itself would be lost if the dialog
+// were deleted first, and the caller would wait for ever.
+struct AnswerSlot {
+    std::optional<bool> answer;
+    std::coroutine_handle<> waiter;
+};
+
+void settle(AnswerSlot &slot, bool confirmed)
+{
+    if (slot.answer)
+        return;
+    slot.answer = confirmed;
+    // Resumed on the next turn, never from inside done() or from the destructor of the dialog's parent.
+    if (auto h = std::exchange(slot.waiter, {}))
+        QTimer::singleShot(0, [h] { h.resume(); });
+}
+
+// Trivial members only: the waiting coroutine keeps the slot alive.
+struct AnswerAwaiter {
+    AnswerSlot *slot;
+    bool await_ready() const noexcept { return slot->answer.has_value(); }
+    void await_suspend(std::coroutine_handle<> h) noexcept { slot->waiter = h; }
+    bool await_resume() const noexcept { return *slot->answer; }
+};
+
 QDialog *buildConfirm(QWidget *parent, const AppDialog::Confirm &o)
 {
     auto *d = new QDialog(parent);
     d->setObjectName(QStringLiteral("confirmDialog"));
     d->setWindowTitle(o.title);
-    d->setAttribute(Qt::WA_DeleteOnClose);
     d->setModal(true);
     QPalette pal = d->palette();
     pal.setColor(QPalette::Window, AppColors::surface);
@@ -79,9 +108,17 @@ QCoro::Task<bool> confirm(QWidget *parent, Confirm options)
         co_return *std::exchange(nextAnswer(), std::nullopt);
     }
     QPointer<QDialog> d = buildConfirm(parent, options);
+    // The question owns its dialog; the parent may still take it down first.
+    const auto release = qScopeGuard([d] {
+        if (d)
+            d->deleteLater();
+    });
+    auto slot = std::make_shared<AnswerSlot>();
+    QObject::connect(d, &QDialog::finished, d, [slot](int result) { settle(*slot, result == QDialog::Accepted); });
+    QObject::connect(d, &QObject::destroyed, [slot] { settle(*slot, false); });
     d->open();
-    const int result = co_await qCoro(d.data(), &QDialog::finished);
-    co_return result == QDialog::Accepted;
+    AnswerAwaiter awaiter{slot.get()};
+    co_return co_await awaiter;
 }
 
 void setNextAnswer(bool confirmed) { nextAnswer() = confirmed; }
