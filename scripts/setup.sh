@@ -51,8 +51,11 @@ for w in "${grotesk[@]}"; do [ -f "$fonts/SpaceGrotesk_$w.ttf" ] || need_grotesk
 if [ $need_grotesk -eq 1 ]; then
   tmp="$(mktemp -d)"
   trap 'rm -rf "$tmp"' EXIT
-  ( cd "$tmp" && npm pack --silent @expo-google-fonts/space-grotesk@0.2 >/dev/null 2>&1 \
-      || npm pack --silent @expo-google-fonts/space-grotesk >/dev/null ) \
+  # npm trusts the system's certificate store too, like apt and git do (some networks add their own CA).
+  npm_ca=()
+  [ -f /etc/ssl/certs/ca-certificates.crt ] && npm_ca=(--cafile=/etc/ssl/certs/ca-certificates.crt)
+  ( cd "$tmp" && npm pack --silent "${npm_ca[@]}" @expo-google-fonts/space-grotesk@0.2 >/dev/null 2>&1 \
+      || npm pack --silent "${npm_ca[@]}" @expo-google-fonts/space-grotesk >/dev/null ) \
     || { echo "setup: could not fetch Space Grotesk from the npm registry" >&2; exit 1; }
   tar -xzf "$tmp"/*.tgz -C "$tmp"
   for w in "${grotesk[@]}"; do
