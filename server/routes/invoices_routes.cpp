@@ -6,6 +6,7 @@
 #include "domain/money.h"
 #include "domain/validation.h"
 #include "http/router.h"
+#include "routes/document_routes.h"
 #include "routes/route_helpers.h"
 #include "storage/database.h"
 
@@ -15,38 +16,12 @@ namespace {
 
 using M = QHttpServerRequest::Method;
 
-ApiError refused(const QString &message)
-{
-    return ApiError::conflict(QStringLiteral("INVALID_STATUS"), message);
-}
-
-ApiResponse createInvoice(const ServerContext &context, const ApiRequest &request)
-{
-    const DocumentStore store(context, DocumentKind::Invoice);
-    const DocumentInput input = store.readInput(jsonBody(request), request.businessId());
-    Transaction transaction(context.db);
-    const QString id = store.create(request.businessId(), input);
-    transaction.commit();
-    return ApiResponse::json(store.json(request.businessId(), id), 201);
-}
-
-ApiResponse updateInvoice(const ServerContext &context, const ApiRequest &request)
-{
-    const DocumentStore store(context, DocumentKind::Invoice);
-    store.row(request.businessId(), request.param(0));
-    const DocumentInput input = store.readInput(jsonBody(request), request.businessId());
-    Transaction transaction(context.db);
-    store.replace(request.businessId(), request.param(0), input);
-    transaction.commit();
-    return ApiResponse::json(store.json(request.businessId(), request.param(0)));
-}
-
 ApiResponse sendInvoice(const ServerContext &context, const ApiRequest &request)
 {
     const DocumentStore store(context, DocumentKind::Invoice);
     const SqlRow row = store.row(request.businessId(), request.param(0));
     if (row.text(QStringLiteral("status")) != QLatin1String("draft"))
-        throw refused(QStringLiteral("This invoice was already sent."));
+        throw refusedMove(QStringLiteral("This invoice was already sent."));
     const QString stamp = context.timestamp();
     // Nothing is owed on an invoice that totals 0, and no payment could ever settle it, so
     // it is paid the day it is sent instead of waiting as unpaid (and later overdue).
@@ -81,9 +56,9 @@ ApiResponse addPayment(const ServerContext &context, const ApiRequest &request)
     const SqlRow row = store.row(businessId, invoiceId);
     const QString status = row.text(QStringLiteral("status"));
     if (status == QLatin1String("draft"))
-        throw refused(QStringLiteral("Send the invoice before recording a payment."));
+        throw refusedMove(QStringLiteral("Send the invoice before recording a payment."));
     if (status == QLatin1String("paid"))
-        throw refused(QStringLiteral("This invoice is already paid in full."));
+        throw refusedMove(QStringLiteral("This invoice is already paid in full."));
     const double total = row.real(QStringLiteral("total"));
     const double alreadyPaid = row.real(QStringLiteral("amount_paid"));
     // Compared to the cent: the balance is a difference of sums and may carry float noise.
@@ -108,20 +83,7 @@ ApiResponse addPayment(const ServerContext &context, const ApiRequest &request)
 
 void registerInvoiceRoutes(Router &router, const ServerContext &context)
 {
-    router.add(M::Get, QStringLiteral("/api/invoices"), Access::SignedIn, [&context](ApiRequest &request) {
-        const DocumentStore store(context, DocumentKind::Invoice);
-        const int limit = queryInt(request, QStringLiteral("limit"), MaxPageSize, 1, MaxPageSize);
-        const int offset = queryInt(request, QStringLiteral("offset"), 0, 0, 1000000);
-        return ApiResponse::json(page(store.list(request.businessId(), {}, limit, offset),
-                                      store.count(request.businessId()), limit, offset));
-    });
-    router.add(M::Post, QStringLiteral("/api/invoices"), Access::SignedIn,
-               [&context](ApiRequest &request) { return createInvoice(context, request); });
-    router.add(M::Get, QStringLiteral("/api/invoices/:id"), Access::SignedIn, [&context](ApiRequest &request) {
-        return ApiResponse::json(DocumentStore(context, DocumentKind::Invoice).json(request.businessId(), request.param(0)));
-    });
-    router.add(M::Put, QStringLiteral("/api/invoices/:id"), Access::SignedIn,
-               [&context](ApiRequest &request) { return updateInvoice(context, request); });
+    registerDocumentRoutes(router, context, DocumentKind::Invoice, QStringLiteral("/api/invoices"));
     router.add(M::Post, QStringLiteral("/api/invoices/:id/send"), Access::SignedIn,
                [&context](ApiRequest &request) { return sendInvoice(context, request); });
     router.add(M::Post, QStringLiteral("/api/invoices/:id/payments"), Access::SignedIn,

@@ -4,6 +4,7 @@
 #include "domain/document_store.h"
 #include "domain/validation.h"
 #include "http/router.h"
+#include "routes/document_routes.h"
 #include "routes/route_helpers.h"
 #include "storage/database.h"
 
@@ -12,32 +13,6 @@ namespace dorvelta::server {
 namespace {
 
 using M = QHttpServerRequest::Method;
-
-ApiError refused(const QString &message)
-{
-    return ApiError::conflict(QStringLiteral("INVALID_STATUS"), message);
-}
-
-ApiResponse createQuotation(const ServerContext &context, const ApiRequest &request)
-{
-    const DocumentStore store(context, DocumentKind::Quotation);
-    const DocumentInput input = store.readInput(jsonBody(request), request.businessId());
-    Transaction transaction(context.db);
-    const QString id = store.create(request.businessId(), input);
-    transaction.commit();
-    return ApiResponse::json(store.json(request.businessId(), id), 201);
-}
-
-ApiResponse updateQuotation(const ServerContext &context, const ApiRequest &request)
-{
-    const DocumentStore store(context, DocumentKind::Quotation);
-    store.row(request.businessId(), request.param(0));
-    const DocumentInput input = store.readInput(jsonBody(request), request.businessId());
-    Transaction transaction(context.db);
-    store.replace(request.businessId(), request.param(0), input);
-    transaction.commit();
-    return ApiResponse::json(store.json(request.businessId(), request.param(0)));
-}
 
 ApiResponse changeStatus(const ServerContext &context, const ApiRequest &request)
 {
@@ -53,10 +28,10 @@ ApiResponse changeStatus(const ServerContext &context, const ApiRequest &request
 
     const QString current = store.effectiveStatus(row);
     if (current == QLatin1String("expired"))
-        throw refused(QStringLiteral("This quotation expired on %1, so it can no longer be %2.")
+        throw refusedMove(QStringLiteral("This quotation expired on %1, so it can no longer be %2.")
                           .arg(row.text(QStringLiteral("valid_until")), status));
     if (current != QLatin1String("sent"))
-        throw refused(QStringLiteral("Only a sent quotation can be marked as %1 (this one is %2).").arg(status, current));
+        throw refusedMove(QStringLiteral("Only a sent quotation can be marked as %1 (this one is %2).").arg(status, current));
     context.db.exec(QStringLiteral("UPDATE quotations SET status = ?, updated_at = ? WHERE id = ? AND business_id = ?"),
                     {status, context.timestamp(), request.param(0), request.businessId()});
     return ApiResponse::json(store.json(request.businessId(), request.param(0)));
@@ -67,10 +42,10 @@ ApiResponse sendQuotation(const ServerContext &context, const ApiRequest &reques
     const DocumentStore store(context, DocumentKind::Quotation);
     const SqlRow row = store.row(request.businessId(), request.param(0));
     if (row.text(QStringLiteral("status")) != QLatin1String("draft"))
-        throw refused(QStringLiteral("This quotation was already sent."));
+        throw refusedMove(QStringLiteral("This quotation was already sent."));
     const QVariant validUntil = row.value(QStringLiteral("valid_until"));
     if (!validUntil.isNull() && validUntil.toString() < apiDate(context.today()))
-        throw refused(QStringLiteral("The validity date has passed. Edit the quotation and choose a later date."));
+        throw refusedMove(QStringLiteral("The validity date has passed. Edit the quotation and choose a later date."));
     const QString stamp = context.timestamp();
     context.db.exec(QStringLiteral("UPDATE quotations SET status = 'sent', sent_at = ?, updated_at = ? "
                                    "WHERE id = ? AND business_id = ?"),
@@ -87,10 +62,10 @@ ApiResponse convertQuotation(const ServerContext &context, const ApiRequest &req
     Transaction transaction(context.db);
     const SqlRow row = quotations.row(businessId, quotationId);
     if (!row.isNull(QStringLiteral("converted_to")))
-        throw refused(QStringLiteral("This quotation was already converted into an invoice."));
+        throw refusedMove(QStringLiteral("This quotation was already converted into an invoice."));
     const QString current = quotations.effectiveStatus(row);
     if (current != QLatin1String("accepted"))
-        throw refused(QStringLiteral("Only an accepted quotation can be converted (this one is %1).").arg(current));
+        throw refusedMove(QStringLiteral("Only an accepted quotation can be converted (this one is %1).").arg(current));
 
     DocumentInput input;
     input.clientId = row.text(QStringLiteral("client_id"));
@@ -109,20 +84,7 @@ ApiResponse convertQuotation(const ServerContext &context, const ApiRequest &req
 
 void registerQuotationRoutes(Router &router, const ServerContext &context)
 {
-    router.add(M::Get, QStringLiteral("/api/quotations"), Access::SignedIn, [&context](ApiRequest &request) {
-        const DocumentStore store(context, DocumentKind::Quotation);
-        const int limit = queryInt(request, QStringLiteral("limit"), MaxPageSize, 1, MaxPageSize);
-        const int offset = queryInt(request, QStringLiteral("offset"), 0, 0, 1000000);
-        return ApiResponse::json(page(store.list(request.businessId(), {}, limit, offset),
-                                      store.count(request.businessId()), limit, offset));
-    });
-    router.add(M::Post, QStringLiteral("/api/quotations"), Access::SignedIn,
-               [&context](ApiRequest &request) { return createQuotation(context, request); });
-    router.add(M::Get, QStringLiteral("/api/quotations/:id"), Access::SignedIn, [&context](ApiRequest &request) {
-        return ApiResponse::json(DocumentStore(context, DocumentKind::Quotation).json(request.businessId(), request.param(0)));
-    });
-    router.add(M::Put, QStringLiteral("/api/quotations/:id"), Access::SignedIn,
-               [&context](ApiRequest &request) { return updateQuotation(context, request); });
+    registerDocumentRoutes(router, context, DocumentKind::Quotation, QStringLiteral("/api/quotations"));
     router.add(M::Patch, QStringLiteral("/api/quotations/:id/status"), Access::SignedIn,
                [&context](ApiRequest &request) { return changeStatus(context, request); });
     router.add(M::Post, QStringLiteral("/api/quotations/:id/send"), Access::SignedIn,

@@ -1,0 +1,65 @@
+#include "routes/document_routes.h"
+
+#include "app/server_context.h"
+#include "http/router.h"
+#include "routes/route_helpers.h"
+#include "storage/database.h"
+
+namespace dorvelta::server {
+
+namespace {
+
+using M = QHttpServerRequest::Method;
+
+ApiResponse listDocuments(const ServerContext &context, DocumentKind kind, const ApiRequest &request)
+{
+    const DocumentStore store(context, kind);
+    const int limit = queryInt(request, QStringLiteral("limit"), MaxPageSize, 1, MaxPageSize);
+    const int offset = queryInt(request, QStringLiteral("offset"), 0, 0, 1000000);
+    return ApiResponse::json(page(store.list(request.businessId(), {}, limit, offset),
+                                  store.count(request.businessId()), limit, offset));
+}
+
+ApiResponse createDocument(const ServerContext &context, DocumentKind kind, const ApiRequest &request)
+{
+    const DocumentStore store(context, kind);
+    const DocumentInput input = store.readInput(jsonBody(request), request.businessId());
+    Transaction transaction(context.db);
+    const QString id = store.create(request.businessId(), input);
+    transaction.commit();
+    return ApiResponse::json(store.json(request.businessId(), id), 201);
+}
+
+ApiResponse replaceDocument(const ServerContext &context, DocumentKind kind, const ApiRequest &request)
+{
+    const DocumentStore store(context, kind);
+    store.row(request.businessId(), request.param(0)); // 404 before any validation message
+    const DocumentInput input = store.readInput(jsonBody(request), request.businessId());
+    Transaction transaction(context.db);
+    store.replace(request.businessId(), request.param(0), input);
+    transaction.commit();
+    return ApiResponse::json(store.json(request.businessId(), request.param(0)));
+}
+
+} // namespace
+
+ApiError refusedMove(const QString &message)
+{
+    return ApiError::conflict(QStringLiteral("INVALID_STATUS"), message);
+}
+
+void registerDocumentRoutes(Router &router, const ServerContext &context, DocumentKind kind, const QString &base)
+{
+    const QString one = base + QStringLiteral("/:id");
+    router.add(M::Get, base, Access::SignedIn,
+               [&context, kind](ApiRequest &request) { return listDocuments(context, kind, request); });
+    router.add(M::Post, base, Access::SignedIn,
+               [&context, kind](ApiRequest &request) { return createDocument(context, kind, request); });
+    router.add(M::Get, one, Access::SignedIn, [&context, kind](ApiRequest &request) {
+        return ApiResponse::json(DocumentStore(context, kind).json(request.businessId(), request.param(0)));
+    });
+    router.add(M::Put, one, Access::SignedIn,
+               [&context, kind](ApiRequest &request) { return replaceDocument(context, kind, request); });
+}
+
+} // namespace dorvelta::server
