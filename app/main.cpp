@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QKeySequence>
+#include <QLocale>
 #include <QPointer>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -74,6 +75,9 @@ DorveltaApp *startApp(QWidget *parent)
                 c->set(keychainUnavailableProvider, true);
         }));
     }
+    // The app speaks US English only: numbers, dates and texts that Qt formats follow it, whatever
+    // the machine's own locale.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     auto *app = new DorveltaApp(container, parent);
     // Destroyed with the root view, after its pages (see ~DorveltaApp).
     container->setParent(app);

@@ -32,6 +32,7 @@ private slots:
     void connectTimeoutCannotReachServer();
     void slowAnswerIsWaitedFor();
     void acceptedButUnansweredIsNotTimedOut();
+    void queuedBehindSlowAnswersIsNotTimedOut();
     void guardedWithoutAttachedAppException();
     void errorMessageOfAnyFailure();
 };
@@ -207,6 +208,40 @@ void TestApiClient::acceptedButUnansweredIsNotTimedOut()
     h.server.refuseConnections(); // the peer goes away: that ends it
     QTRY_VERIFY(finished);
     QVERIFY(failure);
+}
+
+void TestApiClient::queuedBehindSlowAnswersIsNotTimedOut()
+{
+    // At most six connections go to one host; a seventh request waits for one of them to be free.
+    // That wait is no connection trouble, however long the answers ahead of it take.
+    ServiceHarness h(100ms);
+    h.server.on("GET", "/slow", Reply::json(200, QJsonObject{{"ok", true}}).after(400));
+    int succeeded = 0;
+    int finished = 0;
+    QStringList failures;
+    auto run = [](std::shared_ptr<ApiClient> client, int &ok, int &done, QStringList &errors) -> QCoro::Task<> {
+        try {
+            const ApiResponse r = co_await guarded(client->get("/slow"));
+            if (r.statusCode == 200 && r.data.toObject().value("ok").toBool())
+                ++ok;
+        } catch (const AppException &e) {
+            errors.append(e.message);
+        } catch (...) {
+            errors.append(QStringLiteral("not an AppException"));
+        }
+        ++done;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<QCoro::Task<>> tasks;
+    for (int i = 0; i < 7; ++i)
+        tasks.push_back(run(h.client(), succeeded, finished, failures));
+    QTRY_COMPARE_WITH_TIMEOUT(finished, 7, 5000);
+    QCOMPARE(failures, QStringList());
+    QCOMPARE(succeeded, 7);
+    QCOMPARE(h.server.requests("GET", "/slow").size(), 7);
+    // The seventh really waited behind the first six.
+    QVERIFY2(clock.elapsed() >= 750, QByteArray::number(clock.elapsed()));
 }
 
 void TestApiClient::guardedWithoutAttachedAppException()

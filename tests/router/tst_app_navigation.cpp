@@ -5,11 +5,14 @@
 #include "app_shell/router_provider.h"
 #include "features/auth/presentation/auth_controller.h"
 #include "main.h"
+#include "core/state/provider_container.h"
 #include "support/await.h"
 #include "support/service_harness.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QJsonObject>
+#include <QLocale>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -141,6 +144,27 @@ private slots:
         QCOMPARE(router.location(), QStringLiteral("/onboarding"));
         router.go(QStringLiteral("/settings"));
         QCOMPARE(router.location(), QStringLiteral("/onboarding"));
+    }
+    // The app runs in US English whatever locale the machine (here: the test) set before it.
+    void startsInUsEnglish_data()
+    {
+        QTest::addColumn<QLocale>("machine");
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany);
+        QTest::newRow("Hindi") << QLocale(QLocale::Hindi, QLocale::India);
+        QTest::newRow("British English") << QLocale(QLocale::English, QLocale::UnitedKingdom);
+    }
+    void startsInUsEnglish()
+    {
+        QFETCH(QLocale, machine);
+        QLocale::setDefault(machine);
+        QCOMPARE(QLocale().name(), machine.name());
+        state::ProviderContainer *previous = state::ProviderContainer::current();
+        std::unique_ptr<DorveltaApp> app(startApp());
+        QCOMPARE(QLocale().name(), QStringLiteral("en_US"));
+        QCOMPARE(QLocale().toString(1234.5, 'f', 1), QStringLiteral("1,234.5"));
+        QCOMPARE(QLocale().toString(QDate(2024, 3, 9), QStringLiteral("MMMM d")), QStringLiteral("March 9"));
+        app.reset();
+        state::ProviderContainer::setCurrent(previous);
     }
 };
 

@@ -175,6 +175,50 @@ private slots:
         QTRY_VERIFY(!home);
     }
 
+    // Going to the area already on screen (its nav item tapped again) keeps its page as it is;
+    // anything pushed over the frame still goes. Any other location builds a new page.
+    void goToShownArea_data()
+    {
+        QTest::addColumn<QString>("pushed"); // pushed over the area first, or nothing
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("the same area") << "" << "/clients" << true;
+        QTest::newRow("the same area under a full-window page") << "/clients/new" << "/clients" << true;
+        QTest::newRow("another area") << "" << "/documents" << false;
+        QTest::newRow("the same area with a query") << "" << "/clients?filter=active" << false;
+        QTest::newRow("the area under a pushed area") << "/settings" << "/clients" << false;
+    }
+    void goToShownArea()
+    {
+        QFETCH(QString, pushed);
+        QFETCH(QString, target);
+        QFETCH(bool, kept);
+        Fixture f;
+        f.status = AuthStatus::authenticated;
+        f.router.go(QStringLiteral("/clients"));
+        QWidget *frame = f.router.shellWidget();
+        QPointer<QWidget> page = f.router.currentPage();
+        if (!pushed.isEmpty())
+            f.router.push(pushed);
+
+        f.router.go(target);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(f.router.location(), target);
+        QCOMPARE(f.router.stack(), QStringList{target});
+        QVERIFY(!f.router.canPop());
+        QVERIFY(f.router.isShellShown());
+        QCOMPARE(f.host.currentWidget(), f.router.shellWidget());
+        QVERIFY(f.router.currentPage()->isVisible());
+        if (kept) {
+            QCOMPARE(f.router.shellWidget(), frame);
+            QVERIFY(page);
+            QCOMPARE(f.router.currentPage(), page.data());
+        } else {
+            QVERIFY(!page);
+            QVERIFY(f.router.currentPage());
+        }
+    }
+
     void pushPopWithResult()
     {
         Fixture f;

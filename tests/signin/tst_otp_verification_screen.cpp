@@ -112,21 +112,29 @@ void TestOtpVerificationScreen::digitEntry_data()
     QTest::addColumn<QString>("after");
     QTest::addColumn<int>("focus"); // -1: no box keeps the focus
     QTest::addColumn<bool>("submitted");
+    QTest::addColumn<bool>("errorBefore"); // a rejected code left the red outlines on
+    QTest::addColumn<bool>("errorAfter");
 
-    QTest::newRow("six digits pasted into box 0") << "......" << 0 << "paste" << "123456" << "123456" << -1 << true;
-    QTest::newRow("four digits with a dash into box 2") << "12...." << 2 << "paste" << "34-56" << "123456" << -1 << true;
-    QTest::newRow("four digits into box 2, first boxes empty") << "......" << 2 << "paste" << "34-56" << "..3456" << -1 << false;
-    QTest::newRow("eight digits: the last two dropped") << "......" << 0 << "paste" << "12345678" << "123456" << -1 << true;
-    QTest::newRow("three digits in the middle") << "......" << 1 << "paste" << " 7 8 9 " << ".789.." << 4 << false;
-    QTest::newRow("nothing but letters") << "......" << 0 << "paste" << "abc" << "......" << 0 << false;
-    QTest::newRow("one digit moves on") << "......" << 0 << "type" << "4" << "4....." << 1 << false;
-    QTest::newRow("a letter is not taken") << "......" << 0 << "type" << "x" << "......" << 0 << false;
-    QTest::newRow("digit typed into a filled box") << "5....." << 0 << "type" << "7" << "57...." << 2 << false;
-    QTest::newRow("digit typed into filled box 5") << "123456" << 5 << "type" << "7" << "123456" << -1 << true;
-    QTest::newRow("sixth digit typed") << "12345." << 5 << "type" << "6" << "123456" << -1 << true;
-    QTest::newRow("backspace in empty box 3") << "123..." << 3 << "backspace" << "" << "12...." << 2 << false;
-    QTest::newRow("backspace in empty box 0") << "......" << 0 << "backspace" << "" << "......" << 0 << false;
-    QTest::newRow("backspace in a filled box") << "1234.." << 3 << "backspace" << "" << "123..." << 3 << false;
+    QTest::newRow("six digits pasted into box 0") << "......" << 0 << "paste" << "123456" << "123456" << -1 << true << false << false;
+    QTest::newRow("four digits with a dash into box 2") << "12...." << 2 << "paste" << "34-56" << "123456" << -1 << true << false << false;
+    QTest::newRow("four digits into box 2, first boxes empty") << "......" << 2 << "paste" << "34-56" << "..3456" << -1 << false << false << false;
+    QTest::newRow("eight digits: the last two dropped") << "......" << 0 << "paste" << "12345678" << "123456" << -1 << true << false << false;
+    QTest::newRow("three digits in the middle") << "......" << 1 << "paste" << " 7 8 9 " << ".789.." << 4 << false << false << false;
+    QTest::newRow("nothing but letters") << "......" << 0 << "paste" << "abc" << "......" << 0 << false << false << false;
+    QTest::newRow("one digit moves on") << "......" << 0 << "type" << "4" << "4....." << 1 << false << false << false;
+    QTest::newRow("a letter is not taken") << "......" << 0 << "type" << "x" << "......" << 0 << false << false << false;
+    QTest::newRow("digit typed into a filled box") << "5....." << 0 << "type" << "7" << "57...." << 2 << false << false << false;
+    QTest::newRow("digit typed into filled box 5") << "123456" << 5 << "type" << "7" << "123456" << -1 << true << false << false;
+    QTest::newRow("sixth digit typed") << "12345." << 5 << "type" << "6" << "123456" << -1 << true << false << false;
+    QTest::newRow("backspace in empty box 3") << "123..." << 3 << "backspace" << "" << "12...." << 2 << false << false << false;
+    QTest::newRow("backspace in empty box 0") << "......" << 0 << "backspace" << "" << "......" << 0 << false << false << false;
+    QTest::newRow("a letter typed into a filled box") << "5....." << 0 << "type" << "x" << "5....." << 0 << false << false << false;
+    QTest::newRow("letters pasted into a filled box") << "123..." << 2 << "paste" << "ab" << "123..." << 2 << false << false << false;
+    QTest::newRow("a letter keeps the error") << "......" << 0 << "type" << "x" << "......" << 0 << false << true << true;
+    QTest::newRow("letters pasted keep the error") << "......" << 0 << "paste" << "a-b" << "......" << 0 << false << true << true;
+    QTest::newRow("a letter into a filled box keeps the error") << "7....." << 0 << "type" << "q" << "7....." << 0 << false << true << true;
+    QTest::newRow("a digit clears the error") << "......" << 0 << "type" << "3" << "3....." << 1 << false << true << false;
+    QTest::newRow("backspace in a filled box") << "1234.." << 3 << "backspace" << "" << "123..." << 3 << false << false << false;
 }
 
 void TestOtpVerificationScreen::digitEntry()
@@ -138,11 +146,19 @@ void TestOtpVerificationScreen::digitEntry()
     QFETCH(QString, after);
     QFETCH(int, focus);
     QFETCH(bool, submitted);
+    QFETCH(bool, errorBefore);
+    QFETCH(bool, errorAfter);
 
     SigninFixture f;
     f.h.server.on("POST", "/auth/otp/verify", Reply::error(400, "Invalid or expired code", "INVALID_CODE").after(200));
     auto *s = openCodeScreen(f);
     QTRY_COMPARE(focusedBox(s), 0);
+    if (errorBefore) {
+        paste(s->box(0), QStringLiteral("000000"));
+        QTRY_VERIFY(s->hasError());
+        QTRY_VERIFY(!s->isShaking());
+    }
+    const auto sentBefore = f.h.server.requests("POST", "/auth/otp/verify").size();
     fill(s, before);
     s->box(box)->setFocus();
     QCOMPARE(focusedBox(s), box);
@@ -157,14 +173,17 @@ void TestOtpVerificationScreen::digitEntry()
     QCOMPARE(boxes(s), after);
     QCOMPARE(focusedBox(s), focus);
     QCOMPARE(s->isVerifying(), submitted);
+    QCOMPARE(s->hasError(), errorAfter);
+    for (int i = 0; i < 6; ++i)
+        QCOMPARE(s->box(i)->hasError(), errorAfter);
     if (submitted) {
         QTRY_VERIFY(!s->isVerifying());
-        QCOMPARE(f.h.server.requests("POST", "/auth/otp/verify").size(), 1);
-        QCOMPARE(f.h.server.requests("POST", "/auth/otp/verify").at(0).json()[QStringLiteral("code")].toString(),
+        QCOMPARE(f.h.server.requests("POST", "/auth/otp/verify").size(), sentBefore + 1);
+        QCOMPARE(f.h.server.requests("POST", "/auth/otp/verify").last().json()[QStringLiteral("code")].toString(),
                  after.remove(QLatin1Char('.')));
     } else {
         QTest::qWait(50);
-        QVERIFY(f.h.server.requests("POST", "/auth/otp/verify").isEmpty());
+        QCOMPARE(f.h.server.requests("POST", "/auth/otp/verify").size(), sentBefore);
     }
 }
 

@@ -253,6 +253,34 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!AppSnack::current(child), AppSnack::lifetimeMs + 1000);
     }
 
+    // A notice spans the window, 16 in from either side, however wide the window is, and follows
+    // the window when it is resized.
+    void snackSpansTheWindow_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("resizedTo");
+        QTest::newRow("phone-sized") << 420 << 1280;
+        QTest::newRow("wide") << 1280 << 760;
+        QTest::newRow("very wide") << 1920 << 420;
+    }
+    void snackSpansTheWindow()
+    {
+        QFETCH(int, width);
+        QFETCH(int, resizedTo);
+        _window->resize(width, 640);
+        QTRY_COMPARE(_window->width(), width);
+        AppSnack::success(_window, QStringLiteral("Client saved"));
+        QWidget *notice = AppSnack::current(_window);
+        QVERIFY(notice);
+        QCOMPARE(notice->x(), 16);
+        QCOMPARE(notice->width(), width - 32);
+        QVERIFY(notice->geometry().bottom() <= _window->height() - 16);
+
+        _window->resize(resizedTo, 640);
+        QTRY_COMPARE(notice->width(), resizedTo - 32);
+        QCOMPARE(notice->x(), 16);
+    }
+
     void textFieldLineBreaks_data()
     {
         QTest::addColumn<int>("maxLines");

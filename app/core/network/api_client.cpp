@@ -192,7 +192,8 @@ QCoro::Task<ApiResponse> ApiClient::transfer(const ApiRequest &request)
     std::unique_ptr<QNetworkReply, DeleteLater> reply(sent);
 
     // The connect time-out: abort unless the connection stands in time. Once the request has gone
-    // out (or anything came back) the timer stops, and the answer is waited for without limit.
+    // out (or anything came back) the timer stops, and the answer is waited for without limit. A
+    // request sent over a connection that is already open never starts the timer.
     auto timedOut = std::make_shared<bool>(false);
     std::unique_ptr<QTimer, DeleteLater> timer;
     if (_options.connectTimeout.count() > 0) {
@@ -222,7 +223,10 @@ QCoro::Task<ApiResponse> ApiClient::transfer(const ApiRequest &request)
             if (done > 0)
                 t->stop();
         });
-        t->start(_options.connectTimeout);
+        // Counted from the moment a socket starts connecting for this request, not from now: a
+        // request may wait in the per-host queue behind slow ones for as long as they take.
+        const auto limit = _options.connectTimeout;
+        QObject::connect(sent, &QNetworkReply::socketStartedConnecting, t, [t, limit]() { t->start(limit); });
     }
 
     co_await reply.get();

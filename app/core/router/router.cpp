@@ -259,6 +259,11 @@ void Router::go(const QString &location, const QVariant &payload)
             _entries.erase(_entries.begin() + qsizetype(keep) + 1, _entries.end());
             _entries.erase(_entries.begin(), _entries.begin() + qsizetype(keep));
             Entry &shell = _entries.front();
+            if (shell.nested.size() == 1 && shell.nested.front().state.location == target) {
+                // The area already shown (its nav item tapped again): keep the page as it is.
+                _show();
+                return;
+            }
             for (Page &p : shell.nested)
                 _releasePage(p, {});
             shell.nested.clear();

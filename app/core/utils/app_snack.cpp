@@ -18,7 +18,6 @@ constexpr int kBottom = 20;
 constexpr int kPad = 14;
 constexpr int kIcon = 18;
 constexpr int kGap = 10;
-constexpr int kMaxWidth = 560;
 
 QFont noticeFont() { return AppFonts::font(AppFonts::inter, 13, 500); }
 
@@ -81,11 +80,12 @@ private:
     void place()
     {
         auto *w = parentWidget();
-        const int width = qMin(w->width() - 2 * kSide, kMaxWidth);
+        // Full width, 16 in from either side of the window.
+        const int width = w->width() - 2 * kSide;
         const int textWidth = width - 2 * kPad - kIcon - kGap;
         const QRect bounds = QFontMetrics(noticeFont()).boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, _message);
         const int h = qMax(kIcon, bounds.height()) + 2 * kPad + 4;
-        setGeometry((w->width() - width) / 2, w->height() - kBottom - h + 4, width, h);
+        setGeometry(kSide, w->height() - kBottom - h + 4, width, h);
     }
 
     QColor _colour;

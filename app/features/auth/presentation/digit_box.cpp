@@ -32,7 +32,13 @@ DigitBox::DigitBox(int index, QWidget *parent) : QLineEdit(parent), _index(index
 
     // The filter runs on user edits only; the screen's own setText calls are already clean.
     connect(this, &QLineEdit::textEdited, this, &DigitBox::_onEdited);
-    connect(this, &QLineEdit::textChanged, this, [this] { _updateGrowth(); });
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        // Remember every clean text, the screen's own setText calls included, so that an edit the
+        // filter reduces to nothing new can be undone without a word.
+        if (filtered(text()) == text())
+            _accepted = text();
+        _updateGrowth();
+    });
 }
 
 QString DigitBox::filtered(const QString &text)
@@ -47,6 +53,15 @@ QString DigitBox::filtered(const QString &text)
 void DigitBox::_onEdited(const QString &text)
 {
     const QString clean = filtered(text);
+    if (clean == _accepted) {
+        // Only letters or signs were typed or pasted: put the box back as it was and say nothing,
+        // so the focus stays and an error outline is not cleared.
+        if (clean != text) {
+            setText(clean);
+            setCursorPosition(int(clean.size()));
+        }
+        return;
+    }
     if (clean != text) {
         const int cursor = qMin(cursorPosition(), int(clean.size()));
         setText(clean);

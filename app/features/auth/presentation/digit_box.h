@@ -43,5 +43,6 @@ private:
     int _index;
     bool _error = false;
     bool _filled = false;
+    QString _accepted; // the last text the box took (digits only)
     QVariantAnimation *_grow;
 };
