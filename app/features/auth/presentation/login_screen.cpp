@@ -109,11 +109,7 @@ LoginScreen::LoginScreen(Router &router, QWidget *parent)
     connect(_switchLink, &QAbstractButton::clicked, this, [this] { _setMode(!_isSignup); });
     form->addWidget(_switchLink);
 
-    auto *panelRow = new QHBoxLayout;
-    panelRow->addStretch(1);
-    panelRow->addWidget(panel, 100);
-    panelRow->addStretch(1);
-    outer->addLayout(panelRow);
+    outer->addLayout(signin::centredRow(panel));
 
     // Shows and hides the two sign-up fields: fading while the space they take grows or shrinks.
     _reveal = new QVariantAnimation(this);

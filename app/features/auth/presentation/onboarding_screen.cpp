@@ -241,11 +241,7 @@ OnboardingScreen::OnboardingScreen(Router &router, OnboardingTimings timings, QW
     for (const SlideData &s : slides())
         _pager->addPage(slideView(s));
     _pager->setMaximumWidth(640);
-    auto *pagerRow = new QHBoxLayout;
-    pagerRow->addStretch(1);
-    pagerRow->addWidget(_pager, 100);
-    pagerRow->addStretch(1);
-    outer->addLayout(pagerRow, 1);
+    outer->addLayout(signin::centredRow(_pager), 1);
     outer->addSpacing(14);
     outer->addWidget(_dots, 0, Qt::AlignHCenter);
     outer->addSpacing(22);
@@ -263,11 +259,7 @@ OnboardingScreen::OnboardingScreen(Router &router, OnboardingTimings timings, QW
     login->setObjectName(QStringLiteral("loginLink"));
     connect(login, &QAbstractButton::clicked, this, [this] { _goToLogin(); });
     p->addWidget(login);
-    auto *panelRow = new QHBoxLayout;
-    panelRow->addStretch(1);
-    panelRow->addWidget(panel, 100);
-    panelRow->addStretch(1);
-    outer->addLayout(panelRow);
+    outer->addLayout(signin::centredRow(panel));
 
     connect(_pager, &SlidePager::pageChanged, this, &OnboardingScreen::_onPageChanged);
     connect(_pager, &SlidePager::userScrollStarted, this, &OnboardingScreen::_onUserScrollStart);

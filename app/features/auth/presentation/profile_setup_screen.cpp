@@ -27,6 +27,9 @@
 
 namespace {
 
+// The header and the cards share one column, wider than the sign-in screens' for the form.
+constexpr int kColumnWidth = 560;
+
 // The gradient band at the top, with rounded lower corners.
 class SetupHeader : public QWidget {
 public:
@@ -209,7 +212,7 @@ ProfileSetupScreen::ProfileSetupScreen(Router &router, ProfileSetupTimings timin
     auto *headCol = new QVBoxLayout(header);
     headCol->setContentsMargins(0, 22, 0, 30);
     auto *headInner = new QWidget;
-    headInner->setMaximumWidth(560);
+    headInner->setMaximumWidth(kColumnWidth);
     auto *h = new QVBoxLayout(headInner);
     h->setContentsMargins(24, 0, 24, 0);
     h->setSpacing(8);
@@ -228,12 +231,8 @@ ProfileSetupScreen::ProfileSetupScreen(Router &router, ProfileSetupTimings timin
     _subline->setWordWrap(true);
     AppTextStyles::body().withColor(AppColors::withOpacity(Qt::white, 0.82)).applyTo(_subline);
     h->addWidget(_subline);
-    // Same column as the cards below: up to 560 wide, centred.
-    auto *headRow = new QHBoxLayout;
-    headRow->addStretch(1);
-    headRow->addWidget(headInner, 100);
-    headRow->addStretch(1);
-    headCol->addLayout(headRow);
+    // Same column as the cards below.
+    headCol->addLayout(signin::centredRow(headInner));
     outer->addWidget(header);
 
     // The cards, the note and the two buttons scroll together.
@@ -244,10 +243,10 @@ ProfileSetupScreen::ProfileSetupScreen(Router &router, ProfileSetupTimings timin
     scroll->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
-    auto *contentRow = new QHBoxLayout(content);
-    contentRow->setContentsMargins(0, 0, 0, 0);
+    auto *contentBox = new QVBoxLayout(content);
+    contentBox->setContentsMargins(0, 0, 0, 0);
     auto *column = new QWidget;
-    column->setMaximumWidth(560);
+    column->setMaximumWidth(kColumnWidth);
     auto *col = new QVBoxLayout(column);
     col->setContentsMargins(20, 22, 20, 28);
     col->setSpacing(16);
@@ -285,9 +284,7 @@ ProfileSetupScreen::ProfileSetupScreen(Router &router, ProfileSetupTimings timin
     col->addWidget(_skipButton);
     col->addStretch(1);
 
-    contentRow->addStretch(1);
-    contentRow->addWidget(column, 100);
-    contentRow->addStretch(1);
+    contentBox->addLayout(signin::centredRow(column));
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
 

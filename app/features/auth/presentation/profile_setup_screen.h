@@ -13,13 +13,13 @@ namespace state {
 class ProviderContainer;
 }
 
-// "/setup": the last step of a sign-up. Asks for the optional contact, location and tax details,
-// stores them on the business profile and enters the app at the dashboard; may be skipped.
 // How long the success overlay stays before the dashboard; tests shorten it.
 struct ProfileSetupTimings {
     int finishPauseMs = 700;
 };
 
+// "/setup": the last step of a sign-up. Asks for the optional contact, location and tax details,
+// stores them on the business profile and enters the app at the dashboard; may be skipped.
 class ProfileSetupScreen : public QWidget {
     Q_OBJECT
 public:

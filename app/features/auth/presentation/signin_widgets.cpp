@@ -12,6 +12,15 @@
 
 namespace signin {
 
+QHBoxLayout *centredRow(QWidget *w)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(w, 100);
+    row->addStretch(1);
+    return row;
+}
+
 void paintBackdrop(QPainter &p, const QRect &r, bool circles)
 {
     p.fillRect(r, AppTheme::headerGradient(QRectF(r)));

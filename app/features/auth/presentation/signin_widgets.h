@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QWidget>
 
+class QHBoxLayout;
 class QVariantAnimation;
 
 namespace signin {
@@ -23,6 +24,10 @@ QWidget *brandRow(int logoSize, bool withWord, Qt::Alignment align = Qt::AlignHC
 
 // Content that keeps a phone-like width in the middle of a wide desktop window.
 inline constexpr int columnWidth = 460;
+
+// A row that keeps `w` in the middle: it takes the full width up to `w`'s maximum width, with equal
+// space on both sides beyond that.
+QHBoxLayout *centredRow(QWidget *w);
 
 // "Lead text" followed by an emphasised part, centred, on one line. Disabled links are drawn at half
 // opacity and ignore presses.
