@@ -13,76 +13,16 @@
 #include "features/auth/presentation/otp_verification_screen.h"
 #include "main.h"
 #include "support/await.h"
+#include "support/live_server.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QStackedWidget>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
 #include <memory>
 
 namespace {
-
-// dorvelta-server on a free port with its own data folder; stopped with the test.
-struct ServerProcess {
-    QTemporaryDir dir;
-    QProcess process;
-    QString apiBase;
-
-    bool start()
-    {
-        process.start(QStringLiteral(DORVELTA_SERVER_BINARY),
-                      {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
-                       QStringLiteral("--data-dir"), dir.path()});
-        if (!process.waitForStarted(10000))
-            return false;
-        static const QRegularExpression listening(QStringLiteral("listening on (http://[0-9.]+:\\d+)"));
-        QString output;
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 15000) {
-            process.waitForReadyRead(200);
-            output += QString::fromUtf8(process.readAllStandardOutput());
-            if (const auto m = listening.match(output); m.hasMatch()) {
-                apiBase = m.captured(1) + QStringLiteral("/api");
-                return true;
-            }
-        }
-        return false;
-    }
-    ~ServerProcess()
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        ::kill(pid_t(process.processId()), SIGTERM);
-        if (!process.waitForFinished(10000))
-            process.kill();
-    }
-
-    QStringList mails() const
-    {
-        return QDir(dir.filePath(QStringLiteral("outbox"))).entryList(QDir::Files, QDir::Name);
-    }
-    // The code in the newest mail, once there are more than `mailsBefore` (names sort in sending order).
-    QString codeAfter(int mailsBefore) const
-    {
-        const QDir outbox(dir.filePath(QStringLiteral("outbox")));
-        const QStringList mails = this->mails();
-        if (mails.size() <= mailsBefore)
-            return {};
-        QFile mail(outbox.filePath(mails.last()));
-        if (!mail.open(QIODevice::ReadOnly))
-            return {};
-        static const QRegularExpression code(QStringLiteral("one-time code: (\\d{6})"));
-        return code.match(QString::fromUtf8(mail.readAll())).captured(1);
-    }
-};
 
 // One run of the app: its own container and window, tokens in the shared in-memory store.
 struct AppRun {
@@ -139,12 +79,12 @@ private slots:
 
 void TestSigninEndToEnd::signUpRestartSignOutLogIn()
 {
-    ServerProcess server;
+    testsupport::LiveServer server;
     QVERIFY2(server.start(), "dorvelta-server did not start");
     auto tokens = std::make_shared<QMap<QString, QString>>();
 
     {
-        AppRun app(tokens, server.apiBase);
+        AppRun app(tokens, server.apiBase());
         QTRY_COMPARE_WITH_TIMEOUT(app.location(), QString("/onboarding"), 10000);
         app.click("getStartedButton");
         QTRY_COMPARE(app.location(), QString("/login"));
@@ -175,7 +115,7 @@ void TestSigninEndToEnd::signUpRestartSignOutLogIn()
     // Started again with the same credential store: straight to the dashboard, with the profile
     // as the service stored it.
     {
-        AppRun app(tokens, server.apiBase);
+        AppRun app(tokens, server.apiBase());
         QStringList seen;
         connect(&app.router(), &Router::locationChanged, app.window.get(), [&](const QString &l) { seen << l; });
         QTRY_COMPARE_WITH_TIMEOUT(app.location(), QString("/dashboard"), 10000);

@@ -1,0 +1,172 @@
+#include "support/live_server.h"
+
+#include "core/network/api_client.h"
+#include "core/storage/secure_storage.h"
+#include "features/auth/presentation/auth_controller.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+
+namespace testsupport {
+
+LiveServer::~LiveServer()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    ::kill(pid_t(m_process.processId()), SIGTERM);
+    if (!m_process.waitForFinished(10000))
+        m_process.kill();
+}
+
+bool LiveServer::start(const QStringList &extraArgs)
+{
+#ifndef DORVELTA_SERVER_BINARY
+    return false;
+#else
+    QStringList args{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
+                     QStringLiteral("--data-dir"), m_dir.path()};
+    args += extraArgs;
+    m_process.start(QStringLiteral(DORVELTA_SERVER_BINARY), args);
+    if (!m_process.waitForStarted(10000))
+        return false;
+    static const QRegularExpression listening(QStringLiteral("listening on (http://[0-9.]+:\\d+)"));
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 15000 && m_process.state() == QProcess::Running) {
+        m_process.waitForReadyRead(200);
+        m_output += QString::fromUtf8(m_process.readAllStandardOutput());
+        if (const auto m = listening.match(m_output); m.hasMatch()) {
+            m_apiBase = m.captured(1) + QStringLiteral("/api");
+            return true;
+        }
+    }
+    return false;
+#endif
+}
+
+QStringList LiveServer::mails() const
+{
+    return QDir(m_dir.filePath(QStringLiteral("outbox"))).entryList(QDir::Files, QDir::Name);
+}
+
+QString LiveServer::codeAfter(int mailsBefore) const
+{
+    const QStringList all = mails();
+    if (all.size() <= mailsBefore)
+        return {};
+    QFile mail(QDir(m_dir.filePath(QStringLiteral("outbox"))).filePath(all.last()));
+    if (!mail.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression code(QStringLiteral("one-time code: (\\d{6})"));
+    return code.match(QString::fromUtf8(mail.readAll())).captured(1);
+}
+
+LiveServer::Reply LiveServer::call(const QByteArray &method, const QString &path, const QJsonDocument &body,
+                                   const QString &token) const
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(m_apiBase + path));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    if (!token.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    const QByteArray payload = body.isNull() ? QByteArray() : body.toJson(QJsonDocument::Compact);
+    QNetworkReply *reply = manager.sendCustomRequest(request, method, payload);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(15000, &loop, &QEventLoop::quit);
+    loop.exec();
+    Reply out;
+    out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    out.body = QJsonDocument::fromJson(reply->readAll());
+    reply->deleteLater();
+    return out;
+}
+
+namespace {
+QJsonDocument codeRequest(const QString &email, const QString &business, const QString &owner)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("email"), email);
+    o.insert(QStringLiteral("purpose"), QStringLiteral("signup"));
+    o.insert(QStringLiteral("business_name"), business);
+    o.insert(QStringLiteral("owner_name"), owner);
+    return QJsonDocument(o);
+}
+QJsonDocument codeVerify(const QString &email, const QString &code)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("email"), email);
+    o.insert(QStringLiteral("code"), code);
+    o.insert(QStringLiteral("purpose"), QStringLiteral("signup"));
+    return QJsonDocument(o);
+}
+} // namespace
+
+QMap<QString, QString> LiveServer::signUp(const QString &email, const QString &businessName, const QString &ownerName)
+{
+    const int before = int(mails().size());
+    if (call("POST", QStringLiteral("/auth/otp/request"), codeRequest(email, businessName, ownerName)).status != 200)
+        return {};
+    QString code;
+    QElapsedTimer clock;
+    clock.start();
+    while ((code = codeAfter(before)).isEmpty() && clock.elapsed() < 10000)
+        QTest::qWait(20);
+    if (code.isEmpty())
+        return {};
+    const Reply verified = call("POST", QStringLiteral("/auth/otp/verify"), codeVerify(email, code));
+    if (verified.status != 200)
+        return {};
+    const QJsonObject o = verified.object();
+    QMap<QString, QString> tokens;
+    tokens.insert(SecureStorage::accessTokenKey, o.value(QStringLiteral("access_token")).toString());
+    tokens.insert(SecureStorage::refreshTokenKey, o.value(QStringLiteral("refresh_token")).toString());
+    if (tokens.first().isEmpty() || tokens.last().isEmpty())
+        return {};
+    return tokens;
+}
+
+SignedInApp::SignedInApp(LiveServer &s) : server(s)
+{
+    container.set(credentialStoreProvider, memoryCredentialStore(tokens));
+    ApiClientOptions options = container.read(apiClientOptionsProvider);
+    options.baseUrl = server.apiBase();
+    container.set(apiClientOptionsProvider, options);
+    state::ProviderContainer::setCurrent(&container);
+}
+
+SignedInApp::~SignedInApp()
+{
+    state::ProviderContainer::setCurrent(nullptr);
+}
+
+bool SignedInApp::signUp(const QString &email)
+{
+    const auto issued = server.signUp(email);
+    if (issued.isEmpty())
+        return false;
+    for (auto it = issued.begin(); it != issued.end(); ++it)
+        tokens->insert(it.key(), it.value());
+    container.notifier(authControllerProvider);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+        const AuthState &s = container.read(authControllerProvider);
+        if (s.isAuthenticated() && s.business)
+            return true;
+        QTest::qWait(20);
+    }
+    return false;
+}
+
+} // namespace testsupport

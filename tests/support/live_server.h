@@ -1,0 +1,79 @@
+#pragma once
+
+// A real dorvelta-server for end-to-end tests: started on a free loopback port with a data folder of
+// its own, stopped with the object. Sign-in codes are read from its mail outbox. `SignedInApp` is a
+// provider container wired to that server with a freshly signed-up account's tokens in memory, so a
+// test can drive repositories and screens exactly as the app does after sign-in.
+
+#include "core/state/provider_container.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace testsupport {
+
+class LiveServer {
+public:
+    LiveServer() = default;
+    ~LiveServer();
+    LiveServer(const LiveServer &) = delete;
+    LiveServer &operator=(const LiveServer &) = delete;
+
+    // Starts the server; `extraArgs` are passed on (for example "--seed-demo"). False when it did not
+    // come up within a few seconds.
+    bool start(const QStringList &extraArgs = {});
+
+    QString apiBase() const { return m_apiBase; }
+    QString dataDir() const { return m_dir.path(); }
+    QString output() const { return m_output; }
+
+    // Mails in the outbox, oldest first.
+    QStringList mails() const;
+    // The code in the newest mail, once there are more than `mailsBefore`; empty until then.
+    QString codeAfter(int mailsBefore) const;
+
+    // A blocking call to the API for test set-up (outside the app's own client); `token` is sent
+    // as the bearer when given. Returns the status and the parsed body.
+    struct Reply {
+        int status = 0;
+        QJsonDocument body;
+        QJsonObject object() const { return body.object(); }
+    };
+    Reply call(const QByteArray &method, const QString &path, const QJsonDocument &body = {},
+               const QString &token = {}) const;
+
+    // Signs a new account up through the REST API (code from the outbox) and returns its tokens:
+    // "access_token", "refresh_token". Empty when any step failed.
+    QMap<QString, QString> signUp(const QString &email, const QString &businessName = QStringLiteral("Rao Interiors"),
+                                  const QString &ownerName = QStringLiteral("Anil Rao"));
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QString m_apiBase;
+    QString m_output;
+};
+
+// The app's providers against a live server, signed in as a new account. The container becomes the
+// current one for the lifetime of the object.
+struct SignedInApp {
+    LiveServer &server;
+    state::ProviderContainer container;
+    std::shared_ptr<QMap<QString, QString>> tokens = std::make_shared<QMap<QString, QString>>();
+
+    explicit SignedInApp(LiveServer &server);
+    ~SignedInApp();
+
+    // Signs up `email` and waits until the session controller reports a signed-in user with a
+    // business. False when sign-up or the session restore failed.
+    bool signUp(const QString &email = QStringLiteral("anil@rao.in"));
+    QString accessToken() const { return tokens->value(QStringLiteral("access_token")); }
+};
+
+} // namespace testsupport
