@@ -56,7 +56,7 @@ Router::Router(std::vector<Route> routes, ShellRoute shell, Redirect redirect, Q
     : QObject(parent), _routes(std::move(routes)), _shell(std::move(shell)), _redirect(std::move(redirect))
 {
     // No initial location is given: the app starts at "/".
-    _pushResolved(resolve(QStringLiteral("/")), {}, nullptr);
+    _pushResolved(resolve(QStringLiteral("/")), {}, std::nullopt);
 }
 
 Router::~Router()
@@ -134,7 +134,7 @@ QString Router::resolve(const QString &location) const
     return at;
 }
 
-Router::Page Router::_makePage(const QString &location, const QVariant &payload, std::shared_ptr<ResultSlot> result)
+Router::Page Router::_makePage(const QString &location, const QVariant &payload, std::optional<PendingResult<QVariant>> result)
 {
     Page p;
     if (auto m = match(location)) {
@@ -194,12 +194,8 @@ void Router::_releasePage(Page &page, const QVariant &result)
         // Later, not now: the page may be the one whose slot asked for this navigation.
         page.widget->deleteLater();
     }
-    if (page.result && !page.result->done) {
-        page.result->done = true;
-        page.result->value = result;
-        if (auto h = std::exchange(page.result->waiter, {}))
-            QTimer::singleShot(0, this, [h] { h.resume(); });
-    }
+    if (page.result)
+        page.result->answer(result);
 }
 
 void Router::_releaseEntry(Entry &entry, const QVariant &result)
@@ -217,7 +213,7 @@ void Router::_releaseEntry(Entry &entry, const QVariant &result)
     }
 }
 
-void Router::_pushResolved(const QString &location, const QVariant &payload, std::shared_ptr<ResultSlot> result)
+void Router::_pushResolved(const QString &location, const QVariant &payload, std::optional<PendingResult<QVariant>> result)
 {
     Page page = _makePage(location, payload, std::move(result));
     if (page.inShell) {
@@ -245,7 +241,7 @@ void Router::_pushResolved(const QString &location, const QVariant &payload, std
 void Router::go(const QString &location, const QVariant &payload)
 {
     const QString target = resolve(location);
-    const Page probe = _makePage(target, {}, nullptr);
+    const Page probe = _makePage(target, {}, std::nullopt);
     // Switching areas keeps the shell frame: everything else goes, including the pages inside it and
     // any other frame (an area pushed over a full-window page opens a second one). The frame kept is
     // the topmost, the one the user saw last.
@@ -267,26 +263,26 @@ void Router::go(const QString &location, const QVariant &payload)
             for (Page &p : shell.nested)
                 _releasePage(p, {});
             shell.nested.clear();
-            _pushResolved(target, payload, nullptr);
+            _pushResolved(target, payload, std::nullopt);
             return;
         }
     }
     std::vector<Entry> old = std::move(_entries);
     _entries.clear();
-    _pushResolved(target, payload, nullptr);
+    _pushResolved(target, payload, std::nullopt);
     for (Entry &e : old)
         _releaseEntry(e);
 }
 
-void Router::push(const QString &location, const QVariant &payload) { _pushResolved(resolve(location), payload, nullptr); }
+void Router::push(const QString &location, const QVariant &payload) { _pushResolved(resolve(location), payload, std::nullopt); }
 
 QCoro::Task<QVariant> Router::pushForResult(const QString &location, const QVariant &payload)
 {
-    auto slot = std::make_shared<ResultSlot>();
-    _pushResolved(resolve(location), payload, slot);
-    ResultAwaiter awaiter{slot.get()};
-    co_await awaiter;
-    co_return slot->value;
+    PendingResult<QVariant> result;
+    _pushResolved(resolve(location), payload, result);
+    auto waiting = result.wait();
+    const std::optional<QVariant> value = co_await std::move(waiting);
+    co_return value.value_or(QVariant());
 }
 
 void Router::pushReplacement(const QString &location, const QVariant &payload)
@@ -302,7 +298,7 @@ void Router::pushReplacement(const QString &location, const QVariant &payload)
             _entries.pop_back();
         }
     }
-    _pushResolved(target, payload, nullptr);
+    _pushResolved(target, payload, std::nullopt);
 }
 
 bool Router::canPop() const

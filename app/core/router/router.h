@@ -9,7 +9,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include <coroutine>
+#include "core/utils/pending_result.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -105,23 +106,11 @@ signals:
     void locationChanged(const QString &location);
 
 private:
-    struct ResultSlot {
-        QVariant value;
-        bool done = false;
-        std::coroutine_handle<> waiter;
-    };
-    // Trivial members only: the waiting coroutine keeps the slot alive.
-    struct ResultAwaiter {
-        ResultSlot *slot;
-        bool await_ready() const noexcept { return slot->done; }
-        void await_suspend(std::coroutine_handle<> h) noexcept { slot->waiter = h; }
-        void await_resume() const noexcept {}
-    };
     struct Page {
         RouteState state;
         bool inShell = false;
         QPointer<QWidget> widget;
-        std::shared_ptr<ResultSlot> result;
+        std::optional<PendingResult<QVariant>> result;
     };
     // A full-window page, or the shell with its nested pages.
     struct Entry {
@@ -132,8 +121,8 @@ private:
         QPointer<QStackedWidget> nestedHost;
     };
 
-    Page _makePage(const QString &location, const QVariant &payload, std::shared_ptr<ResultSlot> result);
-    void _pushResolved(const QString &location, const QVariant &payload, std::shared_ptr<ResultSlot> result);
+    Page _makePage(const QString &location, const QVariant &payload, std::optional<PendingResult<QVariant>> result);
+    void _pushResolved(const QString &location, const QVariant &payload, std::optional<PendingResult<QVariant>> result);
     void _buildPage(Page &page);
     void _buildShell(Entry &entry);
     void _releasePage(Page &page, const QVariant &result);

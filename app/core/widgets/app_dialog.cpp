@@ -3,6 +3,7 @@
 #include "core/constants/app_colors.h"
 #include "core/constants/app_text_styles.h"
 #include "core/platform/platform_services.h"
+#include "core/utils/pending_result.h"
 #include "core/widgets/app_button.h"
 
 #include <QDialog>
@@ -10,11 +11,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScopeGuard>
-#include <QTimer>
 #include <QVBoxLayout>
 
-#include <coroutine>
-#include <memory>
 
 namespace {
 std::optional<bool> &nextAnswer()
@@ -32,32 +30,6 @@ std::optional<QString> &nextFileName()
     static std::optional<QString> n;
     return n;
 }
-
-// Where the dialog's answer waits for the question's coroutine. It is filled by direct connections
-// (finished, or destroyed as "no"): a wait queued to the dialog itself would be lost if the dialog
-// were deleted first, and the caller would wait for ever.
-struct AnswerSlot {
-    std::optional<bool> answer;
-    std::coroutine_handle<> waiter;
-};
-
-void settle(AnswerSlot &slot, bool confirmed)
-{
-    if (slot.answer)
-        return;
-    slot.answer = confirmed;
-    // Resumed on the next turn, never from inside done() or from the destructor of the dialog's parent.
-    if (auto h = std::exchange(slot.waiter, {}))
-        QTimer::singleShot(0, [h] { h.resume(); });
-}
-
-// Trivial members only: the waiting coroutine keeps the slot alive.
-struct AnswerAwaiter {
-    AnswerSlot *slot;
-    bool await_ready() const noexcept { return slot->answer.has_value(); }
-    void await_suspend(std::coroutine_handle<> h) noexcept { slot->waiter = h; }
-    bool await_resume() const noexcept { return *slot->answer; }
-};
 
 QDialog *buildConfirm(QWidget *parent, const AppDialog::Confirm &o)
 {
@@ -113,12 +85,14 @@ QCoro::Task<bool> confirm(QWidget *parent, Confirm options)
         if (d)
             d->deleteLater();
     });
-    auto slot = std::make_shared<AnswerSlot>();
-    QObject::connect(d, &QDialog::finished, d, [slot](int result) { settle(*slot, result == QDialog::Accepted); });
-    QObject::connect(d, &QObject::destroyed, [slot] { settle(*slot, false); });
+    // Closing or taking the dialog down without an answer counts as "no".
+    PendingResult<bool> result;
+    result.closeWhenDestroyed(d);
+    QObject::connect(d, &QDialog::finished, d, [result](int code) mutable { result.answer(code == QDialog::Accepted); });
     d->open();
-    AnswerAwaiter awaiter{slot.get()};
-    co_return co_await awaiter;
+    auto waiting = result.wait();
+    const std::optional<bool> answer = co_await std::move(waiting);
+    co_return answer.value_or(false);
 }
 
 void setNextAnswer(bool confirmed) { nextAnswer() = confirmed; }

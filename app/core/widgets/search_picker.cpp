@@ -272,14 +272,11 @@ void SearchPickerSheet::finish(int index)
     if (_done)
         return;
     _done = true;
-    if (_answer && !_answer->done) {
-        _answer->index = index;
-        _answer->addNew = _addNew;
-        _answer->done = true;
-        // Resumed from the event loop, not from inside this sheet's own handler.
-        if (auto h = std::exchange(_answer->waiter, {}))
-            QTimer::singleShot(0, qApp, [h] { h.resume(); });
-    }
+    // The waiter resumes on the next turn, not from inside this sheet's own handler.
+    PickerChoice choice;
+    choice.index = index;
+    choice.addNew = _addNew;
+    _result.answer(choice);
     hide();
     deleteLater();
     emit finished(index);

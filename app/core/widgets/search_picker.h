@@ -9,7 +9,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include <coroutine>
+#include "core/utils/pending_result.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,20 +30,11 @@ struct SearchPickerConfig {
     QString addLabel;
 };
 
-// Where a sheet leaves its answer for the coroutine that waits for it.
-struct PickerAnswer {
+// How a picker sheet closed: the tapped item's index (original order), or -1 with or without the
+// add-new entry.
+struct PickerChoice {
     int index = -1;
     bool addNew = false;
-    bool done = false;
-    std::coroutine_handle<> waiter;
-};
-
-// Trivial members only: the waiting coroutine keeps the answer alive.
-struct PickerAnswerAwaiter {
-    PickerAnswer *answer;
-    bool await_ready() const noexcept { return answer->done; }
-    void await_suspend(std::coroutine_handle<> h) noexcept { answer->waiter = h; }
-    void await_resume() const noexcept {}
 };
 
 // The modal picker sheet: it slides up over the window, narrows the items as the user types and
@@ -58,8 +50,8 @@ public:
     static QList<int> filter(const QStringList &labels, const QString &query);
 
     QList<int> filtered() const { return _filtered; }
-    // Filled in when the sheet closes; the waiter resumes on the next event-loop turn.
-    void setAnswer(std::shared_ptr<PickerAnswer> answer) { _answer = std::move(answer); }
+    // Answered when the sheet closes, however it closes.
+    PendingResult<PickerChoice> result() const { return _result; }
     bool addNewChosen() const { return _addNew; }
     void finish(int index);
 
@@ -89,7 +81,7 @@ private:
     bool _addNew = false;
     bool _done = false;
     qreal _dragStart = -1;
-    std::shared_ptr<PickerAnswer> _answer;
+    PendingResult<PickerChoice> _result;
 };
 
 template <class T>
@@ -115,13 +107,11 @@ QCoro::Task<std::optional<T>> showSearchPicker(QWidget *context, SearchPicker<T>
         if (picker.subtitleOf)
             config.subtitles.append(picker.subtitleOf(item));
     }
-    auto answer = std::make_shared<PickerAnswer>();
     auto *sheet = new SearchPickerSheet(context->window(), std::move(config));
-    sheet->setAnswer(answer);
-    PickerAnswerAwaiter awaiter{answer.get()};
-    co_await awaiter;
-    const int index = answer->index;
-    if (answer->addNew && picker.onAddNew)
+    auto waiting = sheet->result().wait();
+    const std::optional<PickerChoice> choice = co_await std::move(waiting);
+    const int index = choice ? choice->index : -1;
+    if (choice && choice->addNew && picker.onAddNew)
         QTimer::singleShot(0, qApp, picker.onAddNew);
     if (index >= 0 && index < picker.items.size())
         co_return picker.items.at(index);
