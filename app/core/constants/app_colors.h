@@ -28,6 +28,29 @@ inline const QColor brandLight{0x4A, 0x4A, 0xF0};
 // Panel colour of modal sheets.
 inline const QColor sheet{0xF8, 0xF9, 0xFF};
 
+// Accents of the icon tiles on profile and settings cards.
+inline const QColor tileTeal{0x00, 0x84, 0xB4};
+inline const QColor tileIndigo{0x63, 0x66, 0xF1};
+
+// Quiet surfaces: the mode switch's track, hovered rows, the drag handles of sheets, a hovered
+// field border, a pressed light control.
+inline const QColor track{0xF1, 0xF2, 0xF8};
+inline const QColor rowHover{0xF0, 0xF1, 0xFB};
+inline const QColor handle{0xE2, 0xE4, 0xEE};
+inline const QColor sheetHandle{0xD5, 0xD8, 0xE6};
+inline const QColor lineHover{0xDA, 0xDD, 0xEB};
+inline const QColor controlHover{0xE6, 0xE8, 0xF2};
+
+// Document status chips: the text colour is a role above, the chip is tinted with one of these.
+inline const QColor rejected{0xC0, 0x24, 0x24};
+inline const QColor chipGrey{0xF4, 0xF6, 0xFB};
+inline const QColor chipRose{0xFD, 0xEB, 0xF1};
+inline const QColor chipAmber{0xFF, 0xF4, 0xE0};
+inline const QColor chipSky{0xE8, 0xF5, 0xFF};
+inline const QColor chipLavender{0xEE, 0xF0, 0xFF};
+inline const QColor chipMint{0xE8, 0xF8, 0xF0};
+inline const QColor chipRed{0xFD, 0xEB, 0xEB};
+
 // `c` at the given opacity (0..1).
 inline QColor withOpacity(QColor c, qreal opacity)
 {

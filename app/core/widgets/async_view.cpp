@@ -32,9 +32,13 @@ AsyncView::AsyncView(QWidget *parent)
     retry->setCursor(Qt::PointingHandCursor);
     retry->setFont(AppFonts::font(AppFonts::inter, 15, 600));
     retry->setStyleSheet(QStringLiteral(
-        "QPushButton { color: #3A3AE8; background: transparent; border: none; padding: 8px 18px; border-radius: 10px; }"
-        "QPushButton:hover { background: rgba(58, 58, 232, 0.08); }"
-        "QPushButton:pressed { background: rgba(58, 58, 232, 0.16); }"));
+        "QPushButton { color: %1; background: transparent; border: none; padding: 8px 18px; border-radius: 10px; }"
+        "QPushButton:hover { background: rgba(%2, %3, %4, 0.08); }"
+        "QPushButton:pressed { background: rgba(%2, %3, %4, 0.16); }")
+                             .arg(AppColors::brand.name())
+                             .arg(AppColors::brand.red())
+                             .arg(AppColors::brand.green())
+                             .arg(AppColors::brand.blue()));
     connect(retry, &QPushButton::clicked, this, [this] {
         if (_onRetry)
             _onRetry();

@@ -49,7 +49,7 @@ protected:
         if (_addNew)
             p.fillPath(shape, AppColors::withOpacity(AppColors::brand, hot ? 0.12 : 0.07));
         else
-            p.fillPath(shape, hot ? QColor(0xF0F1FB) : AppColors::surface);
+            p.fillPath(shape, hot ? AppColors::rowHover : AppColors::surface);
 
         const QRectF tile(r.left() + 10, r.center().y() - 18, 36, 36);
         p.setPen(Qt::NoPen);
@@ -110,7 +110,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(underMouse() ? QColor(0xE6E8F2) : QColor(0xEEF0F7));
+        p.setBrush(underMouse() ? AppColors::controlHover : AppColors::line);
         p.drawEllipse(QRectF(rect()));
         const qreal s = width() * 0.55;
         AppIcon::paint(&p, QRectF((width() - s) / 2, (height() - s) / 2, s, s), _icon, AppColors::text);
@@ -322,7 +322,7 @@ void SearchPickerSheet::paintEvent(QPaintEvent *)
     p.fillPath(shape, AppColors::sheet);
     // The drag handle.
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xD5D8E6));
+    p.setBrush(AppColors::sheetHandle);
     p.drawRoundedRect(QRectF(panel.center().x() - 20, panel.top() + 10, 40, 4), 2, 2);
 }
 
@@ -430,7 +430,7 @@ void PickerField::paintEvent(QPaintEvent *)
     const bool chosen = hasValue();
     const QColor accent = chosen ? AppColors::brand : AppColors::muted;
     const QColor border = chosen ? AppColors::withOpacity(AppColors::brand, 0.4)
-                                 : (hasFocus() || _hovered ? QColor(0xDADDEB) : AppColors::line);
+                                 : (hasFocus() || _hovered ? AppColors::lineHover : AppColors::line);
     p.setPen(QPen(border, 1.5));
     p.setBrush(AppColors::surface);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 12, 12);

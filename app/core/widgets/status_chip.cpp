@@ -16,19 +16,19 @@ constexpr int kHeight = 24;
 StatusChip::Look StatusChip::lookFor(const QString &status)
 {
     static const QHash<QString, Look> table = {
-        {QStringLiteral("draft"), {QStringLiteral("Draft"), QColor(0x8A90A6), QColor(0xF4F6FB)}},
-        {QStringLiteral("unpaid"), {QStringLiteral("Unpaid"), QColor(0xC0245E), QColor(0xFDEBF1)}},
-        {QStringLiteral("partial"), {QStringLiteral("Partial"), QColor(0xB06A00), QColor(0xFFF4E0)}},
-        {QStringLiteral("paid"), {QStringLiteral("Paid"), QColor(0x3A3AE8), QColor(0xE8F5FF)}},
-        {QStringLiteral("sent"), {QStringLiteral("Sent"), QColor(0x3A3AE8), QColor(0xEEF0FF)}},
-        {QStringLiteral("accepted"), {QStringLiteral("Accepted"), QColor(0x1A7A4A), QColor(0xE8F8F0)}},
-        {QStringLiteral("rejected"), {QStringLiteral("Rejected"), QColor(0xC02424), QColor(0xFDEBEB)}},
-        {QStringLiteral("expired"), {QStringLiteral("Expired"), QColor(0x8A90A6), QColor(0xF4F6FB)}},
-        {QStringLiteral("converted"), {QStringLiteral("Converted"), QColor(0x3A3AE8), QColor(0xE8F5FF)}},
+        {QStringLiteral("draft"), {QStringLiteral("Draft"), AppColors::muted, AppColors::chipGrey}},
+        {QStringLiteral("unpaid"), {QStringLiteral("Unpaid"), AppColors::danger, AppColors::chipRose}},
+        {QStringLiteral("partial"), {QStringLiteral("Partial"), AppColors::warning, AppColors::chipAmber}},
+        {QStringLiteral("paid"), {QStringLiteral("Paid"), AppColors::brand, AppColors::chipSky}},
+        {QStringLiteral("sent"), {QStringLiteral("Sent"), AppColors::brand, AppColors::chipLavender}},
+        {QStringLiteral("accepted"), {QStringLiteral("Accepted"), AppColors::success, AppColors::chipMint}},
+        {QStringLiteral("rejected"), {QStringLiteral("Rejected"), AppColors::rejected, AppColors::chipRed}},
+        {QStringLiteral("expired"), {QStringLiteral("Expired"), AppColors::muted, AppColors::chipGrey}},
+        {QStringLiteral("converted"), {QStringLiteral("Converted"), AppColors::brand, AppColors::chipSky}},
     };
     if (auto it = table.constFind(status); it != table.constEnd())
         return *it;
-    return {status, AppColors::muted, QColor(0xF4F6FB)};
+    return {status, AppColors::muted, AppColors::chipGrey};
 }
 
 StatusChip::StatusChip(const QString &status, QWidget *parent)

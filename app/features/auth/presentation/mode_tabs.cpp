@@ -92,7 +92,7 @@ void ModeTabs::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xF1, 0xF2, 0xF8));
+    p.setBrush(AppColors::track);
     p.drawRoundedRect(QRectF(rect()), 14, 14);
 
     const qreal t = _slide->state() == QAbstractAnimation::Running ? _slide->currentValue().toReal() : (_signup ? 1.0 : 0.0);

@@ -124,7 +124,7 @@ void clientsArt(QPainter &p)
     clientCard(p, QRectF(40, 94, 262, 58), QStringLiteral("Iyer & Sons"), QStringLiteral("Ramesh Iyer"), QStringLiteral("3 docs"),
                AppColors::success);
     clientCard(p, QRectF(28, 160, 262, 58), QStringLiteral("Mehta Interiors"), QStringLiteral("Priya Mehta"), QStringLiteral("9 docs"),
-               QColor(0xB0, 0x6A, 0x00));
+               AppColors::warning);
 }
 
 void dashboardArt(QPainter &p)
