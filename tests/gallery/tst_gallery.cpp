@@ -1,5 +1,5 @@
-// Grabs the splash screen, the shell with each area and every shared control in each state to PNG
-// files (build folder, gallery/png) for a look by eye. It checks only that each picture was drawn.
+// Grabs the splash screen, the shell with each area, every shared control in each state and every
+// screen to PNG files (see gallery.h) for a look by eye. It checks only that each picture was drawn.
 
 #include "app_shell/app_shell.h"
 #include "app_shell/route_table.h"
@@ -18,6 +18,7 @@
 #include "core/widgets/list_tile_card.h"
 #include "core/widgets/search_picker.h"
 #include "core/widgets/status_chip.h"
+#include "gallery/gallery.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,9 +31,15 @@
 
 #include <stdexcept>
 
+QString gallery::outDir()
+{
+    const QString chosen = qEnvironmentVariable("DORVELTA_GALLERY_OUT");
+    return chosen.isEmpty() ? QStringLiteral(DORVELTA_GALLERY_DIR) : chosen;
+}
+
 namespace {
 
-QString outDir() { return QStringLiteral(DORVELTA_GALLERY_DIR); }
+using gallery::outDir;
 
 // A page-coloured panel with a column of the widgets to show.
 QWidget *panel(int width)
@@ -320,6 +327,8 @@ private slots:
         QVERIFY(w->grab().save(outDir() + QStringLiteral("/picker_") + QString(QTest::currentDataTag()).replace(' ', '_') + QStringLiteral(".png")));
         delete w;
     }
+
+    void authScreens() { gallery::authScreens(); }
 };
 
 QTEST_MAIN(TestGallery)

@@ -9,6 +9,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_text_field.h"
+#include "core/widgets/user_action.h"
 #include "features/auth/data/auth_repository.h"
 
 #include <QHBoxLayout>
@@ -81,11 +82,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(Router &router, QWidget *parent)
     outer->addLayout(row, 1);
 }
 
-void ForgotPasswordScreen::_setLoading(bool on)
-{
-    _loading = on;
-    _sendButton->setLoading(on);
-}
+bool ForgotPasswordScreen::isLoading() const { return _sendButton->isLoading(); }
 
 void ForgotPasswordScreen::_showSent()
 {
@@ -97,23 +94,14 @@ void ForgotPasswordScreen::_showSent()
 
 QCoro::Task<> ForgotPasswordScreen::submit()
 {
-    if (_loading || !_container)
-        co_return;
-    QPointer<ForgotPasswordScreen> self(this);
-    const QString email = _email->text().trimmed();
-    _setLoading(true);
-    try {
-        auto repository = _container->read(authRepositoryProvider);
-        auto task = repository->forgotPassword(email);
-        co_await std::move(task);
-        if (self)
-            self->_showSent();
-    } catch (...) {
-        if (self)
-            AppSnack::error(self, errorMessage(std::current_exception()));
-    }
-    if (self)
-        self->_setLoading(false);
+    if (!_container)
+        return finishedUserAction();
+    return runUserAction(
+        this, _sendButton,
+        [repository = _container->read(authRepositoryProvider), email = _email->text().trimmed()] {
+            return repository->forgotPassword(email);
+        },
+        [this] { _showSent(); });
 }
 
 void ForgotPasswordScreen::paintEvent(QPaintEvent *)

@@ -20,7 +20,7 @@ class ForgotPasswordScreen : public QWidget {
 public:
     explicit ForgotPasswordScreen(Router &router, QWidget *parent = nullptr);
 
-    bool isLoading() const { return _loading; }
+    bool isLoading() const;
     bool isSent() const { return _sent; }
 
     // Never fails: a failure becomes a notice and the form stays.
@@ -30,12 +30,10 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    void _setLoading(bool on);
     void _showSent();
 
     QPointer<Router> _router;
     QPointer<state::ProviderContainer> _container;
-    bool _loading = false;
     bool _sent = false;
     QStackedWidget *_pages;
     AppTextField *_email;

@@ -8,10 +8,11 @@
 #include "core/utils/app_snack.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_text_field.h"
+#include "core/widgets/user_action.h"
 #include "features/auth/presentation/auth_controller.h"
 #include "features/auth/presentation/mode_tabs.h"
 #include "features/auth/presentation/otp_verification_screen.h"
-#include "features/auth/presentation/signin_widgets.h"
+#include "features/auth/presentation/auth_widgets.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -45,15 +46,15 @@ LoginScreen::LoginScreen(Router &router, QWidget *parent)
     // The header part over the gradient, in a phone-wide column.
     auto *header = new QWidget;
     header->setAttribute(Qt::WA_TranslucentBackground);
-    header->setMaximumWidth(signin::columnWidth);
+    header->setMaximumWidth(auth::columnWidth);
     auto *head = new QVBoxLayout(header);
     head->setContentsMargins(28, 36, 28, 28);
     head->setSpacing(10);
-    head->addWidget(signin::brandRow(48, true));
+    head->addWidget(auth::brandRow(48, true));
     head->addSpacing(22);
-    _headline = new signin::FadingText(AppTextStyles::heading().withColor(Qt::white).withSize(34), 300, 10);
+    _headline = new auth::FadingText(AppTextStyles::heading().withColor(Qt::white).withSize(34), 300, 10);
     _headline->setObjectName(QStringLiteral("headline"));
-    _subline = new signin::FadingText(AppTextStyles::body().withColor(AppColors::withOpacity(Qt::white, 0.8)), 260, 6);
+    _subline = new auth::FadingText(AppTextStyles::body().withColor(AppColors::withOpacity(Qt::white, 0.8)), 260, 6);
     _subline->setObjectName(QStringLiteral("subline"));
     head->addWidget(_headline);
     head->addWidget(_subline);
@@ -61,16 +62,16 @@ LoginScreen::LoginScreen(Router &router, QWidget *parent)
     outer->addWidget(header, 0, Qt::AlignHCenter);
 
     // The white panel with the form.
-    auto *panel = new signin::RoundedPanel;
+    auto *panel = new auth::RoundedPanel;
     panel->setObjectName(QStringLiteral("formPanel"));
-    panel->setMaximumWidth(signin::columnWidth + 40);
+    panel->setMaximumWidth(auth::columnWidth + 40);
     auto *form = new QVBoxLayout(panel);
     form->setContentsMargins(28, 12, 28, 28);
     form->setSpacing(14);
 
     auto *handle = new QWidget;
     handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QStringLiteral("background: #E2E4EE; border-radius: 2px;"));
+    handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(AppColors::handle.name()));
     form->addWidget(handle, 0, Qt::AlignHCenter);
     form->addSpacing(6);
 
@@ -104,12 +105,12 @@ LoginScreen::LoginScreen(Router &router, QWidget *parent)
     _sendButton->setIconName(QStringLiteral("signin-mail"));
     form->addWidget(_sendButton);
 
-    _switchLink = new signin::TextLink(QString(), QString());
+    _switchLink = new auth::TextLink(QString(), QString());
     _switchLink->setObjectName(QStringLiteral("switchModeLink"));
     connect(_switchLink, &QAbstractButton::clicked, this, [this] { _setMode(!_isSignup); });
     form->addWidget(_switchLink);
 
-    outer->addLayout(signin::centredRow(panel));
+    outer->addLayout(auth::centredRow(panel));
 
     // Shows and hides the two sign-up fields: fading while the space they take grows or shrinks.
     _reveal = new QVariantAnimation(this);
@@ -169,73 +170,63 @@ void LoginScreen::_applyMode(bool animate)
     _reveal->start();
 }
 
-void LoginScreen::_setLoading(bool loading)
-{
-    _loading = loading;
-    _sendButton->setLoading(loading);
-}
-
 QCoro::Task<> LoginScreen::submit()
 {
-    if (_loading)
-        co_return;
+    // Pressed again while busy: not even the checks of the fields run.
+    const std::optional<OtpRequest> request = _sendButton->isLoading() ? std::nullopt : _validRequest();
+    if (!request || !_container)
+        return finishedUserAction();
+    return runUserAction(
+        this, _sendButton,
+        [controller = _container->notifier(authControllerProvider), request] { return controller->requestOtp(*request); },
+        [this, request] {
+            if (_router)
+                _router->push(QStringLiteral("/otp-verify"), QVariant::fromValue<QWidget *>(new OtpVerificationScreen(
+                              *_router, request->email, request->purpose, request->businessName, request->ownerName)));
+        },
+        {.onAppException = [this](const AppException &e) { return _offerSignup(e); }});
+}
+
+bool LoginScreen::isLoading() const { return _sendButton->isLoading(); }
+
+std::optional<OtpRequest> LoginScreen::_validRequest()
+{
     const QString businessName = _businessName->text().trimmed();
     const QString fullName = _fullName->text().trimmed();
     const QString email = _email->text().trimmed();
-    if (email.isEmpty()) {
-        AppSnack::error(this, QStringLiteral("Please enter your email address"));
-        co_return;
+    QString problem;
+    if (email.isEmpty())
+        problem = QStringLiteral("Please enter your email address");
+    else if (_isSignup && (businessName.isEmpty() || fullName.isEmpty()))
+        problem = QStringLiteral("Please fill in all required fields");
+    else if (!isValidEmail(email))
+        problem = QStringLiteral("Please enter a valid email address");
+    if (!problem.isEmpty()) {
+        AppSnack::error(this, problem);
+        return std::nullopt;
     }
-    if (_isSignup && (businessName.isEmpty() || fullName.isEmpty())) {
-        AppSnack::error(this, QStringLiteral("Please fill in all required fields"));
-        co_return;
-    }
-    if (!isValidEmail(email)) {
-        AppSnack::error(this, QStringLiteral("Please enter a valid email address"));
-        co_return;
-    }
-    if (!_container)
-        co_return;
-
-    const bool signup = _isSignup;
-    const QString purpose = signup ? QStringLiteral("signup") : QStringLiteral("login");
     OtpRequest request;
     request.email = email;
-    request.purpose = purpose;
-    if (signup) {
+    request.purpose = _isSignup ? QStringLiteral("signup") : QStringLiteral("login");
+    if (_isSignup) {
         request.businessName = businessName;
         request.ownerName = fullName;
     }
-    QPointer<LoginScreen> self(this);
-    _setLoading(true);
-    try {
-        auto controller = _container->notifier(authControllerProvider);
-        auto task = controller->requestOtp(request);
-        co_await std::move(task);
-        if (self && self->_router) {
-            auto *next = new OtpVerificationScreen(*self->_router, request.email, request.purpose, request.businessName,
-                                                   request.ownerName);
-            self->_router->push(QStringLiteral("/otp-verify"), QVariant::fromValue<QWidget *>(next));
-        }
-    } catch (const AppException &e) {
-        if (self) {
-            if (e.code == QStringLiteral("ACCOUNT_NOT_FOUND")) {
-                self->_setMode(true);
-                AppSnack::error(self, QStringLiteral("No account with that email — fill in your business details to sign up."));
-            } else {
-                AppSnack::error(self, e.message);
-            }
-        }
-    } catch (...) {
-        if (self)
-            AppSnack::error(self, errorMessage(std::current_exception()));
-    }
-    if (self)
-        self->_setLoading(false);
+    return request;
+}
+
+bool LoginScreen::_offerSignup(const AppException &e)
+{
+    // An unknown address is not a dead end: the form turns into sign-up with the address kept.
+    if (e.code != QStringLiteral("ACCOUNT_NOT_FOUND"))
+        return false;
+    _setMode(true);
+    AppSnack::error(this, QStringLiteral("No account with that email — fill in your business details to sign up."));
+    return true;
 }
 
 void LoginScreen::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    signin::paintBackdrop(p, rect(), true);
+    auth::paintBackdrop(p, rect(), true);
 }

@@ -4,13 +4,18 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "features/auth/presentation/auth_controller.h"
+
+#include <optional>
+
+struct AppException;
 class AppButton;
 class AppTextField;
 class ModeTabs;
 class QGraphicsOpacityEffect;
 class QVariantAnimation;
 class Router;
-namespace signin {
+namespace auth {
 class FadingText;
 class TextLink;
 }
@@ -27,7 +32,7 @@ public:
     ~LoginScreen() override;
 
     bool isSignup() const { return _isSignup; }
-    bool isLoading() const { return _loading; }
+    bool isLoading() const;
 
     // What the address field must look like: text, one at-sign, text with a dot inside, no blanks.
     static bool isValidEmail(const QString &email);
@@ -41,15 +46,16 @@ protected:
 private:
     void _setMode(bool signup);
     void _applyMode(bool animate);
-    void _setLoading(bool loading);
+    // The request the fields describe, or nothing after a notice says what is missing.
+    std::optional<OtpRequest> _validRequest();
+    bool _offerSignup(const AppException &e);
 
     QPointer<Router> _router;
     QPointer<state::ProviderContainer> _container;
     bool _isSignup = false;
-    bool _loading = false;
 
-    signin::FadingText *_headline;
-    signin::FadingText *_subline;
+    auth::FadingText *_headline;
+    auth::FadingText *_subline;
     ModeTabs *_tabs;
     QWidget *_signupFields;
     QGraphicsOpacityEffect *_signupFade;
@@ -58,5 +64,5 @@ private:
     AppTextField *_fullName;
     AppTextField *_email;
     AppButton *_sendButton;
-    signin::TextLink *_switchLink;
+    auth::TextLink *_switchLink;
 };

@@ -5,7 +5,7 @@
 #include "core/router/router.h"
 #include "core/widgets/app_button.h"
 #include "features/auth/presentation/onboarding_art.h"
-#include "features/auth/presentation/signin_widgets.h"
+#include "features/auth/presentation/auth_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -235,31 +235,31 @@ OnboardingScreen::OnboardingScreen(Router &router, OnboardingTimings timings, QW
     outer->setContentsMargins(0, 28, 0, 0);
     outer->setSpacing(0);
 
-    outer->addWidget(signin::brandRow(42, true));
+    outer->addWidget(auth::brandRow(42, true));
     outer->addSpacing(12);
 
     for (const SlideData &s : slides())
         _pager->addPage(slideView(s));
     _pager->setMaximumWidth(640);
-    outer->addLayout(signin::centredRow(_pager), 1);
+    outer->addLayout(auth::centredRow(_pager), 1);
     outer->addSpacing(14);
     outer->addWidget(_dots, 0, Qt::AlignHCenter);
     outer->addSpacing(22);
 
-    auto *panel = new signin::RoundedPanel;
+    auto *panel = new auth::RoundedPanel;
     panel->setObjectName(QStringLiteral("actionPanel"));
-    panel->setMaximumWidth(signin::columnWidth + 40);
+    panel->setMaximumWidth(auth::columnWidth + 40);
     auto *p = new QVBoxLayout(panel);
     p->setContentsMargins(28, 28, 28, 22);
     p->setSpacing(10);
     auto *start = new AppButton(QStringLiteral("Get started — it's free"), [this] { _goToLogin(); });
     start->setObjectName(QStringLiteral("getStartedButton"));
     p->addWidget(start);
-    auto *login = new signin::TextLink(QStringLiteral("Already have an account?  "), QStringLiteral("Log in"));
+    auto *login = new auth::TextLink(QStringLiteral("Already have an account?  "), QStringLiteral("Log in"));
     login->setObjectName(QStringLiteral("loginLink"));
     connect(login, &QAbstractButton::clicked, this, [this] { _goToLogin(); });
     p->addWidget(login);
-    outer->addLayout(signin::centredRow(panel));
+    outer->addLayout(auth::centredRow(panel));
 
     connect(_pager, &SlidePager::pageChanged, this, &OnboardingScreen::_onPageChanged);
     connect(_pager, &SlidePager::userScrollStarted, this, &OnboardingScreen::_onUserScrollStart);
@@ -300,5 +300,5 @@ void OnboardingScreen::_goToLogin()
 void OnboardingScreen::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    signin::paintBackdrop(p, rect(), true);
+    auth::paintBackdrop(p, rect(), true);
 }

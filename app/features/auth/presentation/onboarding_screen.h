@@ -10,7 +10,7 @@ class AppButton;
 class QTimer;
 class QVariantAnimation;
 class Router;
-namespace signin {
+namespace auth {
 class TextLink;
 }
 

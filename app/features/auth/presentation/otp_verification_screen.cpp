@@ -7,11 +7,12 @@
 #include "core/state/providers.h"
 #include "core/utils/app_snack.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/user_action.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_logo.h"
 #include "features/auth/presentation/auth_controller.h"
 #include "features/auth/presentation/digit_box.h"
-#include "features/auth/presentation/signin_widgets.h"
+#include "features/auth/presentation/auth_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,7 +62,7 @@ OtpVerificationScreen::OtpVerificationScreen(Router &router, QString email, QStr
 
     auto *column = new QWidget;
     column->setAttribute(Qt::WA_TranslucentBackground);
-    column->setMaximumWidth(signin::columnWidth);
+    column->setMaximumWidth(auth::columnWidth);
     auto *col = new QVBoxLayout(column);
     col->setContentsMargins(12, 0, 12, 0);
     col->setSpacing(0);
@@ -107,7 +108,7 @@ OtpVerificationScreen::OtpVerificationScreen(Router &router, QString email, QStr
     col->addWidget(_verifyButton);
     col->addSpacing(12);
 
-    _resendLink = new signin::TextLink(QString(), QString());
+    _resendLink = new auth::TextLink(QString(), QString());
     _resendLink->setObjectName(QStringLiteral("resendLink"));
     _resendLink->setColors(Qt::white, Qt::white);
     connect(_resendLink, &QAbstractButton::clicked, this, [this] { resend(); });
@@ -214,89 +215,69 @@ void OtpVerificationScreen::_onBackspace(int index)
 
 void OtpVerificationScreen::_maybeAutoSubmit()
 {
-    if (code().size() == 6 && !_verifying)
+    if (code().size() == 6 && !isVerifying())
         verify();
 }
 
-void OtpVerificationScreen::_setVerifying(bool on)
-{
-    _verifying = on;
-    _verifyButton->setLoading(on);
-}
+bool OtpVerificationScreen::isVerifying() const { return _verifyButton->isLoading(); }
 
 QCoro::Task<> OtpVerificationScreen::verify()
 {
-    if (_verifying)
-        co_return;
+    if (_verifyButton->isLoading())
+        return finishedUserAction();
     if (!isComplete()) {
         AppSnack::error(this, QStringLiteral("Enter the 6-digit code"));
-        co_return;
+        return finishedUserAction();
     }
     if (!_container)
-        co_return;
-    QPointer<OtpVerificationScreen> self(this);
-    _setVerifying(true);
+        return finishedUserAction();
     OtpVerification attempt;
     attempt.code = code();
     attempt.email = _email;
     attempt.purpose = _purpose;
-    try {
-        auto controller = _container->notifier(authControllerProvider);
-        auto task = controller->verifyOtp(attempt);
-        co_await std::move(task);
-        if (self && self->_router) {
-            QPointer<Router> router = self->_router;
-            self->_setVerifying(false);
+    return runUserAction(
+        this, _verifyButton,
+        [controller = _container->notifier(authControllerProvider), attempt] { return controller->verifyOtp(attempt); },
+        [this, signup = attempt.purpose == QLatin1String("signup")] {
             // Replaces the whole stack, this screen included: nothing of it may be touched after.
-            router->go(attempt.purpose == QLatin1String("signup") ? QStringLiteral("/setup") : QStringLiteral("/dashboard"));
-            co_return;
-        }
-    } catch (const AppException &e) {
-        if (self) {
-            AppSnack::error(self, e.message);
-            self->_setHasError(true);
-            self->_shakeCtrl->stop();
-            self->_shakeCtrl->start();
-            for (DigitBox *b : self->_boxes)
-                b->clear();
-            self->_boxes[0]->setFocus(Qt::OtherFocusReason);
-        }
-    } catch (...) {
-        if (self)
-            AppSnack::error(self, errorMessage(std::current_exception()));
-    }
-    if (self)
-        self->_setVerifying(false);
+            if (_router)
+                _router->go(signup ? QStringLiteral("/setup") : QStringLiteral("/dashboard"));
+        },
+        {.onAppException = [this](const AppException &e) { return _rejectCode(e); }});
+}
+
+bool OtpVerificationScreen::_rejectCode(const AppException &e)
+{
+    AppSnack::error(this, e.message);
+    _setHasError(true);
+    _shakeCtrl->stop();
+    _shakeCtrl->start();
+    for (DigitBox *b : _boxes)
+        b->clear();
+    _boxes[0]->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 QCoro::Task<> OtpVerificationScreen::resend()
 {
     if (_cooldown >= 1 || _resending || !_container)
-        co_return;
-    QPointer<OtpVerificationScreen> self(this);
-    _resending = true;
-    _updateResendLink();
+        return finishedUserAction();
     OtpRequest request;
     request.email = _email;
     request.purpose = _purpose;
     request.businessName = _businessName;
     request.ownerName = _ownerName;
-    try {
-        auto controller = _container->notifier(authControllerProvider);
-        auto task = controller->requestOtp(request);
-        co_await std::move(task);
-        if (self) {
-            AppSnack::success(self, QStringLiteral("A new code was sent to ") + request.email);
-            self->_startCooldown();
-        }
-    } catch (...) {
-        if (self)
-            AppSnack::error(self, errorMessage(std::current_exception()));
-    }
-    if (self) {
-        self->_resending = false;
-        self->_updateResendLink();
-    }
+    return runUserAction(
+        this, nullptr,
+        [controller = _container->notifier(authControllerProvider), request] { return controller->requestOtp(request); },
+        [this] {
+            AppSnack::success(this, QStringLiteral("A new code was sent to ") + _email);
+            _startCooldown();
+        },
+        {.showBusy = [this](bool busy) {
+            _resending = busy;
+            _updateResendLink();
+        }});
 }
 
 void OtpVerificationScreen::_startCooldown()
@@ -332,5 +313,5 @@ void OtpVerificationScreen::_updateResendLink()
 void OtpVerificationScreen::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    signin::paintBackdrop(p, rect(), false);
+    auth::paintBackdrop(p, rect(), false);
 }

@@ -7,12 +7,13 @@
 #include <array>
 #include <optional>
 
+struct AppException;
 class AppButton;
 class DigitBox;
 class QTimer;
 class QVariantAnimation;
 class Router;
-namespace signin {
+namespace auth {
 class TextLink;
 }
 namespace state {
@@ -45,7 +46,7 @@ public:
     QString code() const;
     bool isComplete() const { return code().size() == 6; }
     bool hasError() const { return _hasError; }
-    bool isVerifying() const { return _verifying; }
+    bool isVerifying() const;
     bool isResending() const { return _resending; }
     int cooldown() const { return _cooldown; }
     bool isShaking() const;
@@ -67,7 +68,8 @@ private:
     void _startCooldown();
     void _onCooldownTick();
     void _updateResendLink();
-    void _setVerifying(bool on);
+    // A refused code: the notice, a shake and empty boxes to type it again.
+    bool _rejectCode(const AppException &e);
     void _layoutRow(qreal offset);
 
     QPointer<Router> _router;
@@ -80,11 +82,10 @@ private:
     std::array<DigitBox *, 6> _boxes{};
     QWidget *_row;
     AppButton *_verifyButton;
-    signin::TextLink *_resendLink;
+    auth::TextLink *_resendLink;
     QTimer *_cooldownTimer;
     QVariantAnimation *_shakeCtrl;
 
-    bool _verifying = false;
     bool _resending = false;
     bool _hasError = false;
     int _cooldown = 60;

@@ -10,15 +10,17 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_text_field.h"
+#include "core/widgets/header_band.h"
+#include "core/widgets/section_card.h"
+#include "core/widgets/user_action.h"
 #include "features/auth/presentation/auth_controller.h"
-#include "features/auth/presentation/signin_widgets.h"
+#include "features/auth/presentation/auth_widgets.h"
 #include "features/settings/data/business_repository.h"
 
 #include <QCoro/QCoroTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -29,30 +31,6 @@ namespace {
 
 // The header and the cards share one column, wider than the sign-in screens' for the form.
 constexpr int kColumnWidth = 560;
-
-// The gradient band at the top, with rounded lower corners.
-class SetupHeader : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        constexpr qreal radius = 28;
-        const QRectF r = QRectF(rect());
-        QPainterPath path;
-        path.moveTo(r.topLeft());
-        path.lineTo(r.topRight());
-        path.lineTo(r.right(), r.bottom() - radius);
-        path.quadTo(r.bottomRight(), QPointF(r.right() - radius, r.bottom()));
-        path.lineTo(r.left() + radius, r.bottom());
-        path.quadTo(r.bottomLeft(), QPointF(r.left(), r.bottom() - radius));
-        path.closeSubpath();
-        p.fillPath(path, AppTheme::headerGradient(r));
-    }
-};
 
 // "Step 2 of 2" on a translucent white pill.
 class StepPill : public QLabel {
@@ -75,60 +53,6 @@ protected:
         p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
         p.end();
         QLabel::paintEvent(e);
-    }
-};
-
-// A tinted square holding an icon.
-class IconTile : public QWidget {
-public:
-    IconTile(const QString &icon, const QColor &color) : _icon(icon), _color(color) { setFixedSize(34, 34); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(AppColors::withOpacity(_color, 0.12));
-        p.drawRoundedRect(QRectF(rect()), 10, 10);
-        AppIcon::paint(&p, QRectF(8, 8, 18, 18), _icon, _color);
-    }
-
-private:
-    QString _icon;
-    QColor _color;
-};
-
-// A white card with a titled header and its fields.
-class SectionCard : public QWidget {
-public:
-    SectionCard(const QString &title, const QString &icon, const QColor &color, QList<QWidget *> fields)
-    {
-        auto *col = new QVBoxLayout(this);
-        col->setContentsMargins(18, 18, 18, 18);
-        col->setSpacing(14);
-        auto *head = new QHBoxLayout;
-        head->setSpacing(10);
-        head->addWidget(new IconTile(icon, color));
-        auto *caption = new QLabel(title);
-        AppTextStyles::body().withWeight(700).withColor(AppColors::ink).applyTo(caption);
-        head->addWidget(caption, 1);
-        col->addLayout(head);
-        for (QWidget *f : fields)
-            col->addWidget(f);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(AppColors::withOpacity(AppColors::brand, 0.05));
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 3, -1, 0), 20, 20);
-        p.setBrush(AppColors::surface);
-        p.setPen(QPen(AppColors::line, 1));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -2.5), 20, 20);
     }
 };
 
@@ -170,7 +94,7 @@ protected:
         const QRectF badge(width() / 2.0 - d / 2, height() / 2.0 - d / 2, d, d);
         QLinearGradient g(badge.topLeft(), badge.bottomRight());
         g.setColorAt(0, AppColors::brand);
-        g.setColorAt(1, QColor(0x63, 0x66, 0xF1));
+        g.setColorAt(1, AppColors::tileIndigo);
         p.setPen(Qt::NoPen);
         p.setBrush(AppColors::withOpacity(AppColors::brand, 0.18));
         p.drawEllipse(badge.adjusted(-6, -2, 6, 10));
@@ -192,6 +116,14 @@ std::optional<QString> presentOrAbsent(const AppTextField *field)
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
+// The session learns the stored profile even when "Skip for now" already left the screen.
+QCoro::Task<> storeProfile(std::shared_ptr<BusinessRepository> repository, std::shared_ptr<AuthController> controller,
+                           Business updated)
+{
+    Business stored = co_await repository->update(std::move(updated));
+    controller->updateBusiness(std::move(stored));
+}
+
 } // namespace
 
 ProfileSetupScreen::ProfileSetupScreen(Router &router, ProfileSetupTimings timings, QWidget *parent)
@@ -208,7 +140,7 @@ ProfileSetupScreen::ProfileSetupScreen(Router &router, ProfileSetupTimings timin
     outer->setSpacing(0);
 
     // Header band.
-    auto *header = new SetupHeader;
+    auto *header = new HeaderBand;
     auto *headCol = new QVBoxLayout(header);
     headCol->setContentsMargins(0, 22, 0, 30);
     auto *headInner = new QWidget;
@@ -217,7 +149,7 @@ ProfileSetupScreen::ProfileSetupScreen(Router &router, ProfileSetupTimings timin
     h->setContentsMargins(24, 0, 24, 0);
     h->setSpacing(8);
     auto *top = new QHBoxLayout;
-    top->addWidget(signin::brandRow(40, true, Qt::AlignLeft));
+    top->addWidget(auth::brandRow(40, true, Qt::AlignLeft));
     top->addStretch(1);
     top->addWidget(new StepPill, 0, Qt::AlignVCenter);
     h->addLayout(top);
@@ -232,7 +164,7 @@ ProfileSetupScreen::ProfileSetupScreen(Router &router, ProfileSetupTimings timin
     AppTextStyles::body().withColor(AppColors::withOpacity(Qt::white, 0.82)).applyTo(_subline);
     h->addWidget(_subline);
     // Same column as the cards below.
-    headCol->addLayout(signin::centredRow(headInner));
+    headCol->addLayout(auth::centredRow(headInner));
     outer->addWidget(header);
 
     // The cards, the note and the two buttons scroll together.
@@ -263,9 +195,9 @@ ProfileSetupScreen::ProfileSetupScreen(Router &router, ProfileSetupTimings timin
     _pan = new AppTextField(QStringLiteral("PAN"), {.hint = QStringLiteral("e.g. AAAAA0000A")});
     _pan->setObjectName(QStringLiteral("panField"));
 
-    col->addWidget(new SectionCard(QStringLiteral("Contact"), QStringLiteral("signin-phone"), QColor(0x00, 0x84, 0xB4), {_phone}));
+    col->addWidget(new SectionCard(QStringLiteral("Contact"), QStringLiteral("signin-phone"), AppColors::tileTeal, {_phone}));
     col->addWidget(new SectionCard(QStringLiteral("Location"), QStringLiteral("signin-location"), AppColors::success, {_address, _city}));
-    col->addWidget(new SectionCard(QStringLiteral("Tax & compliance"), QStringLiteral("signin-badge"), QColor(0x63, 0x66, 0xF1),
+    col->addWidget(new SectionCard(QStringLiteral("Tax & compliance"), QStringLiteral("signin-badge"), AppColors::tileIndigo,
                                    {_gstin, _pan}));
 
     auto *note = new QLabel(QStringLiteral("You can always update these from Settings."));
@@ -284,7 +216,7 @@ ProfileSetupScreen::ProfileSetupScreen(Router &router, ProfileSetupTimings timin
     col->addWidget(_skipButton);
     col->addStretch(1);
 
-    contentBox->addLayout(signin::centredRow(column));
+    contentBox->addLayout(auth::centredRow(column));
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
 
@@ -313,55 +245,26 @@ void ProfileSetupScreen::resizeEvent(QResizeEvent *)
         _overlay->setGeometry(rect());
 }
 
-void ProfileSetupScreen::_setSaving(bool on)
-{
-    _saving = on;
-    _saveButton->setLoading(on);
-}
+bool ProfileSetupScreen::isSaving() const { return _saveButton->isLoading(); }
 
 QCoro::Task<> ProfileSetupScreen::save(bool skip)
 {
-    if (!_container)
-        co_return;
-    const auto current = _container->read(authControllerProvider).business;
+    const auto current = _container ? _container->read(authControllerProvider).business : std::nullopt;
     if (!current)
-        co_return; // signed out: nothing to describe
-    if (skip) {
-        auto finishing = _finish();
-        co_await std::move(finishing);
-        co_return;
-    }
-    if (_saving)
-        co_return;
-
-    QPointer<ProfileSetupScreen> self(this);
-    _setSaving(true);
+        return finishedUserAction(); // signed out: nothing to describe
+    if (skip)
+        return _finish();
     BusinessChanges changes;
     changes.phone = presentOrAbsent(_phone);
     changes.address = presentOrAbsent(_address);
     changes.city = presentOrAbsent(_city);
     changes.gstin = presentOrAbsent(_gstin);
     changes.pan = presentOrAbsent(_pan);
-    const Business updated = current->copyWith(changes);
-    try {
-        auto repository = _container->read(businessRepositoryProvider);
-        auto controller = _container->notifier(authControllerProvider);
-        auto task = repository->update(updated);
-        Business stored = co_await std::move(task);
-        // The session learns the stored profile even when "Skip for now" already left the screen.
-        controller->updateBusiness(std::move(stored));
-        if (self) {
-            self->_setSaving(false);
-            auto finishing = self->_finish();
-            co_await std::move(finishing);
-            co_return;
-        }
-    } catch (...) {
-        if (self)
-            AppSnack::error(self, errorMessage(std::current_exception()));
-    }
-    if (self)
-        self->_setSaving(false);
+    return runUserAction(
+        this, _saveButton,
+        [repository = _container->read(businessRepositoryProvider), controller = _container->notifier(authControllerProvider),
+         updated = current->copyWith(changes)] { return storeProfile(repository, controller, updated); },
+        [this] { return _finish(); });
 }
 
 QCoro::Task<> ProfileSetupScreen::_finish()

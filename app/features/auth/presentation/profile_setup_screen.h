@@ -26,7 +26,7 @@ public:
     explicit ProfileSetupScreen(Router &router, ProfileSetupTimings timings = ProfileSetupTimings(), QWidget *parent = nullptr);
     ~ProfileSetupScreen() override;
 
-    bool isSaving() const { return _saving; }
+    bool isSaving() const;
     bool isDone() const { return _done; }
     QWidget *successOverlay() const { return _overlay; }
 
@@ -38,13 +38,11 @@ protected:
 
 private:
     QCoro::Task<> _finish();
-    void _setSaving(bool on);
     void _showBusiness();
 
     QPointer<Router> _router;
     QPointer<state::ProviderContainer> _container;
     ProfileSetupTimings _timings;
-    bool _saving = false;
     bool _done = false;
 
     QLabel *_subline;

@@ -5,13 +5,13 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_text_field.h"
 #include "features/auth/presentation/profile_setup_screen.h"
-#include "signin_fixture.h"
+#include "auth_fixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
-using signintest::SigninFixture;
+using authtest::AuthFixture;
 using testsupport::RecordedRequest;
 using testsupport::Reply;
 
@@ -20,7 +20,7 @@ namespace {
 // A profile that already has a city and a phone: empty fields must leave them as they are.
 QJsonObject knownBusiness()
 {
-    QJsonObject b = signintest::business;
+    QJsonObject b = authtest::business;
     b["city"] = "Pune";
     b["phone"] = "020 1234 5678";
     return b;
@@ -34,7 +34,7 @@ Reply storedAsSent(const RecordedRequest &r)
     return Reply::json(200, o);
 }
 
-ProfileSetupScreen *openSetup(SigninFixture &f, int pauseMs = 300)
+ProfileSetupScreen *openSetup(AuthFixture &f, int pauseMs = 300)
 {
     auto *s = f.open(QStringLiteral("/setup"), new ProfileSetupScreen(*f.router, ProfileSetupTimings{pauseMs}));
     f.show();
@@ -83,7 +83,7 @@ void TestProfileSetupScreen::save()
 {
     QFETCH(QStringList, typed);
     QFETCH(QJsonObject, stored);
-    SigninFixture f;
+    AuthFixture f;
     f.signIn(knownBusiness());
     f.h.server.on("PUT", "/business", storedAsSent);
     auto *s = openSetup(f);
@@ -114,7 +114,7 @@ void TestProfileSetupScreen::save()
 
 void TestProfileSetupScreen::skipSendsNothingAndPauses()
 {
-    SigninFixture f;
+    AuthFixture f;
     f.signIn();
     auto *s = openSetup(f, ProfileSetupTimings{}.finishPauseMs);
     type(s, "phoneField", QStringLiteral("98765 43210"));
@@ -129,7 +129,7 @@ void TestProfileSetupScreen::skipSendsNothingAndPauses()
 
 void TestProfileSetupScreen::skipWhileSavingEntersOnce()
 {
-    SigninFixture f;
+    AuthFixture f;
     f.signIn();
     f.h.server.on("PUT", "/business", [](const RecordedRequest &r) { return storedAsSent(r).after(300); });
     auto *s = openSetup(f);
@@ -149,7 +149,7 @@ void TestProfileSetupScreen::skipWhileSavingEntersOnce()
 
 void TestProfileSetupScreen::refusedSaveKeepsForm()
 {
-    SigninFixture f;
+    AuthFixture f;
     f.signIn();
     f.h.server.on("PUT", "/business", Reply::error(422, "GSTIN must be 15 characters", "VALIDATION_ERROR"));
     auto *s = openSetup(f);
@@ -166,7 +166,7 @@ void TestProfileSetupScreen::refusedSaveKeepsForm()
 
 void TestProfileSetupScreen::signedOutDoesNothing()
 {
-    SigninFixture f;
+    AuthFixture f;
     QTRY_COMPARE(f.status(), AuthStatus::unauthenticated);
     auto *s = openSetup(f);
     QCOMPARE(s->findChild<QLabel *>(QStringLiteral("subline"))->text(), QString("This appears on every quotation and invoice you send."));

@@ -3,17 +3,17 @@
 
 #include "core/widgets/app_button.h"
 #include "features/auth/presentation/onboarding_screen.h"
-#include "features/auth/presentation/signin_widgets.h"
-#include "signin_fixture.h"
+#include "features/auth/presentation/auth_widgets.h"
+#include "auth_fixture.h"
 
 #include <QTest>
 #include <QTimer>
 
-using signintest::SigninFixture;
+using authtest::AuthFixture;
 
 namespace {
 
-OnboardingScreen *openOnboarding(SigninFixture &f, int autoAdvanceMs)
+OnboardingScreen *openOnboarding(AuthFixture &f, int autoAdvanceMs)
 {
     auto *s = f.open(QStringLiteral("/onboarding"), new OnboardingScreen(*f.router, OnboardingTimings{autoAdvanceMs}));
     f.show();
@@ -35,14 +35,14 @@ private slots:
 void TestOnboardingScreen::slidesTurnByThemselvesAndWrap()
 {
     {
-        SigninFixture f;
+        AuthFixture f;
         auto *s = openOnboarding(f, OnboardingTimings{}.autoAdvanceMs);
         QCOMPARE(s->page(), 0);
         auto *timer = s->findChild<QTimer *>();
         QVERIFY(timer && timer->isActive());
         QCOMPARE(timer->interval(), 4000);
     }
-    SigninFixture f;
+    AuthFixture f;
     auto *s = openOnboarding(f, 120);
     QList<int> pages;
     connect(s->pager(), &SlidePager::pageChanged, s, [&](int p) { pages << p; });
@@ -53,7 +53,7 @@ void TestOnboardingScreen::slidesTurnByThemselvesAndWrap()
 
 void TestOnboardingScreen::dragHandsControlToTheUser()
 {
-    SigninFixture f;
+    AuthFixture f;
     auto *s = openOnboarding(f, 150);
     SlidePager *pager = s->pager();
     const QPoint start(pager->width() * 3 / 4, pager->height() / 2);
@@ -87,7 +87,7 @@ void TestOnboardingScreen::bothActionsOpenSignIn_data()
 void TestOnboardingScreen::bothActionsOpenSignIn()
 {
     QFETCH(QString, control);
-    SigninFixture f;
+    AuthFixture f;
     auto *s = openOnboarding(f, 4000);
     QTest::mouseClick(s->findChild<QWidget *>(control), Qt::LeftButton);
     QCOMPARE(f.router->stack(), QStringList{"/login"});

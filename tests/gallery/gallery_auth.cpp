@@ -1,6 +1,5 @@
-// Renders every signed-out screen, in its main states, to PNG files for a visual check:
-//   signin_gallery <folder>
-// Not a test: it asserts nothing. Runs offscreen against the scripted server.
+// The signed-out screens in their main states, against the scripted server: onboarding, log-in and
+// sign-up, code entry, password reset and profile setup.
 
 #include "core/constants/app_theme.h"
 #include "core/widgets/app_text_field.h"
@@ -12,7 +11,8 @@
 #include "features/auth/presentation/profile_setup_screen.h"
 #include "features/auth/presentation/digit_box.h"
 #include "core/widgets/app_button.h"
-#include "signin_fixture.h"
+#include "auth/auth_fixture.h"
+#include "gallery/gallery.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -21,17 +21,15 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-using signintest::SigninFixture;
+using authtest::AuthFixture;
 using testsupport::Reply;
 
 namespace {
 
-QString folder;
-
-void shot(SigninFixture &f, const QString &name, int waitMs = 450)
+void shot(AuthFixture &f, const QString &name, int waitMs = 450)
 {
     QTest::qWait(waitMs);
-    f.window.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    f.window.grab().save(QDir(gallery::outDir()).filePath(name + QStringLiteral(".png")));
 }
 
 void type(QWidget *screen, const char *field, const QString &text)
@@ -42,11 +40,11 @@ void type(QWidget *screen, const char *field, const QString &text)
 } // namespace
 
 // A plain function: the QTest wait macros return early from it when a state never comes.
-void render()
+void gallery::authScreens()
 {
     for (const QSize size : {QSize(1200, 800), QSize(430, 900)}) {
         const QString tag = size.width() > 800 ? QStringLiteral("wide") : QStringLiteral("narrow");
-        SigninFixture f;
+        AuthFixture f;
         f.window.resize(size);
         auto *s = f.open(QStringLiteral("/onboarding"), new OnboardingScreen(*f.router));
         f.show();
@@ -56,7 +54,7 @@ void render()
         }
     }
     {
-        SigninFixture f;
+        AuthFixture f;
         f.window.resize(1200, 800);
         f.h.server.on("POST", "/auth/otp/request", Reply::error(404, "No account", "ACCOUNT_NOT_FOUND"));
         auto *s = f.open(QStringLiteral("/login"), new LoginScreen(*f.router));
@@ -75,7 +73,7 @@ void render()
         shot(f, QStringLiteral("signup-mode-narrow"), 200);
     }
     {
-        SigninFixture f;
+        AuthFixture f;
         f.window.resize(1200, 800);
         f.h.server.on("POST", "/auth/otp/verify", Reply::error(400, "Invalid or expired code", "INVALID_CODE"));
         auto *s = new OtpVerificationScreen(*f.router, QStringLiteral("anil@rao.in"), QStringLiteral("signup"),
@@ -91,11 +89,11 @@ void render()
         QTest::keySequence(QApplication::focusWidget(), QKeySequence::Paste);
         QTRY_VERIFY(s->hasError());
         QTest::qWait(100);
-        f.window.grab().save(QDir(folder).filePath(QStringLiteral("otp-error-shaking.png")));
+        f.window.grab().save(QDir(gallery::outDir()).filePath(QStringLiteral("otp-error-shaking.png")));
         shot(f, QStringLiteral("otp-error"), 400);
     }
     {
-        SigninFixture f;
+        AuthFixture f;
         f.window.resize(430, 900);
         auto *s = new OtpVerificationScreen(*f.router, QStringLiteral("anil@rao.in"), QStringLiteral("login"), std::nullopt,
                                             std::nullopt, OtpTimings{2});
@@ -105,7 +103,7 @@ void render()
         shot(f, QStringLiteral("otp-resend-narrow"), 200);
     }
     {
-        SigninFixture f;
+        AuthFixture f;
         f.window.resize(1200, 800);
         f.h.server.on("POST", "/auth/forgot-password", Reply::json(200, QJsonObject{{"message", "ok"}}));
         auto *s = f.open(QStringLiteral("/forgot-password"), new ForgotPasswordScreen(*f.router));
@@ -118,7 +116,7 @@ void render()
     }
     for (const QSize size : {QSize(1200, 800), QSize(430, 900)}) {
         const QString tag = size.width() > 800 ? QStringLiteral("wide") : QStringLiteral("narrow");
-        SigninFixture f;
+        AuthFixture f;
         f.window.resize(size);
         f.signIn();
         auto *s = f.open(QStringLiteral("/setup"), new ProfileSetupScreen(*f.router, ProfileSetupTimings{5000}));
@@ -135,14 +133,4 @@ void render()
             shot(f, QStringLiteral("setup-done-overlay-end"), 400);
         }
     }
-}
-
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    AppTheme::applyLight(&app);
-    folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    QDir().mkpath(folder);
-    render();
-    return 0;
 }

@@ -1,4 +1,4 @@
-#include "features/auth/presentation/signin_widgets.h"
+#include "features/auth/presentation/auth_widgets.h"
 
 #include "core/constants/app_colors.h"
 #include "core/constants/app_theme.h"
@@ -10,7 +10,7 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 
-namespace signin {
+namespace auth {
 
 QHBoxLayout *centredRow(QWidget *w)
 {
@@ -203,4 +203,4 @@ void FadingText::paintEvent(QPaintEvent *)
     p.drawText(QRectF(rect()).translated(0, _slide * (1 - t)), flags, _text);
 }
 
-} // namespace signin
+} // namespace auth

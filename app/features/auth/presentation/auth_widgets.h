@@ -13,7 +13,7 @@
 class QHBoxLayout;
 class QVariantAnimation;
 
-namespace signin {
+namespace auth {
 
 // The header gradient over `r`; with `circles`, two large faint white circles overlapping the edges.
 void paintBackdrop(QPainter &p, const QRect &r, bool circles);
@@ -88,4 +88,4 @@ private:
     QVariantAnimation *_fade;
 };
 
-} // namespace signin
+} // namespace auth

@@ -70,14 +70,14 @@ void typeCode(const QString &code)
 
 } // namespace
 
-class TestSigninEndToEnd : public QObject {
+class TestAuthEndToEnd : public QObject {
     Q_OBJECT
 
 private slots:
     void signUpRestartSignOutLogIn();
 };
 
-void TestSigninEndToEnd::signUpRestartSignOutLogIn()
+void TestAuthEndToEnd::signUpRestartSignOutLogIn()
 {
     testsupport::LiveServer server;
     QVERIFY2(server.start(), "dorvelta-server did not start");
@@ -147,5 +147,5 @@ void TestSigninEndToEnd::signUpRestartSignOutLogIn()
     }
 }
 
-QTEST_MAIN(TestSigninEndToEnd)
-#include "tst_signin_end_to_end.moc"
+QTEST_MAIN(TestAuthEndToEnd)
+#include "tst_auth_end_to_end.moc"

@@ -7,19 +7,19 @@
 #include "features/auth/presentation/login_screen.h"
 #include "features/auth/presentation/mode_tabs.h"
 #include "features/auth/presentation/otp_verification_screen.h"
-#include "features/auth/presentation/signin_widgets.h"
-#include "signin_fixture.h"
+#include "features/auth/presentation/auth_widgets.h"
+#include "auth_fixture.h"
 
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QTest>
 
-using signintest::SigninFixture;
+using authtest::AuthFixture;
 using testsupport::Reply;
 
 namespace {
 
-LoginScreen *openLogin(SigninFixture &f)
+LoginScreen *openLogin(AuthFixture &f)
 {
     auto *s = f.open(QStringLiteral("/login"), new LoginScreen(*f.router));
     f.show();
@@ -37,7 +37,7 @@ void type(AppTextField *f, const QString &text)
 
 QString shownText(LoginScreen *s, const char *name)
 {
-    return s->findChild<signin::FadingText *>(QString::fromLatin1(name))->text();
+    return s->findChild<auth::FadingText *>(QString::fromLatin1(name))->text();
 }
 
 } // namespace
@@ -58,13 +58,13 @@ private slots:
 
 void TestLoginScreen::opensInLoginMode()
 {
-    SigninFixture f;
+    AuthFixture f;
     auto *s = openLogin(f);
     QVERIFY(!s->isSignup());
     QCOMPARE(shownText(s, "headline"), QString("Welcome\nback"));
     QCOMPARE(shownText(s, "subline"), QString("Log in to manage your quotes and invoices."));
     QCOMPARE(sendButton(s)->text(), QString("Send login code"));
-    QCOMPARE(s->findChild<signin::TextLink *>(QStringLiteral("switchModeLink"))->fullText(), QString("Don't have an account?  Sign up free"));
+    QCOMPARE(s->findChild<auth::TextLink *>(QStringLiteral("switchModeLink"))->fullText(), QString("Don't have an account?  Sign up free"));
     QVERIFY(!field(s, "businessNameField")->isVisible());
 
     QTest::mouseClick(s->findChild<ModeTabs *>()->signupTab(), Qt::LeftButton);
@@ -72,7 +72,7 @@ void TestLoginScreen::opensInLoginMode()
     QCOMPARE(shownText(s, "headline"), QString("Create your\naccount"));
     QCOMPARE(shownText(s, "subline"), QString("Set up your business in under a minute."));
     QCOMPARE(sendButton(s)->text(), QString("Send code"));
-    QCOMPARE(s->findChild<signin::TextLink *>(QStringLiteral("switchModeLink"))->fullText(), QString("Already have an account?  Log in"));
+    QCOMPARE(s->findChild<auth::TextLink *>(QStringLiteral("switchModeLink"))->fullText(), QString("Already have an account?  Log in"));
     QTRY_VERIFY(field(s, "businessNameField")->isVisible());
 }
 
@@ -118,7 +118,7 @@ void TestLoginScreen::submit()
     QFETCH(QString, notice);
     QFETCH(QJsonObject, body);
 
-    SigninFixture f;
+    AuthFixture f;
     f.h.server.on("POST", "/auth/otp/request", Reply::json(200, QJsonObject{{"message", "sent"}}));
     auto *s = openLogin(f);
     if (signup || !businessName.isEmpty()) {
@@ -156,7 +156,7 @@ void TestLoginScreen::submit()
 
 void TestLoginScreen::unknownAddressSwitchesToSignup()
 {
-    SigninFixture f;
+    AuthFixture f;
     f.h.server.on("POST", "/auth/otp/request", Reply::error(404, "No account with this email", "ACCOUNT_NOT_FOUND"));
     auto *s = openLogin(f);
     type(field(s, "emailField"), QStringLiteral("new@rao.in"));
@@ -186,7 +186,7 @@ void TestLoginScreen::failureIsShown()
     QFETCH(bool, refuse);
     QFETCH(Reply, answer);
     QFETCH(QString, notice);
-    SigninFixture f;
+    AuthFixture f;
     f.h.server.on("POST", "/auth/otp/request", answer);
     auto *s = openLogin(f);
     if (refuse)
@@ -202,10 +202,10 @@ void TestLoginScreen::failureIsShown()
 
 void TestLoginScreen::switchingModesKeepsNamesButLoginDoesNotSendThem()
 {
-    SigninFixture f;
+    AuthFixture f;
     f.h.server.on("POST", "/auth/otp/request", Reply::json(200, QJsonObject{{"message", "sent"}}));
     auto *s = openLogin(f);
-    auto *link = s->findChild<signin::TextLink *>(QStringLiteral("switchModeLink"));
+    auto *link = s->findChild<auth::TextLink *>(QStringLiteral("switchModeLink"));
     QTest::mouseClick(link, Qt::LeftButton);
     QVERIFY(s->isSignup());
     type(field(s, "businessNameField"), QStringLiteral("Rao Interiors"));
@@ -228,7 +228,7 @@ void TestLoginScreen::switchingModesKeepsNamesButLoginDoesNotSendThem()
 
 void TestLoginScreen::secondPressWhileBusySendsNothing()
 {
-    SigninFixture f;
+    AuthFixture f;
     f.h.server.on("POST", "/auth/otp/request", Reply::json(200, QJsonObject{{"message", "sent"}}).after(200));
     auto *s = openLogin(f);
     type(field(s, "emailField"), QStringLiteral("anil@rao.in"));

@@ -5,8 +5,8 @@
 #include "core/widgets/app_button.h"
 #include "features/auth/presentation/digit_box.h"
 #include "features/auth/presentation/otp_verification_screen.h"
-#include "features/auth/presentation/signin_widgets.h"
-#include "signin_fixture.h"
+#include "features/auth/presentation/auth_widgets.h"
+#include "auth_fixture.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -15,12 +15,12 @@
 #include <QTest>
 #include <QTimer>
 
-using signintest::SigninFixture;
+using authtest::AuthFixture;
 using testsupport::Reply;
 
 namespace {
 
-OtpVerificationScreen *openCodeScreen(SigninFixture &f, const QString &purpose = QStringLiteral("signup"), int tickMs = 1000)
+OtpVerificationScreen *openCodeScreen(AuthFixture &f, const QString &purpose = QStringLiteral("signup"), int tickMs = 1000)
 {
     auto *screen = purpose == QLatin1String("signup")
         ? new OtpVerificationScreen(*f.router, QStringLiteral("anil@rao.in"), purpose, QStringLiteral("Rao Interiors"),
@@ -70,10 +70,10 @@ void paste(QWidget *box, const QString &text)
 
 Reply tokens()
 {
-    return Reply::json(200, QJsonObject{{"access_token", "access-9"}, {"refresh_token", "refresh-9"}, {"user", signintest::user}});
+    return Reply::json(200, QJsonObject{{"access_token", "access-9"}, {"refresh_token", "refresh-9"}, {"user", authtest::user}});
 }
 
-signin::TextLink *resendLink(OtpVerificationScreen *s) { return s->findChild<signin::TextLink *>(QStringLiteral("resendLink")); }
+auth::TextLink *resendLink(OtpVerificationScreen *s) { return s->findChild<auth::TextLink *>(QStringLiteral("resendLink")); }
 
 } // namespace
 
@@ -97,7 +97,7 @@ private slots:
 
 void TestOtpVerificationScreen::firstBoxHasFocus()
 {
-    SigninFixture f;
+    AuthFixture f;
     auto *s = openCodeScreen(f);
     QTRY_COMPARE(focusedBox(s), 0);
     QCOMPARE(s->findChild<AppButton *>(QStringLiteral("verifyButton"))->text(), QString("Create account"));
@@ -149,7 +149,7 @@ void TestOtpVerificationScreen::digitEntry()
     QFETCH(bool, errorBefore);
     QFETCH(bool, errorAfter);
 
-    SigninFixture f;
+    AuthFixture f;
     f.h.server.on("POST", "/auth/otp/verify", Reply::error(400, "Invalid or expired code", "INVALID_CODE").after(200));
     auto *s = openCodeScreen(f);
     QTRY_COMPARE(focusedBox(s), 0);
@@ -199,9 +199,9 @@ void TestOtpVerificationScreen::verifiedCodeGoesOn()
 {
     QFETCH(QString, purpose);
     QFETCH(QString, landing);
-    SigninFixture f;
+    AuthFixture f;
     f.h.server.on("POST", "/auth/otp/verify", tokens().after(150));
-    f.h.server.on("GET", "/auth/me", Reply::json(200, QJsonObject{{"user", signintest::user}, {"business", signintest::business}}));
+    f.h.server.on("GET", "/auth/me", Reply::json(200, QJsonObject{{"user", authtest::user}, {"business", authtest::business}}));
     auto *s = openCodeScreen(f, purpose);
     QTRY_COMPARE(focusedBox(s), 0);
 
@@ -226,7 +226,7 @@ void TestOtpVerificationScreen::verifiedCodeGoesOn()
 
 void TestOtpVerificationScreen::rejectedCodeShowsErrorUntilNextDigit()
 {
-    SigninFixture f;
+    AuthFixture f;
     f.h.server.on("POST", "/auth/otp/verify", Reply::error(400, "Invalid or expired code", "INVALID_CODE"));
     auto *s = openCodeScreen(f);
     QTRY_COMPARE(focusedBox(s), 0);
@@ -253,7 +253,7 @@ void TestOtpVerificationScreen::rejectedCodeShowsErrorUntilNextDigit()
 
 void TestOtpVerificationScreen::incompleteCodeIsNotSent()
 {
-    SigninFixture f;
+    AuthFixture f;
     auto *s = openCodeScreen(f);
     QTRY_COMPARE(focusedBox(s), 0);
     QTest::keyClicks(s->box(0), QStringLiteral("123"));
@@ -266,9 +266,9 @@ void TestOtpVerificationScreen::incompleteCodeIsNotSent()
 
 void TestOtpVerificationScreen::closedWhileVerifyingStaysClosed()
 {
-    SigninFixture f;
+    AuthFixture f;
     f.h.server.on("POST", "/auth/otp/verify", tokens().after(300));
-    f.h.server.on("GET", "/auth/me", Reply::json(200, QJsonObject{{"user", signintest::user}, {"business", signintest::business}}));
+    f.h.server.on("GET", "/auth/me", Reply::json(200, QJsonObject{{"user", authtest::user}, {"business", authtest::business}}));
     QPointer<OtpVerificationScreen> s = openCodeScreen(f);
     QTRY_COMPARE(focusedBox(s), 0);
     paste(s->box(0), QStringLiteral("123456"));
@@ -286,7 +286,7 @@ void TestOtpVerificationScreen::cooldownCountsDownToResend()
 {
     {
         // At its real pace: one step a second, starting from 60.
-        SigninFixture f;
+        AuthFixture f;
         auto *s = openCodeScreen(f);
         auto *timer = s->findChild<QTimer *>();
         QVERIFY(timer && timer->isActive());
@@ -294,7 +294,7 @@ void TestOtpVerificationScreen::cooldownCountsDownToResend()
         QCOMPARE(resendLink(s)->fullText(), QString("Resend code in 60s"));
         QVERIFY(!resendLink(s)->isEnabled());
     }
-    SigninFixture f;
+    AuthFixture f;
     auto *s = openCodeScreen(f, QStringLiteral("signup"), 5);
     QStringList seen;
     QObject::connect(s->findChild<QTimer *>(), &QTimer::timeout, s, [&] { seen << resendLink(s)->fullText(); });
@@ -325,7 +325,7 @@ void TestOtpVerificationScreen::resend()
     QFETCH(Reply, answer);
     QFETCH(QString, notice);
     QFETCH(bool, coolingDown);
-    SigninFixture f;
+    AuthFixture f;
     f.h.server.on("POST", "/auth/otp/request", answer);
     auto *s = openCodeScreen(f, QStringLiteral("signup"), 1);
     QTRY_COMPARE(resendLink(s)->fullText(), QString("Resend code"));
@@ -353,7 +353,7 @@ void TestOtpVerificationScreen::resend()
 
 void TestOtpVerificationScreen::backArrowReturnsToSignIn()
 {
-    SigninFixture f;
+    AuthFixture f;
     auto *s = openCodeScreen(f, QStringLiteral("login"));
     QCOMPARE(s->findChild<AppButton *>(QStringLiteral("verifyButton"))->text(), QString("Log in"));
     QTest::mouseClick(s->findChild<QWidget *>(QStringLiteral("backButton")), Qt::LeftButton);

@@ -7,6 +7,7 @@
 #include "core/router/router.h"
 #include "core/state/providers.h"
 #include "features/auth/presentation/auth_controller.h"
+#include "support/test_data.h"
 #include "support/service_harness.h"
 
 #include <QJsonObject>
@@ -16,17 +17,17 @@
 
 #include <memory>
 
-namespace signintest {
+namespace authtest {
 
-inline const QJsonObject user{{"id", "u1"}, {"business_id", "b1"}, {"email", "anil@rao.in"}};
-inline const QJsonObject business{{"id", "b1"}, {"name", "Rao Interiors"}, {"owner_name", "Anil Rao"}, {"email", "anil@rao.in"}};
+inline const QJsonObject user = testsupport::record(QStringLiteral("user"));
+inline const QJsonObject business = testsupport::record(QStringLiteral("business"));
 
-struct SigninFixture {
+struct AuthFixture {
     testsupport::ServiceHarness h;
     QStackedWidget window;
     std::unique_ptr<Router> router;
 
-    SigninFixture()
+    AuthFixture()
     {
         state::ProviderContainer::setCurrent(&h.container);
         std::vector<Route> routes;
@@ -44,7 +45,7 @@ struct SigninFixture {
         router->attach(&window);
         window.resize(480, 860);
     }
-    ~SigninFixture()
+    ~AuthFixture()
     {
         router.reset();
         state::ProviderContainer::setCurrent(nullptr);
@@ -76,4 +77,4 @@ struct SigninFixture {
     AuthStatus status() { return h.container.read(authControllerProvider).status; }
 };
 
-} // namespace signintest
+} // namespace authtest

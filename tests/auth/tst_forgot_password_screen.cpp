@@ -4,13 +4,13 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_text_field.h"
 #include "features/auth/presentation/forgot_password_screen.h"
-#include "signin_fixture.h"
+#include "auth_fixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
-using signintest::SigninFixture;
+using authtest::AuthFixture;
 using testsupport::Reply;
 
 class TestForgotPasswordScreen : public QObject {
@@ -23,7 +23,7 @@ private slots:
 
 void TestForgotPasswordScreen::sendsLinkAndConfirms()
 {
-    SigninFixture f;
+    AuthFixture f;
     f.h.server.on("POST", "/auth/forgot-password", Reply::json(200, QJsonObject{{"message", "ok"}}).after(100));
     auto *s = f.open(QStringLiteral("/forgot-password"), new ForgotPasswordScreen(*f.router));
     f.show();
@@ -46,7 +46,7 @@ void TestForgotPasswordScreen::sendsLinkAndConfirms()
 
 void TestForgotPasswordScreen::refusedRequestKeepsForm()
 {
-    SigninFixture f;
+    AuthFixture f;
     f.h.server.on("POST", "/auth/forgot-password", Reply::error(400, "Enter a valid email address", "VALIDATION_ERROR"));
     auto *s = f.open(QStringLiteral("/forgot-password"), new ForgotPasswordScreen(*f.router));
     f.show();

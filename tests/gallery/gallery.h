@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// The one PNG gallery: tst_gallery grabs every screen and shared control to files for a look by eye.
+// Each area keeps its shots in a file of its own here (gallery_<area>.cpp) and tst_gallery calls it
+// from one slot.
+namespace gallery {
+
+// DORVELTA_GALLERY_OUT when set (to compare two builds), else gallery/png in the build folder.
+QString outDir();
+
+void authScreens();
+
+} // namespace gallery
