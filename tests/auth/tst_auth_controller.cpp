@@ -4,6 +4,7 @@
 #include "core/network/guarded.h"
 #include "core/network/interceptors/auth_interceptor.h"
 #include "features/auth/presentation/auth_controller.h"
+#include "support/test_data.h"
 #include "support/await.h"
 #include "support/failures.h"
 #include "support/service_harness.h"
@@ -19,9 +20,9 @@ Q_DECLARE_METATYPE(AuthStatus)
 
 namespace {
 
-const QJsonObject user{{"id", "u1"}, {"business_id", "b1"}, {"email", "anil@rao.in"}};
+const QJsonObject user = testsupport::record(QStringLiteral("user"));
 // Without currency, tax label and prefixes: the record's defaults fill them in.
-const QJsonObject business{{"id", "b1"}, {"name", "Rao Interiors"}, {"owner_name", "Anil Rao"}, {"email", "anil@rao.in"}};
+const QJsonObject business = testsupport::record(QStringLiteral("business"));
 
 Reply meAnswer()
 {

@@ -6,6 +6,7 @@
 #include "features/auth/presentation/auth_controller.h"
 #include "main.h"
 #include "core/state/provider_container.h"
+#include "support/test_data.h"
 #include "support/await.h"
 #include "support/service_harness.h"
 
@@ -20,8 +21,8 @@ using testsupport::Reply;
 using testsupport::ServiceHarness;
 
 namespace {
-const QJsonObject user{{"id", "u1"}, {"business_id", "b1"}, {"email", "anil@rao.in"}};
-const QJsonObject business{{"id", "b1"}, {"name", "Rao Interiors"}, {"owner_name", "Anil Rao"}, {"email", "anil@rao.in"}};
+const QJsonObject user = testsupport::record(QStringLiteral("user"));
+const QJsonObject business = testsupport::record(QStringLiteral("business"));
 
 Reply meAnswer() { return Reply::json(200, QJsonObject{{"user", user}, {"business", business}}); }
 
