@@ -2,6 +2,8 @@
 
 #include "core/widgets/page_scaffold.h"
 
+#include "core/constants/app_colors.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
@@ -64,6 +66,22 @@ private slots:
         QApplication::processEvents();
         QCOMPARE(inside(page.titleLabel(), &page).topLeft(), titleAt);
         QCOMPARE(page.body(), body);
+    }
+
+    // The scrolling body shows the page's background, whatever window colour the style brings.
+    void bodyShowsThePageBackground()
+    {
+        PageScaffold page(QStringLiteral("Services"));
+        QPalette odd = page.palette();
+        odd.setColor(QPalette::Window, Qt::red);
+        page.setPalette(odd);
+        page.setBody(new QLabel(QStringLiteral("Short")));
+        page.resize(800, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const QImage shot = page.grab().toImage();
+        for (const QPoint at : {QPoint(400, 500), QPoint(5, 300), QPoint(795, 580)})
+            QCOMPARE(shot.pixelColor(at), AppColors::background);
     }
 };
 

@@ -66,9 +66,11 @@ void PageScaffold::setBody(QWidget *body)
 {
     _body = body;
     auto *column = new ContentColumn(body);
-    column->setAutoFillBackground(false);
     delete _scroll->takeWidget();
     _scroll->setWidget(column);
+    // The scroll area makes its widget paint the style's window colour; the page's own background
+    // should show through instead.
+    column->setAutoFillBackground(false);
 }
 
 void PageScaffold::addHeaderAction(QWidget *action) { _headerRow->addWidget(action, 0, Qt::AlignVCenter); }
