@@ -4,15 +4,29 @@
 #include "core/constants/app_text_styles.h"
 #include "core/tour/tour_keys.h"
 #include "core/widgets/app_icon.h"
+#include "core/widgets/app_logo.h"
 
-#include <QHBoxLayout>
+#include <QBoxLayout>
 #include <QPainter>
-#include <QVBoxLayout>
+#include <QShortcut>
 #include <QVariantAnimation>
 
 namespace {
-constexpr int kBarHeight = 64;
 constexpr int kIcon = 22;
+// A rail item keeps the bar item's proportions: pill, then label, in a 64-high cell.
+constexpr int kRailItemHeight = 64;
+
+// The faint shadow that separates the bar from the page, cast from `edge` towards the page.
+void paintBarEdge(QPainter &p, const QRect &bar, Qt::Edge edge)
+{
+    const bool top = edge == Qt::TopEdge;
+    const QRect strip = top ? QRect(0, 0, bar.width(), 6) : QRect(bar.width() - 6, 0, 6, bar.height());
+    QLinearGradient shade = top ? QLinearGradient(0, 0, 0, 6) : QLinearGradient(bar.width(), 0, bar.width() - 6, 0);
+    shade.setColorAt(0, QColor(14, 18, 36, 16));
+    shade.setColorAt(1, QColor(14, 18, 36, 0));
+    p.fillRect(strip, shade);
+    p.fillRect(top ? QRect(0, 0, bar.width(), 1) : QRect(bar.width() - 1, 0, 1, bar.height()), AppColors::line);
+}
 } // namespace
 
 NavItem::NavItem(int index, const QString &iconName, const QString &label, QWidget *parent)
@@ -23,7 +37,7 @@ NavItem::NavItem(int index, const QString &iconName, const QString &label, QWidg
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    setToolTip(label);
+    setAccessibleName(label);
     _highlight->setDuration(200);
     _highlight->setEasingCurve(QEasingCurve::OutCubic);
     _highlight->setStartValue(0.0);
@@ -70,22 +84,21 @@ void NavItem::paintEvent(QPaintEvent *)
     }
 }
 
-TourNavBar::TourNavBar(int selectedIndex, QWidget *parent) : QWidget(parent), _selected(selectedIndex)
+TourNavBar::TourNavBar(int selectedIndex, QWidget *parent)
+    : QWidget(parent), _layout(new QBoxLayout(QBoxLayout::LeftToRight, this)), _railLogo(new AppLogo(36)),
+      _railEnd(new QSpacerItem(0, 0)), _selected(selectedIndex)
 {
     setObjectName(QStringLiteral("tourNavBar"));
-    setFixedHeight(kBarHeight);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 2, 8, 2);
-    row->setSpacing(0);
-    row->addWidget(_navItem(0, QStringLiteral("home"), QStringLiteral("Home")));
-    row->addWidget(_navItem(1, QStringLiteral("document"), QStringLiteral("Documents")));
-    row->addWidget(_navItem(2, QStringLiteral("people"), QStringLiteral("Clients")));
-    row->addWidget(_navItem(3, QStringLiteral("inventory"), QStringLiteral("Services")));
-    row->addWidget(_navItem(4, QStringLiteral("settings"), QStringLiteral("Settings")));
-    TourKeys::docsNav().attach(_items.at(1));
-    TourKeys::clientsNav().attach(_items.at(2));
-    TourKeys::servicesNav().attach(_items.at(3));
-    TourKeys::settingsNav().attach(_items.at(4));
+    _railLogo->setObjectName(QStringLiteral("railLogo"));
+    _layout->addWidget(_railLogo, 0, Qt::AlignHCenter);
+    _layout->addWidget(_navItem(0, QStringLiteral("home"), QStringLiteral("Home")));
+    _layout->addWidget(_navItem(1, QStringLiteral("document"), QStringLiteral("Documents")));
+    _layout->addWidget(_navItem(2, QStringLiteral("people"), QStringLiteral("Clients")));
+    _layout->addWidget(_navItem(3, QStringLiteral("inventory"), QStringLiteral("Services")));
+    _layout->addWidget(_navItem(4, QStringLiteral("settings"), QStringLiteral("Settings")));
+    _layout->addSpacerItem(_railEnd);
+    _attachTourKeys();
+    _arrange(false);
     setSelectedIndex(selectedIndex);
 }
 
@@ -94,8 +107,67 @@ NavItem *TourNavBar::_navItem(int index, const QString &icon, const QString &lab
     auto *item = new NavItem(index, icon, label, this);
     item->setObjectName(QStringLiteral("nav") + label);
     connect(item, &QAbstractButton::clicked, this, [this, index] { emit itemTapped(index); });
+    // A window shortcut of the bar: it only fires while the bar (so the shell) is on screen, never
+    // from a full-window page pushed over it.
+    const QKeySequence keys(QKeyCombination(Qt::ControlModifier, Qt::Key(Qt::Key_1 + index)));
+    auto *shortcut = new QShortcut(keys, this);
+    connect(shortcut, &QShortcut::activated, item, &QAbstractButton::click);
+    item->setToolTip(QStringLiteral("%1 (%2)").arg(label, keys.toString(QKeySequence::NativeText)));
     _items.append(item);
     return item;
+}
+
+void TourNavBar::_attachTourKeys()
+{
+    TourKeys::docsNav().attach(_items.at(1));
+    TourKeys::clientsNav().attach(_items.at(2));
+    TourKeys::servicesNav().attach(_items.at(3));
+    TourKeys::settingsNav().attach(_items.at(4));
+}
+
+void TourNavBar::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A second shell can be pushed over a full-window page and closed again; the bar that comes
+    // back into view takes the tour's keys back from the one that is gone.
+    _attachTourKeys();
+}
+
+void TourNavBar::setRail(bool rail)
+{
+    if (rail != _rail)
+        _arrange(rail);
+}
+
+void TourNavBar::_arrange(bool rail)
+{
+    _rail = rail;
+    _railLogo->setVisible(rail);
+    if (rail) {
+        setMinimumHeight(0);
+        setMaximumHeight(QWIDGETSIZE_MAX);
+        setFixedWidth(railWidth);
+        _layout->setDirection(QBoxLayout::TopToBottom);
+        _layout->setContentsMargins(6, 20, 6, 16);
+        _layout->setSpacing(6);
+        _railEnd->changeSize(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
+        for (NavItem *item : _items)
+            item->setFixedHeight(kRailItemHeight);
+    } else {
+        setMinimumWidth(0);
+        setMaximumWidth(QWIDGETSIZE_MAX);
+        setFixedHeight(barHeight);
+        _layout->setDirection(QBoxLayout::LeftToRight);
+        _layout->setContentsMargins(8, 2, 8, 2);
+        _layout->setSpacing(0);
+        _railEnd->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+        for (NavItem *item : _items) {
+            item->setMinimumHeight(0);
+            item->setMaximumHeight(QWIDGETSIZE_MAX);
+        }
+    }
+    _layout->invalidate();
+    update();
 }
 
 void TourNavBar::setSelectedIndex(int index)
@@ -117,23 +189,32 @@ void TourNavBar::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), AppColors::surface);
-    // A faint shadow along the top edge separates the bar from the page.
-    QLinearGradient shade(0, 0, 0, 6);
-    shade.setColorAt(0, QColor(14, 18, 36, 16));
-    shade.setColorAt(1, QColor(14, 18, 36, 0));
-    p.fillRect(QRect(0, 0, width(), 6), shade);
-    p.fillRect(QRect(0, 0, width(), 1), AppColors::line);
+    paintBarEdge(p, rect(), _rail ? Qt::RightEdge : Qt::TopEdge);
 }
 
 AppShellInner::AppShellInner(const QString &location, QWidget *child, QWidget *parent)
-    : QWidget(parent), _location(location), _bar(new TourNavBar(selectedIndexFor(location)))
+    : QWidget(parent), _location(location), _bar(new TourNavBar(selectedIndexFor(location))),
+      _layout(new QBoxLayout(QBoxLayout::BottomToTop, this))
 {
     setObjectName(QStringLiteral("appShellInner"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    col->addWidget(child, 1);
-    col->addWidget(_bar);
+    // Bar first: laid out bottom-to-top it sits under the page, left-to-right it is a rail beside it.
+    // Either way the page stays where it is in the widget tree.
+    _layout->setContentsMargins(0, 0, 0, 0);
+    _layout->setSpacing(0);
+    _layout->addWidget(_bar);
+    _layout->addWidget(child, 1);
+}
+
+void AppShellInner::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool rail = width() >= railMinWidth;
+    if (rail == _bar->isRail())
+        return;
+    _bar->setRail(rail);
+    _layout->setDirection(rail ? QBoxLayout::LeftToRight : QBoxLayout::BottomToTop);
+    // Lay out now rather than on the next turn of the loop, so the frame never shows the old form.
+    _layout->activate();
 }
 
 void AppShellInner::setLocation(const QString &location)
@@ -159,7 +240,7 @@ AppShell::AppShell(const QString &location, QWidget *child, QWidget *parent)
     : QWidget(parent), _inner(new AppShellInner(location, child))
 {
     setObjectName(QStringLiteral("appShell"));
-    auto *col = new QVBoxLayout(this);
+    auto *col = new QBoxLayout(QBoxLayout::TopToBottom, this);
     col->setContentsMargins(0, 0, 0, 0);
     col->addWidget(_inner);
 }

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QWidget>
 
+class QBoxLayout;
+class QSpacerItem;
 class QVariantAnimation;
 
 // One item of the navigation bar: filled icon on a pill when selected, outlined icon otherwise.
@@ -24,14 +26,22 @@ private:
     QVariantAnimation *_highlight;
 };
 
-// The bottom navigation bar: five equal items, 64 high.
+// The navigation bar: five equal items in a row 64 high along the bottom, or (`setRail`) the same
+// items stacked in a rail down the left edge of a wide window. It is one widget in both forms, so
+// its items, their selection and the tour targets they carry stay the same across a resize.
+// Ctrl+1 ... Ctrl+5 press the items while the bar is on screen.
 class TourNavBar : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int barHeight = 64;
+    static constexpr int railWidth = 88;
+
     explicit TourNavBar(int selectedIndex, QWidget *parent = nullptr);
     void setSelectedIndex(int index);
     int selectedIndex() const { return _selected; }
     NavItem *item(int index) const { return _items.value(index); }
+    void setRail(bool rail);
+    bool isRail() const { return _rail; }
     // Where item `index` leads.
     static QString targetOf(int index);
 
@@ -40,18 +50,28 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     NavItem *_navItem(int index, const QString &icon, const QString &label);
+    void _arrange(bool rail);
+    void _attachTourKeys();
 
+    QBoxLayout *_layout;
+    QWidget *_railLogo;
+    QSpacerItem *_railEnd;
     QList<NavItem *> _items;
     int _selected;
+    bool _rail = false;
 };
 
-// The area page with the navigation bar under it.
+// The area page with the navigation bar under it, or beside it as a rail from `railMinWidth` on.
+// Crossing that width only moves the bar: the page keeps its widget, its scroll position and state.
 class AppShellInner : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int railMinWidth = 900;
+
     AppShellInner(const QString &location, QWidget *child, QWidget *parent = nullptr);
     void setLocation(const QString &location);
     QString location() const { return _location; }
@@ -59,9 +79,13 @@ public:
     // The area that `location` belongs to: 0 home, 1 documents, 2 clients, 3 services, 4 settings.
     static int selectedIndexFor(const QString &location);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     QString _location;
     TourNavBar *_bar;
+    QBoxLayout *_layout;
 };
 
 // The frame of the five areas. The guided tour will draw over it from here.

@@ -5,6 +5,7 @@
 #include "core/router/router.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_logo.h"
+#include "core/widgets/page_scaffold.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -19,27 +20,9 @@ PlaceholderScreen::PlaceholderScreen(Router &router, const QString &title, const
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
 
-    QPointer<Router> r = &router;
-    if (area) {
-        auto *heading = new QLabel(title);
-        heading->setObjectName(QStringLiteral("screenTitle"));
-        AppTextStyles::heading().applyTo(heading);
-        heading->setContentsMargins(24, 28, 24, 8);
-        col->addWidget(heading);
-    } else {
-        col->addWidget(new AppBar(title, [r] {
-            if (!r)
-                return;
-            if (r->canPop())
-                r->pop();
-            else
-                r->go(QStringLiteral("/"));
-        }));
-    }
-
     auto *body = new QWidget;
     auto *bodyCol = new QVBoxLayout(body);
-    bodyCol->setContentsMargins(32, 24, 32, 32);
+    bodyCol->setContentsMargins(8, 24, 8, 32);
     bodyCol->setSpacing(10);
     bodyCol->addStretch(1);
     auto *mark = new AppLogo(56, true);
@@ -51,6 +34,23 @@ PlaceholderScreen::PlaceholderScreen(Router &router, const QString &title, const
     AppTextStyles::muted().withSize(14).applyTo(text);
     bodyCol->addWidget(text);
     bodyCol->addStretch(2);
+
+    if (area) {
+        auto *page = new PageScaffold(title);
+        page->setBody(body);
+        col->addWidget(page, 1);
+        return;
+    }
+    QPointer<Router> r = &router;
+    col->addWidget(new AppBar(title, [r] {
+        if (!r)
+            return;
+        if (r->canPop())
+            r->pop();
+        else
+            r->go(QStringLiteral("/"));
+    }));
+    body->setContentsMargins(24, 0, 24, 0);
     col->addWidget(body, 1);
 }
 

@@ -115,6 +115,29 @@ private slots:
         QVERIFY(host.grab().save(outDir() + QStringLiteral("/shell") + QString(location).replace('/', '_') + QStringLiteral(".png")));
     }
 
+    // The shell at common window sizes: the rail on desktop widths, the bottom bar on a narrow one.
+    void shellWindowSizes_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("location");
+        QTest::newRow("1920x1080") << QSize(1920, 1080) << QStringLiteral("/dashboard");
+        QTest::newRow("1366x768") << QSize(1366, 768) << QStringLiteral("/clients");
+        QTest::newRow("430x800") << QSize(430, 800) << QStringLiteral("/settings");
+    }
+    void shellWindowSizes()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, location);
+        QStackedWidget host;
+        host.resize(size);
+        Router router(appRoutes(), appShellRoute(), [](const QString &path) { return appRedirect(AuthStatus::authenticated, path); });
+        router.attach(&host);
+        router.go(location);
+        host.show();
+        QTest::qWait(300);
+        QVERIFY(host.grab().save(outDir() + QStringLiteral("/shell_") + QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".png")));
+    }
+
     void fullWindowAndUnknownPages()
     {
         QStackedWidget host;

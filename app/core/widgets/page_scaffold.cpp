@@ -1,0 +1,82 @@
+#include "core/widgets/page_scaffold.h"
+
+#include "core/constants/app_colors.h"
+#include "core/constants/app_text_styles.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+ContentColumn::ContentColumn(QWidget *content, QWidget *parent) : QWidget(parent), _content(content)
+{
+    setObjectName(QStringLiteral("contentColumn"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(sidePadding, 0, sidePadding, 0);
+    row->setSpacing(0);
+    row->addWidget(content);
+}
+
+int ContentColumn::sideMarginFor(int width) { return qMax(sidePadding, (width - maxWidth) / 2); }
+
+int ContentColumn::heightForWidth(int width) const
+{
+    // The content's height at the width it will get, not at the width of the margins just now.
+    return _content->heightForWidth(width - 2 * sideMarginFor(width));
+}
+
+void ContentColumn::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Equal margins that grow once the column reaches its maximum keep it centred.
+    const int side = sideMarginFor(width());
+    if (layout()->contentsMargins().left() == side)
+        return;
+    layout()->setContentsMargins(side, 0, side, 0);
+    layout()->activate();
+}
+
+PageScaffold::PageScaffold(const QString &title, QWidget *parent)
+    : QWidget(parent), _title(new QLabel(title)), _scroll(new QScrollArea)
+{
+    setObjectName(QStringLiteral("pageScaffold"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    auto *header = new QWidget;
+    _headerRow = new QHBoxLayout(header);
+    _headerRow->setContentsMargins(0, 28, 0, 8);
+    _headerRow->setSpacing(12);
+    _title->setObjectName(QStringLiteral("screenTitle"));
+    AppTextStyles::heading().applyTo(_title);
+    _headerRow->addWidget(_title, 1);
+    col->addWidget(new ContentColumn(header));
+
+    _scroll->setObjectName(QStringLiteral("pageScroll"));
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->viewport()->setAutoFillBackground(false);
+    col->addWidget(_scroll, 1);
+}
+
+void PageScaffold::setBody(QWidget *body)
+{
+    _body = body;
+    auto *column = new ContentColumn(body);
+    delete _scroll->takeWidget();
+    _scroll->setWidget(column);
+    // The scroll area makes its widget paint the style's window colour; the page's own background
+    // should show through instead.
+    column->setAutoFillBackground(false);
+}
+
+void PageScaffold::addHeaderAction(QWidget *action) { _headerRow->addWidget(action, 0, Qt::AlignVCenter); }
+
+void PageScaffold::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), AppColors::background);
+}
