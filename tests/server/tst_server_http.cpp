@@ -99,6 +99,37 @@ private slots:
             QVERIFY(!reply.header("Allow").isEmpty());
     }
 
+    void serviceWithoutUnitHasAnEmptyOne_data()
+    {
+        QTest::addColumn<QJsonValue>("unit");
+        QTest::newRow("left out") << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null);
+    }
+    void serviceWithoutUnitHasAnEmptyOne()
+    {
+        QFETCH(QJsonValue, unit);
+        QJsonObject body{{QStringLiteral("name"), QStringLiteral("Site visit")}, {QStringLiteral("rate"), 500},
+                         {QStringLiteral("tax_rate"), 18}};
+        if (!unit.isUndefined())
+            body.insert(QStringLiteral("unit"), unit);
+        const Reply created = m_server.post(QStringLiteral("/api/services"), body, m_account.accessToken);
+        QCOMPARE(created.status, 201);
+        const QString id = created.json().value(QStringLiteral("id")).toString();
+        const QString path = QStringLiteral("/api/services/") + id;
+        QCOMPARE(m_server.get(path, m_account.accessToken).json().value(QStringLiteral("unit")), QJsonValue(QString()));
+
+        // Replacing a service that had a unit, without one, empties it.
+        body.insert(QStringLiteral("unit"), QStringLiteral("hour"));
+        QCOMPARE(m_server.put(path, body, m_account.accessToken).json().value(QStringLiteral("unit")).toString(), QStringLiteral("hour"));
+        if (unit.isUndefined())
+            body.remove(QStringLiteral("unit"));
+        else
+            body.insert(QStringLiteral("unit"), unit);
+        const Reply replaced = m_server.put(path, body, m_account.accessToken);
+        QCOMPARE(replaced.status, 200);
+        QCOMPARE(replaced.json().value(QStringLiteral("unit")), QJsonValue(QString()));
+    }
+
     void badBodies_data()
     {
         QTest::addColumn<QByteArray>("body");
