@@ -130,6 +130,29 @@ private slots:
         QCOMPARE(replaced.json().value(QStringLiteral("unit")), QJsonValue(QString()));
     }
 
+    void jsonRoutesNeedJsonContentType_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<int>("status");
+        QTest::newRow("none") << QByteArray() << 415;
+        QTest::newRow("text") << QByteArray("text/plain") << 415;
+        QTest::newRow("form") << QByteArray("application/x-www-form-urlencoded") << 415;
+        QTest::newRow("multipart") << QByteArray("multipart/form-data; boundary=x") << 415;
+        QTest::newRow("JSON look-alike") << QByteArray("application/jsonp") << 415;
+        QTest::newRow("JSON") << QByteArray("application/json") << 201;
+        QTest::newRow("JSON with charset, any case") << QByteArray("Application/JSON; charset=utf-8") << 201;
+    }
+    void jsonRoutesNeedJsonContentType()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(int, status);
+        const Reply reply = m_server.request("POST", QStringLiteral("/api/clients"), R"({"name":"Typed Traders"})",
+                                             m_account.accessToken, contentType);
+        QCOMPARE(reply.status, status);
+        if (status == 415)
+            QCOMPARE(reply.errorCode(), QStringLiteral("UNSUPPORTED_MEDIA_TYPE"));
+    }
+
     void badBodies_data()
     {
         QTest::addColumn<QByteArray>("body");
