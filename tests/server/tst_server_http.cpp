@@ -53,6 +53,21 @@ private:
         return out;
     }
 
+    // A real HEAD (QNetworkAccessManager would wait for a body after a custom "HEAD").
+    Reply headRequest(const QString &path, const QString &token = {})
+    {
+        QNetworkAccessManager network;
+        QNetworkRequest request(m_server.url(path));
+        if (!token.isEmpty())
+            request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+        QNetworkReply *reply = network.head(request);
+        if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000))
+            qWarning("HEAD got no answer");
+        Reply out{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(), reply->rawHeaderPairs()};
+        reply->deleteLater();
+        return out;
+    }
+
     // The same form built by hand: QHttpMultiPart feeds large bodies slowly, and these
     // tests are about the server.
     Reply uploadRaw(const QByteArray &bytes, const QByteArray &partName = "file")
@@ -151,6 +166,26 @@ private slots:
         QCOMPARE(reply.status, status);
         if (status == 415)
             QCOMPARE(reply.errorCode(), QStringLiteral("UNSUPPORTED_MEDIA_TYPE"));
+    }
+
+    void headAnswersLikeGetWithoutBody()
+    {
+        m_server.createClient(m_account);
+        const Reply get = m_server.get(QStringLiteral("/api/clients"), m_account.accessToken);
+        const Reply head = headRequest(QStringLiteral("/api/clients"), m_account.accessToken);
+        QCOMPARE(head.status, 200);
+        QVERIFY(head.body.isEmpty());
+        QVERIFY(!get.body.isEmpty());
+        QCOMPARE(head.header("Content-Length"), QByteArray::number(get.body.size()));
+        QCOMPARE(head.header("Content-Type"), QByteArray("application/json"));
+        // Refusals of a HEAD carry no body either.
+        const Reply unauthorised = headRequest(QStringLiteral("/api/clients"));
+        QCOMPARE(unauthorised.status, 401);
+        QVERIFY(unauthorised.body.isEmpty());
+
+        const Reply refused = m_server.request("DELETE", QStringLiteral("/api/clients"), QByteArray(), m_account.accessToken);
+        QCOMPARE(refused.status, 405);
+        QCOMPARE(refused.header("Allow"), QByteArray("GET, HEAD, POST"));
     }
 
     void badBodies_data()
