@@ -229,6 +229,48 @@ private slots:
         QCOMPARE(replaced.json().value(QStringLiteral("unit")), QJsonValue(QString()));
     }
 
+    // Every optional field left out, or sent as null, takes its default: never a 500.
+    void optionalFieldsTakeTheirDefaults_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QJsonObject>("required");
+        QTest::addColumn<QStringList>("optional");
+        QTest::newRow("client") << QByteArray("POST") << "/api/clients" << QJsonObject{{QStringLiteral("name"), QStringLiteral("Bare Traders")}}
+                                << QStringList{QStringLiteral("contact_name"), QStringLiteral("email"), QStringLiteral("phone"),
+                                               QStringLiteral("gstin"), QStringLiteral("address"), QStringLiteral("city"),
+                                               QStringLiteral("notes")};
+        QTest::newRow("service") << QByteArray("POST") << "/api/services"
+                                 << QJsonObject{{QStringLiteral("name"), QStringLiteral("Bare work")}, {QStringLiteral("rate"), 10},
+                                                {QStringLiteral("tax_rate"), 5}}
+                                 << QStringList{QStringLiteral("description"), QStringLiteral("unit"), QStringLiteral("hsn_sac"),
+                                                QStringLiteral("tax_components")};
+        QTest::newRow("tax rate") << QByteArray("POST") << "/api/tax-rates"
+                                  << QJsonObject{{QStringLiteral("name"), QStringLiteral("Bare 7")}, {QStringLiteral("rate"), 7}}
+                                  << QStringList{QStringLiteral("is_default")};
+        QTest::newRow("business") << QByteArray("PUT") << "/api/business"
+                                  << QJsonObject{{QStringLiteral("name"), QStringLiteral("Bare Works")}, {QStringLiteral("owner_name"), QStringLiteral("Asha")},
+                                                 {QStringLiteral("email"), QStringLiteral("http@example.in")}}
+                                  << QStringList{QStringLiteral("phone"), QStringLiteral("address"), QStringLiteral("city"),
+                                                 QStringLiteral("gstin"), QStringLiteral("pan"), QStringLiteral("currency"),
+                                                 QStringLiteral("tax_label"), QStringLiteral("invoice_prefix"), QStringLiteral("quote_prefix")};
+    }
+    void optionalFieldsTakeTheirDefaults()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QJsonObject, required);
+        QFETCH(QStringList, optional);
+        QJsonObject nulls = required;
+        for (const QString &key : optional)
+            nulls.insert(key, QJsonValue::Null);
+        for (const QJsonObject &body : {required, nulls}) {
+            const Reply reply = m_server.request(method, path, QJsonDocument(body).toJson(QJsonDocument::Compact),
+                                                 m_account.accessToken);
+            QVERIFY2(reply.status == 200 || reply.status == 201, reply.body.constData());
+        }
+    }
+
     void badBodies_data()
     {
         QTest::addColumn<QByteArray>("body");
