@@ -7,7 +7,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-pdf-dev qt6-httpserver-dev qt6-websockets-dev
-  libqt6sql6-sqlite libqt6svg6 qt6-qpa-plugins libgl-dev
+  libqt6sql6-sqlite libqt6svg6 qt6-qpa-plugins qt6-image-formats-plugins libgl-dev
   qcoro-qt6-dev qtkeychain-qt6-dev libicu-dev libbenchmark-dev
   fonts-inter fonts-noto-core ca-certificates
   dbus gnome-keyring xvfb xauth

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include <csignal>
+#include <limits>
 #include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -76,7 +77,28 @@ int main(int argc, char *argv[])
                                       QStringLiteral("file"));
     const QCommandLineOption seedDemo(QStringLiteral("seed-demo"),
                                       QStringLiteral("Fill a demo business (sign in as %1).").arg(demoEmail()));
-    parser.addOptions({host, port, dataDir, database, seedDemo});
+    const HttpLimits defaults;
+    const QCommandLineOption maxConnections(QStringLiteral("max-connections"),
+                                            QStringLiteral("Open connections at most, in all (default %1).").arg(defaults.maxConnections),
+                                            QStringLiteral("n"), QString::number(defaults.maxConnections));
+    const QCommandLineOption maxPerAddress(QStringLiteral("max-connections-per-address"),
+                                           QStringLiteral("Open connections at most from one client address (default %1).")
+                                               .arg(defaults.maxConnectionsPerAddress),
+                                           QStringLiteral("n"), QString::number(defaults.maxConnectionsPerAddress));
+    const QCommandLineOption headerTimeout(QStringLiteral("header-timeout"),
+                                           QStringLiteral("Seconds a client has to send a request's headers, and an idle "
+                                                          "connection stays open (default %1).").arg(defaults.headerTimeoutMs / 1000),
+                                           QStringLiteral("s"), QString::number(defaults.headerTimeoutMs / 1000));
+    const QCommandLineOption bodyTimeout(QStringLiteral("body-timeout"),
+                                         QStringLiteral("Seconds of silence allowed while a body arrives or an answer waits "
+                                                        "to be read (default %1).").arg(defaults.bodyIdleTimeoutMs / 1000),
+                                         QStringLiteral("s"), QString::number(defaults.bodyIdleTimeoutMs / 1000));
+    const QCommandLineOption bodyBudget(QStringLiteral("body-budget"),
+                                        QStringLiteral("MiB of request bodies buffered at once over all connections; past it "
+                                                       "requests are answered 503 (default %1).").arg(defaults.bodyBudgetBytes >> 20),
+                                        QStringLiteral("MiB"), QString::number(defaults.bodyBudgetBytes >> 20));
+    parser.addOptions({host, port, dataDir, database, seedDemo, maxConnections, maxPerAddress, headerTimeout, bodyTimeout,
+                       bodyBudget});
     parser.process(app);
 
     ServerConfig config;
@@ -93,6 +115,23 @@ int main(int argc, char *argv[])
         return 2;
     }
     config.port = quint16(portNumber);
+    const auto positive = [&parser](const QCommandLineOption &option, int *into, int scale) {
+        bool ok = false;
+        const int value = parser.value(option).toInt(&ok);
+        if (!ok || value <= 0 || value > std::numeric_limits<int>::max() / scale) {
+            std::fprintf(stderr, "dorvelta-server: --%s needs a positive whole number\n", qPrintable(option.names().first()));
+            return false;
+        }
+        *into = value * scale;
+        return true;
+    };
+    int budgetMiB = 0;
+    if (!positive(maxConnections, &config.http.maxConnections, 1)
+        || !positive(maxPerAddress, &config.http.maxConnectionsPerAddress, 1)
+        || !positive(headerTimeout, &config.http.headerTimeoutMs, 1000)
+        || !positive(bodyTimeout, &config.http.bodyIdleTimeoutMs, 1000) || !positive(bodyBudget, &budgetMiB, 1))
+        return 2;
+    config.http.bodyBudgetBytes = qint64(budgetMiB) << 20;
 
     DorveltaServer server(config);
     QString error;

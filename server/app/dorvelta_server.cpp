@@ -55,8 +55,10 @@ bool DorveltaServer::start(QString *error)
         return false;
     }
     registerRoutes();
-    m_http = new HttpFrontend(m_router);
-    m_port = m_http->listenOn(m_config.host, m_config.port, m_config.hardBodyLimit, error);
+    HttpLimits limits = m_config.http;
+    limits.maxBodyBytes = m_config.hardBodyLimit;
+    m_http = new HttpFrontend(m_router, limits);
+    m_port = m_http->listenOn(m_config.host, m_config.port, error);
     if (m_port == 0)
         return false;
 

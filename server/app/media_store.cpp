@@ -2,9 +2,12 @@
 
 #include "auth/tokens.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QtEndian>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -12,15 +15,44 @@
 
 namespace dorvelta::server {
 
+namespace {
+
+// Whether the bytes stop where the image does. Anything after the end (an archive or a
+// page glued to a valid image) would be served to whoever downloads the logo.
+bool endsWithTheImage(const ImageKind &kind, const QByteArray &bytes)
+{
+    if (kind.extension == QLatin1String("png"))
+        return bytes.endsWith(QByteArray::fromHex("0000000049454E44AE426082")); // the IEND chunk
+    if (kind.extension == QLatin1String("jpg"))
+        return bytes.endsWith(QByteArray::fromHex("FFD9")); // end of image
+    // WebP: the RIFF header counts every byte after its first eight.
+    const auto *size = reinterpret_cast<const uchar *>(bytes.constData() + 4);
+    return qFromLittleEndian<quint32>(size) == quint64(bytes.size()) - 8;
+}
+
+} // namespace
+
 std::optional<ImageKind> sniffImage(const QByteArray &bytes)
 {
+    std::optional<ImageKind> kind;
     if (bytes.startsWith(QByteArray::fromHex("89504E470D0A1A0A")))
-        return ImageKind{QStringLiteral("png"), "image/png"};
-    if (bytes.startsWith(QByteArray::fromHex("FFD8FF")))
-        return ImageKind{QStringLiteral("jpg"), "image/jpeg"};
-    if (bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP")
-        return ImageKind{QStringLiteral("webp"), "image/webp"};
-    return std::nullopt;
+        kind = ImageKind{QStringLiteral("png"), "image/png"};
+    else if (bytes.startsWith(QByteArray::fromHex("FFD8FF")))
+        kind = ImageKind{QStringLiteral("jpg"), "image/jpeg"};
+    else if (bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP")
+        kind = ImageKind{QStringLiteral("webp"), "image/webp"};
+    if (!kind || !endsWithTheImage(*kind, bytes))
+        return std::nullopt;
+    // The first bytes only say what the file claims to be; it is stored only if it decodes
+    // as that. QImageReader's allocation limit refuses images that would unpack too large.
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, kind->extension == QLatin1String("jpg") ? "jpeg" : kind->extension.toLatin1());
+    reader.setDecideFormatFromContent(false);
+    if (reader.read().isNull())
+        return std::nullopt;
+    return kind;
 }
 
 MediaStore::MediaStore(QString mediaDir)

@@ -12,7 +12,8 @@ struct ImageKind {
     QByteArray mimeType;
 };
 
-// Recognises PNG, JPEG and WebP by their first bytes; the name and the declared type of
+// Recognises PNG, JPEG and WebP by their first bytes, then accepts them only if they
+// decode as that format and end where the image ends; the name and the declared type of
 // an upload are not trusted.
 std::optional<ImageKind> sniffImage(const QByteArray &bytes);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/clock.h"
+#include "http/http_limits.h"
 
 #include <QDir>
 #include <QHostAddress>
@@ -23,8 +24,10 @@ struct ServerConfig {
 
     qint64 maxJsonBody = 1024 * 1024;
     qint64 maxLogoBytes = 2 * 1024 * 1024;
-    // Beyond this a request is refused before Qt buffers its body.
+    // Beyond this a request is refused before its body is read.
     qint64 hardBodyLimit = 8 * 1024 * 1024;
+    // Connections, time-outs and buffers of the HTTP front (its body limit is the one above).
+    HttpLimits http;
 
     QString resolvedDatabasePath() const
     {

@@ -47,6 +47,13 @@ ApiResponse ApiResponse::bytes(const QByteArray &contentType, const QByteArray &
     return response;
 }
 
+void requireJsonContentType(const ApiRequest &request)
+{
+    const QByteArray mime = request.contentType.split(';').first().trimmed().toLower();
+    if (mime != "application/json")
+        throw ApiError{415, QStringLiteral("UNSUPPORTED_MEDIA_TYPE"), QStringLiteral("Send the request body as JSON."), {}};
+}
+
 QByteArray errorEnvelope(const ApiError &error)
 {
     QByteArray out = R"({"error":{"code":)" + jsonString(error.code) + R"(,"message":)"

@@ -46,6 +46,9 @@ struct ApiResponse {
     static ApiResponse bytes(const QByteArray &contentType, const QByteArray &body);
 };
 
+// Throws 415 unless the request declares a JSON body ("application/json", any parameters).
+void requireJsonContentType(const ApiRequest &request);
+
 // Serialises the error envelope by hand so that "fields" keeps the order in which the
 // problems were found (QJsonObject would sort the keys).
 QByteArray errorEnvelope(const ApiError &error);

@@ -1,102 +1,99 @@
 #include "http/http_frontend.h"
 
-#include "http/guarded_tcp_server.h"
+#include "http/http_connection.h"
 
-#include <QHttpServerResponder>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace dorvelta::server {
 
-namespace {
-
-QByteArray headerValue(const QHttpServerRequest &request, const QByteArray &name)
-{
-    for (const auto &[key, value] : request.headers()) {
-        if (key.compare(name, Qt::CaseInsensitive) == 0)
-            return value;
-    }
-    return {};
-}
-
-} // namespace
-
-ApiRequest toApiRequest(const QHttpServerRequest &request)
-{
-    ApiRequest api;
-    api.method = request.method();
-    const QString rawPath = request.url().path(QUrl::FullyEncoded);
-    for (const QString &segment : rawPath.split(u'/', Qt::SkipEmptyParts))
-        api.segments.append(QUrl::fromPercentEncoding(segment.toUtf8()));
-    api.query = request.query();
-    api.body = request.body();
-    api.contentType = headerValue(request, "content-type");
-    api.authorization = headerValue(request, "authorization");
-    return api;
-}
-
-HttpFrontend::HttpFrontend(const Router &router, QObject *parent)
-    : QAbstractHttpServer(parent)
+HttpFrontend::HttpFrontend(const Router &router, const HttpLimits &limits, QObject *parent)
+    : QTcpServer(parent)
     , m_router(router)
+    , m_limits(limits)
 {
 }
 
-quint16 HttpFrontend::listenOn(const QHostAddress &address, quint16 port, qint64 hardBodyLimit,
-                               QString *error)
+HttpFrontend::~HttpFrontend()
 {
-    auto *listener = new GuardedTcpServer(hardBodyLimit, this);
-    if (!listener->listen(address, port)) {
+    // Connections are children; they give back their allowance as they go.
+    for (HttpConnection *connection : std::as_const(m_connections))
+        connection->socket()->disconnect(this);
+    qDeleteAll(m_connections);
+}
+
+quint16 HttpFrontend::listenOn(const QHostAddress &address, quint16 port, QString *error)
+{
+    if (!listen(address, port)) {
         if (error)
-            *error = listener->errorString();
-        delete listener;
+            *error = errorString();
         return 0;
     }
-    bind(listener);
-    m_listeners.append(listener);
-    return listener->serverPort();
+    return serverPort();
 }
 
 void HttpFrontend::stopAccepting()
 {
-    for (const auto &listener : std::as_const(m_listeners)) {
-        if (listener)
-            listener->close();
-    }
+    close();
 }
 
 bool HttpFrontend::hasWorkInFlight() const
 {
-    for (const auto &listener : m_listeners) {
-        if (listener && listener->hasWorkInFlight())
+    for (const HttpConnection *connection : m_connections) {
+        if (connection->hasWorkInFlight())
             return true;
     }
     return false;
 }
 
-bool HttpFrontend::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+bool HttpFrontend::reserveBody(qint64 bytes)
 {
-    ApiRequest api = toApiRequest(request);
-    const ApiResponse response = m_router.dispatch(api);
-
-    QHttpServerResponder responder = makeResponder(request, socket);
-    const auto status = static_cast<QHttpServerResponder::StatusCode>(response.status);
-    responder.writeStatusLine(status);
-    if (!response.contentType.isEmpty())
-        responder.writeHeader("Content-Type", response.contentType);
-    for (const auto &[name, value] : response.headers)
-        responder.writeHeader(name, value);
-    responder.writeHeader("Content-Length", QByteArray::number(response.body.size()));
-    responder.writeBody(response.body);
-
-    if (auto *listener = qobject_cast<GuardedTcpServer *>(socket->parent()))
-        listener->requestFinished(socket);
+    if (m_bodyBytes + bytes > m_limits.bodyBudgetBytes)
+        return false;
+    m_bodyBytes += bytes;
     return true;
 }
 
-void HttpFrontend::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
+void HttpFrontend::releaseBody(qint64 bytes)
 {
-    // handleRequest answers everything; this only satisfies the base class.
-    makeResponder(request, socket).write(errorEnvelope(ApiError::notFound()), "application/json",
-                                         QHttpServerResponder::StatusCode::NotFound);
+    m_bodyBytes -= bytes;
+}
+
+void HttpFrontend::incomingConnection(qintptr handle)
+{
+    auto *socket = new QTcpSocket(this);
+    if (!socket->setSocketDescriptor(handle)) {
+        delete socket;
+        return;
+    }
+    const QHostAddress peer = socket->peerAddress();
+    int &fromPeer = m_perAddress[peer];
+    if (m_connections.size() >= m_limits.maxConnections || fromPeer >= m_limits.maxConnectionsPerAddress) {
+        if (fromPeer == 0)
+            m_perAddress.remove(peer);
+        // Told why rather than dropped, then closed; it never counts as a connection.
+        const QByteArray body = errorEnvelope({503, QStringLiteral("SERVICE_UNAVAILABLE"),
+                                               QStringLiteral("The server is busy. Please try again in a moment."), {}});
+        socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\nConnection: close\r\n"
+                      "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        socket->disconnectFromHost();
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QTimer::singleShot(m_limits.lingerMs, socket, &QTcpSocket::abort);
+        return;
+    }
+    ++fromPeer;
+    auto *connection = new HttpConnection(socket, this);
+    m_connections.insert(connection);
+    connect(socket, &QTcpSocket::disconnected, this, [this, connection, peer] { forget(connection, peer); });
+}
+
+void HttpFrontend::forget(HttpConnection *connection, const QHostAddress &peer)
+{
+    if (!m_connections.remove(connection))
+        return;
+    if (--m_perAddress[peer] <= 0)
+        m_perAddress.remove(peer);
+    connection->deleteLater();
 }
 
 } // namespace dorvelta::server

@@ -1,38 +1,51 @@
 #pragma once
 
+#include "http/http_limits.h"
 #include "http/router.h"
 
-#include <QAbstractHttpServer>
-#include <QPointer>
+#include <QHash>
+#include <QHostAddress>
+#include <QSet>
+#include <QTcpServer>
 
 namespace dorvelta::server {
 
-class GuardedTcpServer;
+class HttpConnection;
 
-// Qt HttpServer front: turns each parsed request into an ApiRequest, lets the router
-// answer it and writes the answer. Paths are matched on their raw segments, decoded one
-// by one, so an encoded "/" can never stand for a path separator.
-class HttpFrontend : public QAbstractHttpServer
+// The HTTP/1.1 side of the service: accepts connections, caps how many there are (in all
+// and per client address) and how much body data they may buffer together, and hands each
+// complete request to the router. Parsing, framing and time-outs live in HttpConnection.
+class HttpFrontend : public QTcpServer
 {
     Q_OBJECT
 public:
-    HttpFrontend(const Router &router, QObject *parent = nullptr);
+    HttpFrontend(const Router &router, const HttpLimits &limits, QObject *parent = nullptr);
+    ~HttpFrontend() override;
 
-    // Binds a guarded listening socket; returns the port, or 0 on failure.
-    quint16 listenOn(const QHostAddress &address, quint16 port, qint64 hardBodyLimit,
-                     QString *error);
+    // Returns the port, or 0 on failure.
+    quint16 listenOn(const QHostAddress &address, quint16 port, QString *error);
     void stopAccepting();
+    // A request half-received or an answer not yet sent, which a graceful stop waits for.
     bool hasWorkInFlight() const;
 
+    const Router &router() const { return m_router; }
+    const HttpLimits &limits() const { return m_limits; }
+
+    // The shared allowance for buffered bodies; false when it is used up.
+    bool reserveBody(qint64 bytes);
+    void releaseBody(qint64 bytes);
+
 protected:
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
-    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void incomingConnection(qintptr handle) override;
 
 private:
-    const Router &m_router;
-    QList<QPointer<GuardedTcpServer>> m_listeners;
-};
+    void forget(HttpConnection *connection, const QHostAddress &peer);
 
-ApiRequest toApiRequest(const QHttpServerRequest &request);
+    const Router &m_router;
+    HttpLimits m_limits;
+    QSet<HttpConnection *> m_connections;
+    QHash<QHostAddress, int> m_perAddress;
+    qint64 m_bodyBytes = 0;
+};
 
 } // namespace dorvelta::server

@@ -65,6 +65,9 @@ ApiResponse Router::dispatch(ApiRequest &request) const
             continue;
         if (route.method != request.method) {
             allowed.append(methodName(route.method));
+            // The front answers HEAD wherever GET is served.
+            if (route.method == Method::Get)
+                allowed.append("HEAD");
             continue;
         }
         matches(route, request.segments, &request.params);

@@ -6,6 +6,7 @@ namespace dorvelta::server {
 
 QJsonObject jsonBody(const ApiRequest &request)
 {
+    requireJsonContentType(request);
     return parseJsonObject(request.body);
 }
 

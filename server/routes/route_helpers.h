@@ -4,7 +4,8 @@
 
 namespace dorvelta::server {
 
-// The body as a JSON object, or INVALID_JSON.
+// The body as a JSON object: UNSUPPORTED_MEDIA_TYPE unless it is declared as JSON, else
+// INVALID_JSON when it is not an object.
 QJsonObject jsonBody(const ApiRequest &request);
 
 // A whole-number query parameter; absent gives the fallback, bad or out-of-range text a

@@ -61,7 +61,10 @@ ServiceInput readService(const ApiRequest &request)
     const auto rate = reader.requiredNumber(QStringLiteral("rate"), QStringLiteral("Rate"));
     if (rate && rate->toDouble() < 0)
         reader.problem(QStringLiteral("rate"), QStringLiteral("Rate cannot be negative."));
+    // Stored as text, never NULL: a service without a unit has an empty one.
     input.unit = reader.optionalText(QStringLiteral("unit"), QStringLiteral("Unit"), 20);
+    if (input.unit.isNull())
+        input.unit = QStringLiteral("");
     const auto taxRate = reader.requiredNumber(QStringLiteral("tax_rate"), QStringLiteral("Tax rate"));
     if (taxRate && (taxRate->toDouble() < 0 || taxRate->toDouble() > 100))
         reader.problem(QStringLiteral("tax_rate"), QStringLiteral("Tax rate must be between 0 and 100."));

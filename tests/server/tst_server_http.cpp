@@ -4,21 +4,62 @@
 
 #include "server_test_kit.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QHttpMultiPart>
+#include <QImage>
 #include <QNetworkReply>
 #include <QTest>
+#include <QtEndian>
 
 using namespace testkit;
 
 namespace {
 
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : bytes) {
+        crc ^= uchar(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// A real PNG of exactly this many bytes: a small picture, padded with a private ancillary
+// chunk (which decoders skip) just before the end.
 QByteArray png(int size)
 {
-    QByteArray bytes = QByteArray::fromHex("89504E470D0A1A0A");
-    bytes.append(QByteArray(size - bytes.size(), 'p'));
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(QColor(0x12, 0x88, 0xcc));
+    QByteArray bytes = encoded(image, "PNG");
+    const qsizetype iend = bytes.size() - 12;
+    const QByteArray data(size - bytes.size() - 12, 'p');
+    QByteArray chunk(4, '\0');
+    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
+    const QByteArray typed = "prVt" + data;
+    QByteArray crc(4, '\0');
+    qToBigEndian<quint32>(crc32(typed), crc.data());
+    bytes.insert(iend, chunk + typed + crc);
     return bytes;
+}
+
+QByteArray jpeg()
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    return encoded(image, "JPEG");
 }
 
 } // namespace
@@ -48,6 +89,21 @@ private:
         multipart->setParent(reply);
         if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000))
             qWarning("upload got no answer");
+        Reply out{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(), reply->rawHeaderPairs()};
+        reply->deleteLater();
+        return out;
+    }
+
+    // A real HEAD (QNetworkAccessManager would wait for a body after a custom "HEAD").
+    Reply headRequest(const QString &path, const QString &token = {})
+    {
+        QNetworkAccessManager network;
+        QNetworkRequest request(m_server.url(path));
+        if (!token.isEmpty())
+            request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+        QNetworkReply *reply = network.head(request);
+        if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000))
+            qWarning("HEAD got no answer");
         Reply out{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(), reply->rawHeaderPairs()};
         reply->deleteLater();
         return out;
@@ -97,6 +153,122 @@ private slots:
         QCOMPARE(reply.header("Content-Type"), QByteArray("application/json"));
         if (status == 405)
             QVERIFY(!reply.header("Allow").isEmpty());
+    }
+
+    void headAnswersLikeGetWithoutBody()
+    {
+        m_server.createClient(m_account);
+        const Reply get = m_server.get(QStringLiteral("/api/clients"), m_account.accessToken);
+        const Reply head = headRequest(QStringLiteral("/api/clients"), m_account.accessToken);
+        QCOMPARE(head.status, 200);
+        QVERIFY(head.body.isEmpty());
+        QVERIFY(!get.body.isEmpty());
+        QCOMPARE(head.header("Content-Length"), QByteArray::number(get.body.size()));
+        QCOMPARE(head.header("Content-Type"), QByteArray("application/json"));
+        // Refusals of a HEAD carry no body either.
+        const Reply unauthorised = headRequest(QStringLiteral("/api/clients"));
+        QCOMPARE(unauthorised.status, 401);
+        QVERIFY(unauthorised.body.isEmpty());
+
+        const Reply refused = m_server.request("DELETE", QStringLiteral("/api/clients"), QByteArray(), m_account.accessToken);
+        QCOMPARE(refused.status, 405);
+        QCOMPARE(refused.header("Allow"), QByteArray("GET, HEAD, POST"));
+    }
+
+    void jsonRoutesNeedJsonContentType_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<int>("status");
+        QTest::newRow("none") << QByteArray() << 415;
+        QTest::newRow("text") << QByteArray("text/plain") << 415;
+        QTest::newRow("form") << QByteArray("application/x-www-form-urlencoded") << 415;
+        QTest::newRow("multipart") << QByteArray("multipart/form-data; boundary=x") << 415;
+        QTest::newRow("JSON look-alike") << QByteArray("application/jsonp") << 415;
+        QTest::newRow("JSON") << QByteArray("application/json") << 201;
+        QTest::newRow("JSON with charset, any case") << QByteArray("Application/JSON; charset=utf-8") << 201;
+    }
+    void jsonRoutesNeedJsonContentType()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(int, status);
+        const Reply reply = m_server.request("POST", QStringLiteral("/api/clients"), R"({"name":"Typed Traders"})",
+                                             m_account.accessToken, contentType);
+        QCOMPARE(reply.status, status);
+        if (status == 415)
+            QCOMPARE(reply.errorCode(), QStringLiteral("UNSUPPORTED_MEDIA_TYPE"));
+    }
+
+    void serviceWithoutUnitHasAnEmptyOne_data()
+    {
+        QTest::addColumn<QJsonValue>("unit");
+        QTest::newRow("left out") << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null);
+    }
+    void serviceWithoutUnitHasAnEmptyOne()
+    {
+        QFETCH(QJsonValue, unit);
+        QJsonObject body{{QStringLiteral("name"), QStringLiteral("Site visit")}, {QStringLiteral("rate"), 500},
+                         {QStringLiteral("tax_rate"), 18}};
+        if (!unit.isUndefined())
+            body.insert(QStringLiteral("unit"), unit);
+        const Reply created = m_server.post(QStringLiteral("/api/services"), body, m_account.accessToken);
+        QCOMPARE(created.status, 201);
+        const QString id = created.json().value(QStringLiteral("id")).toString();
+        const QString path = QStringLiteral("/api/services/") + id;
+        QCOMPARE(m_server.get(path, m_account.accessToken).json().value(QStringLiteral("unit")), QJsonValue(QString()));
+
+        // Replacing a service that had a unit, without one, empties it.
+        body.insert(QStringLiteral("unit"), QStringLiteral("hour"));
+        QCOMPARE(m_server.put(path, body, m_account.accessToken).json().value(QStringLiteral("unit")).toString(), QStringLiteral("hour"));
+        if (unit.isUndefined())
+            body.remove(QStringLiteral("unit"));
+        else
+            body.insert(QStringLiteral("unit"), unit);
+        const Reply replaced = m_server.put(path, body, m_account.accessToken);
+        QCOMPARE(replaced.status, 200);
+        QCOMPARE(replaced.json().value(QStringLiteral("unit")), QJsonValue(QString()));
+    }
+
+    // Every optional field left out, or sent as null, takes its default: never a 500.
+    void optionalFieldsTakeTheirDefaults_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QJsonObject>("required");
+        QTest::addColumn<QStringList>("optional");
+        QTest::newRow("client") << QByteArray("POST") << "/api/clients" << QJsonObject{{QStringLiteral("name"), QStringLiteral("Bare Traders")}}
+                                << QStringList{QStringLiteral("contact_name"), QStringLiteral("email"), QStringLiteral("phone"),
+                                               QStringLiteral("gstin"), QStringLiteral("address"), QStringLiteral("city"),
+                                               QStringLiteral("notes")};
+        QTest::newRow("service") << QByteArray("POST") << "/api/services"
+                                 << QJsonObject{{QStringLiteral("name"), QStringLiteral("Bare work")}, {QStringLiteral("rate"), 10},
+                                                {QStringLiteral("tax_rate"), 5}}
+                                 << QStringList{QStringLiteral("description"), QStringLiteral("unit"), QStringLiteral("hsn_sac"),
+                                                QStringLiteral("tax_components")};
+        QTest::newRow("tax rate") << QByteArray("POST") << "/api/tax-rates"
+                                  << QJsonObject{{QStringLiteral("name"), QStringLiteral("Bare 7")}, {QStringLiteral("rate"), 7}}
+                                  << QStringList{QStringLiteral("is_default")};
+        QTest::newRow("business") << QByteArray("PUT") << "/api/business"
+                                  << QJsonObject{{QStringLiteral("name"), QStringLiteral("Bare Works")}, {QStringLiteral("owner_name"), QStringLiteral("Asha")},
+                                                 {QStringLiteral("email"), QStringLiteral("http@example.in")}}
+                                  << QStringList{QStringLiteral("phone"), QStringLiteral("address"), QStringLiteral("city"),
+                                                 QStringLiteral("gstin"), QStringLiteral("pan"), QStringLiteral("currency"),
+                                                 QStringLiteral("tax_label"), QStringLiteral("invoice_prefix"), QStringLiteral("quote_prefix")};
+    }
+    void optionalFieldsTakeTheirDefaults()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QJsonObject, required);
+        QFETCH(QStringList, optional);
+        QJsonObject nulls = required;
+        for (const QString &key : optional)
+            nulls.insert(key, QJsonValue::Null);
+        for (const QJsonObject &body : {required, nulls}) {
+            const Reply reply = m_server.request(method, path, QJsonDocument(body).toJson(QJsonDocument::Compact),
+                                                 m_account.accessToken);
+            QVERIFY2(reply.status == 200 || reply.status == 201, reply.body.constData());
+        }
     }
 
     void badBodies_data()
@@ -194,7 +366,7 @@ private slots:
         QCOMPARE(m_server.get(logoUrl + QStringLiteral("?v=1710504000000")).body, image); // the app's cache buster
 
         // A new logo replaces the old file.
-        const QString second = upload(QByteArray::fromHex("FFD8FFE0") + QByteArray(100, 'j')).json().value(QStringLiteral("logo_url")).toString();
+        const QString second = upload(jpeg()).json().value(QStringLiteral("logo_url")).toString();
         QVERIFY(second.endsWith(QStringLiteral(".jpg")));
         QCOMPARE(m_server.get(logoUrl).status, 404);
         QCOMPARE(m_server.get(second).header("Content-Type"), QByteArray("image/jpeg"));
@@ -209,6 +381,16 @@ private slots:
         QTest::newRow("text named .png") << QByteArray("definitely not an image") << QByteArray("file") << 415;
         QTest::newRow("SVG") << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\"/>") << QByteArray("file") << 415;
         QTest::newRow("wrong part name") << png(100) << QByteArray("logo") << 422;
+        QByteArray brokenPixels = png(100);
+        const qsizetype pixels = brokenPixels.indexOf("IDAT") + 4;
+        brokenPixels.replace(pixels, 8, QByteArray(8, 'x'));
+        QTest::newRow("PNG signature, garbage inside") << brokenPixels << QByteArray("file") << 415;
+        QTest::newRow("PNG signature, garbage after it")
+            << QByteArray::fromHex("89504E470D0A1A0A") + QByteArray(200, 'g') + QByteArray::fromHex("0000000049454E44AE426082")
+            << QByteArray("file") << 415;
+        QTest::newRow("PNG with a page glued on") << png(100) + "<html><script>alert(1)</script></html>" << QByteArray("file") << 415;
+        QTest::newRow("JPEG start, nothing else") << QByteArray::fromHex("FFD8FFE0") + QByteArray(100, 'j') + QByteArray::fromHex("FFD9")
+                                                 << QByteArray("file") << 415;
     }
     void logoRefusals()
     {
@@ -276,7 +458,7 @@ private slots:
         const QString client = m_server.createClient(doomed);
         const QString quotation = m_server.createDocument(doomed, QStringLiteral("quotations"), client, {line(QStringLiteral("A"), 1, 1)})
                                       .value(QStringLiteral("id")).toString();
-        const QString logo = upload(png(64), "file", doomed.accessToken).json().value(QStringLiteral("logo_url")).toString();
+        const QString logo = upload(png(200), "file", doomed.accessToken).json().value(QStringLiteral("logo_url")).toString();
         m_server.post(QStringLiteral("/api/support"), {{QStringLiteral("title"), QStringLiteral("t")}, {QStringLiteral("description"), QStringLiteral("d")}},
                       doomed.accessToken);
         const QString otherClient = m_server.createClient(other);

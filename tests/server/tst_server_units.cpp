@@ -8,6 +8,8 @@
 #include "http/api_types.h"
 #include "http/multipart.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QJsonDocument>
 #include <QTest>
 
@@ -183,13 +185,37 @@ private slots:
         QVERIFY(!parseMultipart("multipart/form-data; boundary=XyZ", "no framing here", &parts));
     }
 
+    void imageKinds_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("mimeType");
+        QImage image(12, 12, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const auto encoded = [&image](const char *format) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, format);
+            return bytes;
+        };
+        for (const auto &[format, mime] : {std::pair{"PNG", "image/png"}, {"JPEG", "image/jpeg"}, {"WEBP", "image/webp"}}) {
+            const QByteArray bytes = encoded(format);
+            QTest::newRow(format) << bytes << QByteArray(mime);
+            QTest::newRow(QByteArray(format) + " cut short") << bytes.chopped(8) << QByteArray();
+            QTest::newRow(QByteArray(format) + " with more after it") << bytes + "PK\x03\x04" << QByteArray();
+        }
+        QTest::newRow("PNG signature alone") << QByteArray::fromHex("89504E470D0A1A0A0000") << QByteArray();
+        QTest::newRow("JPEG start alone") << QByteArray::fromHex("FFD8FFE000104A464946FFD9") << QByteArray();
+        QTest::newRow("WebP header alone") << QByteArray("RIFF\x08\0\0\0WEBPVP8 ", 16) << QByteArray();
+        QTest::newRow("GIF") << encoded("GIF") << QByteArray();
+        QTest::newRow("SVG") << QByteArray("<svg xmlns=...>") << QByteArray();
+    }
     void imageKinds()
     {
-        QCOMPARE(sniffImage(QByteArray::fromHex("89504E470D0A1A0A0000"))->mimeType, QByteArray("image/png"));
-        QCOMPARE(sniffImage(QByteArray::fromHex("FFD8FFE000104A464946"))->mimeType, QByteArray("image/jpeg"));
-        QCOMPARE(sniffImage(QByteArray("RIFF\x10\0\0\0WEBPVP8 ", 16))->mimeType, QByteArray("image/webp"));
-        QVERIFY(!sniffImage(QByteArray("GIF89a........")));
-        QVERIFY(!sniffImage(QByteArray("<svg xmlns=...>")));
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, mimeType);
+        const auto kind = sniffImage(bytes);
+        QCOMPARE(kind ? kind->mimeType : QByteArray(), mimeType);
     }
 
     void envelopeKeepsFieldOrder()
