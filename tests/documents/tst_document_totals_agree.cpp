@@ -80,11 +80,16 @@ Table randomTable(QRandomGenerator &rng)
     Table t;
     const int count = 1 + rng.bounded(6);
     for (int i = 0; i < count; ++i) {
+        // One draw per statement, so a seed gives the same tables whatever the compiler's order of
+        // evaluating arguments.
         Number price = pick(prices);
         // Now and then a discount line, which may take the whole document below zero.
         if (rng.bounded(8) == 0)
             price = Number(-price.toDouble());
-        t.lines.append(lineOf(pick(quantities), price, pick(rates), Split(rng.bounded(3))));
+        const Number quantity = pick(quantities);
+        const Number rate = pick(rates);
+        const Split split = Split(rng.bounded(3));
+        t.lines.append(lineOf(quantity, price, rate, split));
     }
     t.exempt = rng.bounded(5) == 0;
     return t;
