@@ -114,7 +114,8 @@ QString DocumentStore::label() const
     return names().label;
 }
 
-DocumentInput DocumentStore::readInput(const QJsonObject &body, const QString &businessId) const
+DocumentInput DocumentStore::readInput(const QJsonObject &body, const QString &businessId,
+                                       const QString &currentClientId) const
 {
     const Names &n = names();
     FieldErrors errors;
@@ -143,22 +144,22 @@ DocumentInput DocumentStore::readInput(const QJsonObject &body, const QString &b
     const qsizetype lineCount = items && items->size() <= MaxLines ? items->size() : 0;
     for (qsizetype i = 0; i < lineCount; ++i) {
         const QString prefix = QStringLiteral("items[%1].").arg(i);
+        // Users count lines from 1, as the builder shows them.
+        const QString lineLabel = QStringLiteral("Line %1: ").arg(i + 1);
         if (!items->at(i).isObject()) {
-            errors.add(QStringLiteral("items[%1]").arg(i), QStringLiteral("Each line item must be an object."));
+            errors.add(QStringLiteral("items[%1]").arg(i), lineLabel + QStringLiteral("Each line item must be an object."));
             continue;
         }
         const QJsonObject item = items->at(i).toObject();
-        BodyReader line(item, errors, prefix);
+        BodyReader line(item, errors, prefix, lineLabel);
         LineInput parsed;
         parsed.serviceId = line.optionalText(QStringLiteral("service_id"), QStringLiteral("Service"), 64);
         parsed.description = line.requiredText(QStringLiteral("description"), QStringLiteral("Description"), 500);
+        // Zero and negative quantities and prices are real lines (a discount is a negative
+        // price); only the document as a whole must not come to less than nothing.
         const auto quantity = line.requiredNumber(QStringLiteral("quantity"), QStringLiteral("Quantity"));
         const auto unitPrice = line.requiredNumber(QStringLiteral("unit_price"), QStringLiteral("Unit price"));
         const auto taxRate = line.optionalNumber(QStringLiteral("tax_rate"), QStringLiteral("Tax rate"), Number::integer(0));
-        if (quantity && quantity->toDouble() <= 0)
-            line.problem(QStringLiteral("quantity"), QStringLiteral("Quantity must be more than 0."));
-        if (unitPrice && unitPrice->toDouble() < 0)
-            line.problem(QStringLiteral("unit_price"), QStringLiteral("Unit price cannot be negative."));
         if (taxRate && (taxRate->toDouble() < 0 || taxRate->toDouble() > 100))
             line.problem(QStringLiteral("tax_rate"), QStringLiteral("Tax rate must be between 0 and 100."));
         parsed.taxComponents = readTaxComponents(line, taxRate);
@@ -172,16 +173,21 @@ DocumentInput DocumentStore::readInput(const QJsonObject &body, const QString &b
         // here rather than rounded to 0 or stored as infinity.
         double gross = 0;
         for (const LineInput &line : input.items)
-            gross += line.quantity.toDouble() * line.unitPrice.toDouble() * (1 + line.taxRate.toDouble() / 100);
+            gross += std::abs(line.quantity.toDouble() * line.unitPrice.toDouble()) * (1 + line.taxRate.toDouble() / 100);
         if (!std::isfinite(gross))
             errors.add(QStringLiteral("items"), QStringLiteral("The document total is too large."));
+        else if (computeTotals(input.items).total < 0)
+            errors.add(QStringLiteral("items"),
+                       QStringLiteral("The document total cannot be below zero: the discounts are larger than the other lines."));
     }
     errors.throwIfAny();
 
-    // Another business's client or service reads exactly like one that does not exist.
+    // Another business's client or service reads exactly like one that does not exist. A
+    // document keeps the client it was made for, even one removed since.
+    const bool keptClient = !currentClientId.isEmpty() && input.clientId == currentClientId;
     if (!m_context.db.selectOne(QStringLiteral("SELECT id FROM clients WHERE id = ? AND business_id = ? "
-                                               "AND deleted_at IS NULL"),
-                                {input.clientId, businessId}))
+                                               "AND (deleted_at IS NULL OR ?)"),
+                                {input.clientId, businessId, keptClient}))
         errors.add(QStringLiteral("client_id"), QStringLiteral("Choose a client."));
     for (qsizetype i = 0; i < input.items.size(); ++i) {
         LineInput &line = input.items[i];
@@ -191,7 +197,8 @@ DocumentInput DocumentStore::readInput(const QJsonObject &body, const QString &b
             QStringLiteral("SELECT unit FROM services WHERE id = ? AND business_id = ?"),
             {line.serviceId, businessId});
         if (!service)
-            errors.add(QStringLiteral("items[%1].service_id").arg(i), QStringLiteral("This service does not exist."));
+            errors.add(QStringLiteral("items[%1].service_id").arg(i),
+                       QStringLiteral("Line %1: This service does not exist.").arg(i + 1));
         else
             line.unit = service->text(QStringLiteral("unit"));
     }
@@ -260,6 +267,17 @@ void DocumentStore::replace(const QString &businessId, const QString &id, const 
          totals.subtotal, totals.tax, totals.total, m_context.timestamp(), id, businessId});
     m_context.db.exec(QStringLiteral("DELETE FROM line_items WHERE %1 = ?").arg(n.lineKey), {id});
     insertLines(id, input.items, totals);
+}
+
+void DocumentStore::issueInvoice(const QString &businessId, const QString &id, const QVariant &sentAt) const
+{
+    const SqlRow current = row(businessId, id);
+    const bool nothingDue = roundToCents(current.real(QStringLiteral("total"))) <= 0;
+    m_context.db.exec(QStringLiteral("UPDATE invoices SET status = ?, paid_at = ?, sent_at = ?, updated_at = ? "
+                                     "WHERE id = ? AND business_id = ?"),
+                      {nothingDue ? QStringLiteral("paid") : QStringLiteral("unpaid"),
+                       nothingDue ? QVariant(apiDate(m_context.today())) : QVariant(), sentAt, m_context.timestamp(),
+                       id, businessId});
 }
 
 void DocumentStore::insertLines(const QString &documentId, const QList<LineInput> &items,

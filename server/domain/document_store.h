@@ -51,12 +51,19 @@ public:
     DocumentStore(const ServerContext &context, DocumentKind kind);
 
     // Validates a create or update body (shape first, then that the client and services
-    // belong to the business).
-    DocumentInput readInput(const QJsonObject &body, const QString &businessId) const;
+    // belong to the business). `currentClientId` is the client of the document being
+    // edited: it stays acceptable after the client was removed.
+    DocumentInput readInput(const QJsonObject &body, const QString &businessId,
+                            const QString &currentClientId = {}) const;
 
     QString create(const QString &businessId, const DocumentInput &input,
                    const QString &quotationId = {}) const;
     void replace(const QString &businessId, const QString &id, const DocumentInput &input) const;
+
+    // Moves an invoice from draft to issued: "unpaid", or "paid" at once when it totals 0
+    // (nothing is owed and no payment could ever settle it). `sentAt` is null when the
+    // invoice was issued without being sent, as a converted quotation is.
+    void issueInvoice(const QString &businessId, const QString &id, const QVariant &sentAt) const;
 
     SqlRow row(const QString &businessId, const QString &id) const; // 404 when not ours
     QJsonObject json(const QString &businessId, const QString &id) const;

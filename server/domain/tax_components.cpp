@@ -34,7 +34,7 @@ QJsonArray readTaxComponents(BodyReader &reader, const std::optional<Number> &ta
             continue;
         }
         const QJsonObject item = list->at(i).toObject();
-        BodyReader componentReader(item, reader.errors(), reader.field(key + u'.'));
+        BodyReader componentReader(item, reader.errors(), reader.field(key + u'.'), reader.messagePrefix());
         const QString name = componentReader.requiredText(QStringLiteral("name"), QStringLiteral("Tax name"), 40);
         const auto rate = componentReader.requiredNumber(QStringLiteral("rate"), QStringLiteral("Tax rate"));
         if (rate && (rate->toDouble() < 0 || rate->toDouble() > 100))

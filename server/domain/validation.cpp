@@ -45,8 +45,8 @@ void FieldErrors::throwIfAny() const
         throw ApiError::validation(m_problems);
 }
 
-BodyReader::BodyReader(const QJsonObject &body, FieldErrors &errors, QString prefix)
-    : m_body(body), m_errors(errors), m_prefix(std::move(prefix))
+BodyReader::BodyReader(const QJsonObject &body, FieldErrors &errors, QString prefix, QString messagePrefix)
+    : m_body(body), m_errors(errors), m_prefix(std::move(prefix)), m_messagePrefix(std::move(messagePrefix))
 {
 }
 
@@ -57,7 +57,7 @@ bool BodyReader::has(const QString &key) const
 
 void BodyReader::problem(const QString &key, const QString &text)
 {
-    m_errors.add(field(key), text);
+    m_errors.add(field(key), m_messagePrefix + text);
 }
 
 QString BodyReader::requiredText(const QString &key, const QString &label, int maxLength)

@@ -30,11 +30,14 @@ private:
 };
 
 // Reads typed values out of a JSON object and records each problem under its key (with
-// an optional prefix such as "items[2]."), so one answer can name every bad field.
+// an optional prefix such as "items[2]."), so one answer can name every bad field. A
+// message prefix ("Line 3: ") goes in front of every problem text, so a user who only
+// sees the message still knows where to look.
 class BodyReader
 {
 public:
-    BodyReader(const QJsonObject &body, FieldErrors &errors, QString prefix = {});
+    BodyReader(const QJsonObject &body, FieldErrors &errors, QString prefix = {},
+               QString messagePrefix = {});
 
     bool has(const QString &key) const;
     // Trimmed text that must not be empty.
@@ -52,6 +55,7 @@ public:
 
     void problem(const QString &key, const QString &text);
     QString field(const QString &key) const { return m_prefix + key; }
+    const QString &messagePrefix() const { return m_messagePrefix; }
     // For readers of nested objects, which report under this reader's prefix.
     FieldErrors &errors() const { return m_errors; }
 
@@ -61,6 +65,7 @@ private:
     const QJsonObject &m_body;
     FieldErrors &m_errors;
     QString m_prefix;
+    QString m_messagePrefix;
 };
 
 bool isValidEmail(const QString &email);

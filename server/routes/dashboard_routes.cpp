@@ -24,7 +24,8 @@ ApiResponse stats(const ServerContext &context, const ApiRequest &request)
     const QString nextMonth = apiDate(monthStart.addMonths(1));
     const QString lastMonth = apiDate(monthStart.addMonths(-1));
     const QString id = request.businessId();
-    // Overdue counts from the due day itself, as the app marks it in its lists.
+    // Overdue as the app's lists mark it: not paid, counted from the due day itself, drafts
+    // included.
     const auto row = context.db.selectOne(
         QStringLiteral(
             "SELECT "
@@ -33,7 +34,7 @@ ApiResponse stats(const ServerContext &context, const ApiRequest &request)
             "(SELECT COALESCE(SUM(total - amount_paid), 0) FROM invoices WHERE business_id = ? "
             "  AND status IN ('unpaid', 'partial')) AS outstanding_total, "
             "(SELECT COUNT(*) FROM clients WHERE business_id = ? AND deleted_at IS NULL) AS clients_count, "
-            "(SELECT COUNT(*) FROM invoices WHERE business_id = ? AND status IN ('unpaid', 'partial') "
+            "(SELECT COUNT(*) FROM invoices WHERE business_id = ? AND status <> 'paid' "
             "  AND due_date IS NOT NULL AND due_date <= ?) AS invoices_overdue_count"),
         {id, thisMonth, nextMonth, id, lastMonth, thisMonth, id, id, id, apiDate(today)});
     const ApiResponse response = ApiResponse::json(

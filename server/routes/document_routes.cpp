@@ -33,8 +33,10 @@ ApiResponse createDocument(const ServerContext &context, DocumentKind kind, cons
 ApiResponse replaceDocument(const ServerContext &context, DocumentKind kind, const ApiRequest &request)
 {
     const DocumentStore store(context, kind);
-    store.row(request.businessId(), request.param(0)); // 404 before any validation message
-    const DocumentInput input = store.readInput(jsonBody(request), request.businessId());
+    // 404 before any validation message
+    const SqlRow current = store.row(request.businessId(), request.param(0));
+    const DocumentInput input =
+        store.readInput(jsonBody(request), request.businessId(), current.text(QStringLiteral("client_id")));
     Transaction transaction(context.db);
     store.replace(request.businessId(), request.param(0), input);
     transaction.commit();

@@ -22,15 +22,7 @@ ApiResponse sendInvoice(const ServerContext &context, const ApiRequest &request)
     const SqlRow row = store.row(request.businessId(), request.param(0));
     if (row.text(QStringLiteral("status")) != QLatin1String("draft"))
         throw refusedMove(QStringLiteral("This invoice was already sent."));
-    const QString stamp = context.timestamp();
-    // Nothing is owed on an invoice that totals 0, and no payment could ever settle it, so
-    // it is paid the day it is sent instead of waiting as unpaid (and later overdue).
-    const bool nothingDue = roundToCents(row.real(QStringLiteral("total"))) <= 0;
-    context.db.exec(QStringLiteral("UPDATE invoices SET status = ?, paid_at = ?, sent_at = ?, updated_at = ? "
-                                   "WHERE id = ? AND business_id = ?"),
-                    {nothingDue ? QStringLiteral("paid") : QStringLiteral("unpaid"),
-                     nothingDue ? QVariant(apiDate(context.today())) : QVariant(), stamp, stamp, request.param(0),
-                     request.businessId()});
+    store.issueInvoice(request.businessId(), request.param(0), context.timestamp());
     return ApiResponse::json(store.json(request.businessId(), request.param(0)));
 }
 

@@ -72,6 +72,9 @@ ApiResponse convertQuotation(const ServerContext &context, const ApiRequest &req
     input.notes = row.text(QStringLiteral("notes"));
     input.items = quotations.storedLines(quotationId);
     const QString invoiceId = invoices.create(businessId, input, quotationId);
+    // Converting is the user's "issue this": the invoice is dated today and open for payments
+    // at once, not a draft that must be sent first.
+    invoices.issueInvoice(businessId, invoiceId, QVariant());
     const QString stamp = context.timestamp();
     context.db.exec(QStringLiteral("UPDATE quotations SET status = 'converted', converted_to = ?, updated_at = ? "
                                    "WHERE id = ? AND business_id = ?"),

@@ -69,7 +69,7 @@ private slots:
         invoice(200, QStringLiteral("2024-03-15"), true);      // due today: overdue from the start of the day
         invoice(300, QStringLiteral("2024-03-16"), true);      // due tomorrow
         invoice(50, {}, true);                                 // no due date
-        invoice(9999, QStringLiteral("2024-01-01"), false);    // a draft is neither outstanding nor overdue
+        invoice(9999, QStringLiteral("2024-01-01"), false);    // a draft is not outstanding, but overdue as the lists show it
         pay(invoice(80, {}, true), 80, QStringLiteral("2024-01-31")); // two months ago
 
         const QJsonObject stats = m_server.get(QStringLiteral("/api/dashboard/stats"), m_account.accessToken).json();
@@ -77,7 +77,7 @@ private slots:
         QCOMPARE(stats.value(QStringLiteral("last_month")).toDouble(), 400.0);
         QCOMPARE(stats.value(QStringLiteral("outstanding_total")).toDouble(), (500.5 - 100.25) + 200 + 300 + 50);
         QCOMPARE(stats.value(QStringLiteral("clients_count")).toInt(), 2);
-        QCOMPARE(stats.value(QStringLiteral("invoices_overdue_count")).toInt(), 2);
+        QCOMPARE(stats.value(QStringLiteral("invoices_overdue_count")).toInt(), 3);
 
         // Next month: March's takings become last month's.
         m_server.advance(20 * 86400);
@@ -85,7 +85,7 @@ private slots:
         const QJsonObject april = m_server.get(QStringLiteral("/api/dashboard/stats"), m_account.accessToken).json();
         QCOMPARE(april.value(QStringLiteral("this_month")).toDouble(), 0.0);
         QCOMPARE(april.value(QStringLiteral("last_month")).toDouble(), 600 + 100.25);
-        QCOMPARE(april.value(QStringLiteral("invoices_overdue_count")).toInt(), 3);
+        QCOMPARE(april.value(QStringLiteral("invoices_overdue_count")).toInt(), 4);
         m_server.advance(-20 * 86400);
         m_account = m_server.logIn(m_account.email);
     }

@@ -199,7 +199,11 @@ private slots:
         const Reply converted = act(QStringLiteral("quotations"), id, QStringLiteral("convert"));
         QCOMPARE(converted.status, 201);
         const QJsonObject invoice = converted.json();
-        QCOMPARE(invoice.value(QStringLiteral("status")).toString(), QStringLiteral("draft"));
+        // Issued at once: dated today, open for payments, never sent on its own.
+        QCOMPARE(invoice.value(QStringLiteral("status")).toString(), QStringLiteral("unpaid"));
+        QCOMPARE(invoice.value(QStringLiteral("invoice_date")).toString(), m_server.today().toString(Qt::ISODate));
+        QVERIFY(invoice.value(QStringLiteral("due_date")).isNull());
+        QVERIFY(invoice.value(QStringLiteral("sent_at")).isNull());
         QCOMPARE(invoice.value(QStringLiteral("quotation_id")).toString(), id);
         QVERIFY(invoice.value(QStringLiteral("number")).toString().startsWith(QStringLiteral("INV-")));
         QCOMPARE(invoice.value(QStringLiteral("total")), created.value(QStringLiteral("total")));
@@ -219,9 +223,49 @@ private slots:
         QCOMPARE(after.value(QStringLiteral("converted_to")).toString(), invoice.value(QStringLiteral("id")).toString());
 
         const QString invoiceId = invoice.value(QStringLiteral("id")).toString();
-        const Reply invoiceSent = act(QStringLiteral("invoices"), invoiceId, QStringLiteral("send"));
-        QCOMPARE(invoiceSent.json().value(QStringLiteral("status")).toString(), QStringLiteral("unpaid"));
-        QVERIFY(!invoiceSent.json().value(QStringLiteral("sent_at")).toString().isEmpty());
+        const Reply paid = act(QStringLiteral("invoices"), invoiceId, QStringLiteral("pay"));
+        QCOMPARE(paid.status, 201);
+        QCOMPARE(paid.json().value(QStringLiteral("status")).toString(), QStringLiteral("partial"));
+        QCOMPARE(act(QStringLiteral("invoices"), invoiceId, QStringLiteral("update")).status, 409);
+    }
+
+    void convertedZeroQuotationIsPaid()
+    {
+        const QString id = m_server.createDocument(m_account, QStringLiteral("quotations"), m_client,
+                                                   {line(QStringLiteral("Free survey"), 1, 0)})
+                               .value(QStringLiteral("id")).toString();
+        for (const QString &step : {QStringLiteral("send"), QStringLiteral("accept")})
+            QCOMPARE(act(QStringLiteral("quotations"), id, step).status, 200);
+        const QJsonObject invoice = act(QStringLiteral("quotations"), id, QStringLiteral("convert")).json();
+        QCOMPARE(invoice.value(QStringLiteral("status")).toString(), QStringLiteral("paid"));
+        QCOMPARE(invoice.value(QStringLiteral("paid_at")).toString(), m_server.today().toString(Qt::ISODate));
+    }
+
+    void draftKeepsItsRemovedClient()
+    {
+        const QString gone = m_server.createClient(m_account, QStringLiteral("Moved Away"));
+        const QString id = m_server.createDocument(m_account, QStringLiteral("invoices"), gone, {line(QStringLiteral("A"), 1, 5)})
+                               .value(QStringLiteral("id")).toString();
+        QCOMPARE(m_server.del(QStringLiteral("/api/clients/") + gone, token()).status, 204);
+        const auto save = [&](const QString &kind, const QString &docId) {
+            return m_server.put(QStringLiteral("/api/%1/%2").arg(kind, docId),
+                                {{QStringLiteral("client_id"), gone}, {QStringLiteral("items"), QJsonArray{line(QStringLiteral("B"), 2, 5)}}},
+                                token());
+        };
+        const Reply kept = save(QStringLiteral("invoices"), id);
+        QCOMPARE(kept.status, 200);
+        QCOMPARE(kept.json().value(QStringLiteral("client")).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("Moved Away"));
+        QCOMPARE(kept.json().value(QStringLiteral("total")).toDouble(), 10.0);
+
+        // A removed client cannot be chosen for a new document, nor moved onto another one.
+        const Reply created = m_server.post(QStringLiteral("/api/invoices"),
+                                            {{QStringLiteral("client_id"), gone}, {QStringLiteral("items"), QJsonArray{line(QStringLiteral("A"), 1, 5)}}},
+                                            token());
+        QCOMPARE(created.status, 422);
+        QCOMPARE(created.errorMessage(), QStringLiteral("Choose a client."));
+        const Reply moved = save(QStringLiteral("invoices"), invoice().value(QStringLiteral("id")).toString());
+        QCOMPARE(moved.status, 422);
+        QVERIFY(moved.errorFields().contains(QStringLiteral("client_id")));
     }
 
     void refusedMoves_data()
@@ -461,45 +505,97 @@ private slots:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("field");
-        QTest::newRow("no items") << QByteArray(R"({"client_id":"%1"})") << "items";
-        QTest::newRow("empty items") << QByteArray(R"({"client_id":"%1","items":[]})") << "items";
-        QTest::newRow("items is an object") << QByteArray(R"({"client_id":"%1","items":{}})") << "items";
-        QTest::newRow("line is not an object") << QByteArray(R"({"client_id":"%1","items":[5]})") << "items[0]";
-        QTest::newRow("no description") << QByteArray(R"({"client_id":"%1","items":[{"quantity":1,"unit_price":5}]})") << "items[0].description";
-        QTest::newRow("zero quantity")
-            << QByteArray(R"({"client_id":"%1","items":[{"description":"A","quantity":0,"unit_price":5}]})") << "items[0].quantity";
+        QTest::addColumn<QString>("message"); // the start of the message a user sees
+        QTest::newRow("no items") << QByteArray(R"({"client_id":"%1"})") << "items" << "";
+        QTest::newRow("empty items") << QByteArray(R"({"client_id":"%1","items":[]})") << "items" << "";
+        QTest::newRow("items is an object") << QByteArray(R"({"client_id":"%1","items":{}})") << "items" << "";
+        QTest::newRow("line is not an object") << QByteArray(R"({"client_id":"%1","items":[5]})") << "items[0]" << "Line 1: Each line item";
+        QTest::newRow("no description") << QByteArray(R"({"client_id":"%1","items":[{"quantity":1,"unit_price":5}]})") << "items[0].description" << "Line 1: Description is required.";
         QTest::newRow("price as words")
-            << QByteArray(R"({"client_id":"%1","items":[{"description":"A","quantity":1,"unit_price":"five"}]})") << "items[0].unit_price";
+            << QByteArray(R"({"client_id":"%1","items":[{"description":"A","quantity":1,"unit_price":"five"}]})") << "items[0].unit_price" << "Line 1: Unit price must be a number.";
         QTest::newRow("tax over 100")
-            << QByteArray(R"({"client_id":"%1","items":[{"description":"A","quantity":1,"unit_price":5,"tax_rate":101}]})") << "items[0].tax_rate";
+            << QByteArray(R"({"client_id":"%1","items":[{"description":"A","quantity":1,"unit_price":5,"tax_rate":101}]})") << "items[0].tax_rate" << "Line 1: Tax rate must be between 0 and 100.";
         QTest::newRow("second line")
             << QByteArray(R"({"client_id":"%1","items":[{"description":"A","quantity":1,"unit_price":5},{"description":"","quantity":1,"unit_price":5}]})")
-            << "items[1].description";
+            << "items[1].description" << "Line 2: Description is required.";
         QTest::newRow("date not ISO")
-            << QByteArray(R"({"client_id":"%1","valid_until":"15/03/2024","items":[{"description":"A","quantity":1,"unit_price":5}]})") << "valid_until";
+            << QByteArray(R"({"client_id":"%1","valid_until":"15/03/2024","items":[{"description":"A","quantity":1,"unit_price":5}]})") << "valid_until" << "";
         QTest::newRow("notes not text")
-            << QByteArray(R"({"client_id":"%1","notes":5,"items":[{"description":"A","quantity":1,"unit_price":5}]})") << "notes";
-        QTest::newRow("no client") << QByteArray(R"({"items":[{"description":"A","quantity":1,"unit_price":5}]})") << "client_id";
+            << QByteArray(R"({"client_id":"%1","notes":5,"items":[{"description":"A","quantity":1,"unit_price":5}]})") << "notes" << "";
+        QTest::newRow("no client") << QByteArray(R"({"items":[{"description":"A","quantity":1,"unit_price":5}]})") << "client_id" << "";
         QTest::newRow("quantity above the limit")
             << QByteArray(R"({"client_id":"%1","items":[{"description":"A","quantity":1000000000001,"unit_price":5}]})")
-            << "items[0].quantity";
+            << "items[0].quantity" << "Line 1: Quantity";
         QTest::newRow("price that would overflow the total")
             << QByteArray(R"({"client_id":"%1","items":[{"description":"A","quantity":1e200,"unit_price":1e200}]})")
-            << "items[0].unit_price";
+            << "items[0].unit_price" << "Line 1: ";
         QTest::newRow("too many tax components")
             << QByteArray(R"({"client_id":"%1","items":[{"description":"A","quantity":1,"unit_price":5,"tax_rate":11,"tax_components":[)"
                           + QByteArray(R"({"name":"T","rate":1},)").repeated(11).chopped(1) + "]}]}")
-            << "items[0].tax_components";
+            << "items[0].tax_components" << "Line 1: A tax can have at most";
+        QTest::newRow("components that do not add up")
+            << QByteArray(R"({"client_id":"%1","items":[{"description":"A","quantity":1,"unit_price":5},{"description":"B","quantity":1,"unit_price":5,"tax_rate":18,"tax_components":[{"name":"CGST","rate":9}]}]})")
+            << "items[1].tax_rate" << "Line 2: Tax rate must equal the sum";
+        QTest::newRow("component without a name")
+            << QByteArray(R"({"client_id":"%1","items":[{"description":"A","quantity":1,"unit_price":5,"tax_rate":9,"tax_components":[{"rate":9}]}]})")
+            << "items[0].tax_components[0].name" << "Line 1: Tax name is required.";
+        QTest::newRow("unknown service")
+            << QByteArray(R"({"client_id":"%1","items":[{"service_id":"nope","description":"A","quantity":1,"unit_price":5}]})")
+            << "items[0].service_id" << "Line 1: This service does not exist.";
     }
     void documentValidation()
     {
         QFETCH(QByteArray, body);
         QFETCH(QString, field);
+        QFETCH(QString, message);
         const Reply reply = m_server.request("POST", QStringLiteral("/api/quotations"),
                                              QString::fromUtf8(body).replace(QStringLiteral("%1"), m_client).toUtf8(), token());
         QCOMPARE(reply.status, 422);
         QCOMPARE(reply.errorCode(), QStringLiteral("VALIDATION_ERROR"));
         QVERIFY2(reply.errorFields().contains(field), reply.body.constData());
+        QVERIFY2(reply.errorMessage().startsWith(message), qPrintable(reply.errorMessage()));
+    }
+
+    void discountsAndZeroLinesAreAccepted_data()
+    {
+        QTest::addColumn<QJsonArray>("items");
+        QTest::addColumn<double>("subtotal");
+        QTest::addColumn<double>("total");
+        QTest::newRow("zero quantity") << QJsonArray{line(QStringLiteral("A"), 0, 5), line(QStringLiteral("B"), 1, 5)} << 5.0 << 5.0;
+        QTest::newRow("zero price") << QJsonArray{line(QStringLiteral("Free visit"), 1, 0, 18)} << 0.0 << 0.0;
+        QTest::newRow("discount line") << QJsonArray{line(QStringLiteral("Work"), 1, 1000, 18), line(QStringLiteral("Discount"), 1, -100, 18)}
+                                       << 900.0 << 1062.0;
+        QTest::newRow("returned goods") << QJsonArray{line(QStringLiteral("Tiles"), 10, 50), line(QStringLiteral("Returned"), -2, 50)}
+                                        << 400.0 << 400.0;
+        QTest::newRow("discount down to exactly zero")
+            << QJsonArray{line(QStringLiteral("Work"), 1, 100), line(QStringLiteral("Waived"), 1, -100)} << 0.0 << 0.0;
+    }
+    void discountsAndZeroLinesAreAccepted()
+    {
+        QFETCH(QJsonArray, items);
+        QFETCH(double, subtotal);
+        QFETCH(double, total);
+        const Reply reply = m_server.post(QStringLiteral("/api/quotations"), {{QStringLiteral("client_id"), m_client}, {QStringLiteral("items"), items}},
+                                          token());
+        QCOMPARE(reply.status, 201);
+        QCOMPARE(reply.json().value(QStringLiteral("subtotal")).toDouble(), subtotal);
+        QCOMPARE(reply.json().value(QStringLiteral("total")).toDouble(), total);
+    }
+
+    void negativeTotalIsRefused()
+    {
+        const QJsonArray items{line(QStringLiteral("Work"), 1, 100), line(QStringLiteral("Discount"), 1, -100.01)};
+        const Reply reply = m_server.post(QStringLiteral("/api/invoices"), {{QStringLiteral("client_id"), m_client}, {QStringLiteral("items"), items}},
+                                          token());
+        QCOMPARE(reply.status, 422);
+        QVERIFY(reply.errorFields().contains(QStringLiteral("items")));
+        QVERIFY2(reply.errorMessage().contains(QStringLiteral("below zero")), qPrintable(reply.errorMessage()));
+        // The total decides, tax included: the same discount under a taxed line still leaves 17.99.
+        const QJsonArray taxed{line(QStringLiteral("Work"), 1, 100, 18), line(QStringLiteral("Discount"), 1, -100.01)};
+        const Reply accepted = m_server.post(QStringLiteral("/api/invoices"),
+                                             {{QStringLiteral("client_id"), m_client}, {QStringLiteral("items"), taxed}}, token());
+        QCOMPARE(accepted.status, 201);
+        QCOMPARE(accepted.json().value(QStringLiteral("total")).toDouble(), 17.99);
     }
 };
 

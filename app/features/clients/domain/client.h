@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+#include <optional>
+
+// A customer of the business: the party a quotation or invoice is addressed to. Clients are never
+// edited in the app, so the record has no copyWith.
+struct Client {
+    QString id; // "" for a client not yet saved
+    QString name;
+    std::optional<QString> contactName;
+    std::optional<QString> email;
+    std::optional<QString> phone;
+    std::optional<QString> gstin;
+    std::optional<QString> address;
+    std::optional<QString> city;
+    std::optional<QString> notes; // kept for the service; no screen sets or shows it
+
+    // Fails with JsonTypeError when "id" or "name" is missing or not text, or another key holds
+    // something other than text or null.
+    static Client fromJson(const QJsonValue &json);
+    // The eight editable keys, absent values as null; never "id".
+    QJsonObject toJson() const;
+
+    bool operator==(const Client &) const = default;
+};

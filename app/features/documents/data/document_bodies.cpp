@@ -1,0 +1,53 @@
+#include "features/documents/data/document_bodies.h"
+
+#include "core/network/api_client.h"
+#include "core/network/guarded.h"
+#include "core/utils/date_formatter.h"
+#include "features/documents/domain/ordered_json.h"
+
+namespace documentbodies {
+
+QByteArray document(const QString &clientId, const char *dateKey, const std::optional<QDate> &date,
+                    const QString &notes, const QList<LineItem> &items)
+{
+    OrderedJson body;
+    body.add("client_id", clientId);
+    if (date)
+        body.add(QLatin1String(dateKey), DateFormatter::toApiDate(*date));
+    if (!notes.isEmpty())
+        body.add("notes", notes);
+    QList<QByteArray> lines;
+    for (const LineItem &line : items)
+        lines.append(line.toJsonText());
+    body.addText("items", OrderedJson::arrayText(lines));
+    return body.text();
+}
+
+QByteArray payment(const Number &amount, const QDate &paidAt, const std::optional<QString> &note)
+{
+    OrderedJson body;
+    body.add("amount", amount.toJson()).add("paid_at", DateFormatter::toApiDate(paidAt));
+    if (note && !note->isEmpty())
+        body.add("note", *note);
+    return body.text();
+}
+
+QByteArray status(const QString &status)
+{
+    return OrderedJson().add("status", status).text();
+}
+
+QCoro::Task<ApiResponse> sendGuarded(std::shared_ptr<ApiClient> client, QByteArray method, QString path,
+                                     QByteArray body)
+{
+    ApiRequest request = client->newRequest(method, path);
+    request.body = std::move(body);
+    co_return co_await guarded(client->fetch(std::move(request)));
+}
+
+QUrlQuery firstPage()
+{
+    return QUrlQuery{{QStringLiteral("limit"), QStringLiteral("100")}};
+}
+
+} // namespace documentbodies

@@ -1,0 +1,146 @@
+#include "features/documents/data/documents_providers.h"
+
+#include "features/documents/data/invoices_repository.h"
+#include "features/documents/data/quotations_repository.h"
+
+namespace {
+
+template <class Document>
+QList<Document> matching(const QList<Document> &documents, const QString &search)
+{
+    const QString query = search.toLower().trimmed();
+    if (query.isEmpty())
+        return documents;
+    QList<Document> out;
+    for (const Document &d : documents) {
+        if (d.number.toLower().contains(query) || d.client.name.toLower().contains(query))
+            out.append(d);
+    }
+    return out;
+}
+
+} // namespace
+
+const state::FutureProvider<QList<Quotation>> quotationsListProvider{
+    [](state::Ref ref) -> QCoro::Task<QList<Quotation>> {
+        auto repository = ref.watch(quotationsRepositoryProvider);
+        co_return (co_await repository->list()).data;
+    },
+    state::AutoDispose};
+
+const state::FutureProvider<QList<Invoice>> invoicesListProvider{
+    [](state::Ref ref) -> QCoro::Task<QList<Invoice>> {
+        auto repository = ref.watch(invoicesRepositoryProvider);
+        co_return (co_await repository->list()).data;
+    },
+    state::AutoDispose};
+
+const state::FutureProviderFamily<Quotation> quotationDetailProvider{
+    [](state::Ref ref, QString id) -> QCoro::Task<Quotation> {
+        auto repository = ref.watch(quotationsRepositoryProvider);
+        co_return co_await repository->get(id);
+    },
+    state::AutoDispose};
+
+const state::FutureProviderFamily<Invoice> invoiceDetailProvider{
+    [](state::Ref ref, QString id) -> QCoro::Task<Invoice> {
+        auto repository = ref.watch(invoicesRepositoryProvider);
+        co_return co_await repository->get(id);
+    },
+    state::AutoDispose};
+
+const state::StateProvider<QString> docSearchProvider{[](state::Ref) { return QString(); }, state::AutoDispose};
+
+const state::Provider<state::AsyncValue<QList<Quotation>>> filteredQuotationsProvider{
+    [](state::Ref ref) {
+        const QString search = ref.watch(docSearchProvider);
+        return ref.watch(quotationsListProvider).whenData([&](const QList<Quotation> &l) { return matching(l, search); });
+    },
+    state::AutoDispose};
+
+const state::Provider<state::AsyncValue<QList<Invoice>>> filteredInvoicesProvider{
+    [](state::Ref ref) {
+        const QString search = ref.watch(docSearchProvider);
+        return ref.watch(invoicesListProvider).whenData([&](const QList<Invoice> &l) { return matching(l, search); });
+    },
+    state::AutoDispose};
+
+QList<Quotation> filterDocuments(const QList<Quotation> &documents, const QString &search)
+{
+    return matching(documents, search);
+}
+
+QList<Invoice> filterDocuments(const QList<Invoice> &documents, const QString &search)
+{
+    return matching(documents, search);
+}
+
+void afterQuotationCreated(state::ProviderContainer &c)
+{
+    c.invalidate(quotationsListProvider);
+}
+
+void afterQuotationUpdated(state::ProviderContainer &c, const QString &id)
+{
+    c.invalidate(quotationsListProvider);
+    c.invalidate(quotationDetailProvider(id));
+}
+
+void afterInvoiceCreated(state::ProviderContainer &c)
+{
+    c.invalidate(invoicesListProvider);
+}
+
+void afterInvoiceUpdated(state::ProviderContainer &c, const QString &id)
+{
+    c.invalidate(invoicesListProvider);
+    c.invalidate(invoiceDetailProvider(id));
+}
+
+void afterQuotationSent(state::ProviderContainer &c, const QString &id)
+{
+    c.invalidate(quotationDetailProvider(id));
+    c.invalidate(quotationsListProvider);
+}
+
+void afterQuotationStatusChanged(state::ProviderContainer &c, const QString &id)
+{
+    afterQuotationSent(c, id); // the same two, in the same order
+}
+
+void afterQuotationConverted(state::ProviderContainer &c)
+{
+    c.invalidate(quotationsListProvider);
+    c.invalidate(invoicesListProvider);
+}
+
+void afterInvoiceSent(state::ProviderContainer &c, const QString &id)
+{
+    c.invalidate(invoiceDetailProvider(id));
+    c.invalidate(invoicesListProvider);
+}
+
+void afterPaymentRecorded(state::ProviderContainer &c, const QString &id)
+{
+    afterInvoiceSent(c, id); // the same two, in the same order
+}
+
+void retryQuotationsList(state::ProviderContainer &c)
+{
+    c.invalidate(quotationsListProvider);
+}
+
+void retryInvoicesList(state::ProviderContainer &c)
+{
+    c.invalidate(invoicesListProvider);
+}
+
+void retryQuotation(state::ProviderContainer &c, const QString &id)
+{
+    c.invalidate(quotationDetailProvider(id));
+}
+
+void retryInvoice(state::ProviderContainer &c, const QString &id)
+{
+    c.invalidate(invoiceDetailProvider(id));
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/network/paginated.h"
+#include "core/state/providers.h"
+#include "features/documents/domain/invoice.h"
+
+#include <QCoro/QCoroTask>
+#include <QDate>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class ApiClient;
+
+// The service's invoice operations. Failures arrive as AppException with the service's message; an
+// answer that is not a well-formed record fails with JsonTypeError. No cache, no retries.
+class InvoicesRepository {
+public:
+    explicit InvoicesRepository(std::shared_ptr<ApiClient> client);
+
+    // The first page of 100.
+    QCoro::Task<Paginated<Invoice>> list();
+    QCoro::Task<Invoice> get(QString id);
+    // Notes are sent as typed and only when not empty; the due date only when given.
+    QCoro::Task<Invoice> create(QString clientId, std::optional<QDate> dueDate, QList<LineItem> items, QString notes);
+    QCoro::Task<Invoice> update(QString id, QString clientId, std::optional<QDate> dueDate, QList<LineItem> items,
+                                QString notes);
+    // The note is sent only when present and not empty.
+    QCoro::Task<Invoice> addPayment(QString id, Number amount, std::optional<QString> note, QDate paidAt);
+    QCoro::Task<Invoice> send(QString id);
+
+private:
+    std::shared_ptr<ApiClient> _client;
+};
+
+extern const state::Provider<std::shared_ptr<InvoicesRepository>> invoicesRepositoryProvider;
