@@ -17,6 +17,8 @@
 
 #include <csignal>
 
+#include <sys/prctl.h>
+
 namespace testsupport {
 
 LiveServer::~LiveServer()
@@ -36,6 +38,9 @@ bool LiveServer::start(const QStringList &extraArgs)
     QStringList args{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
                      QStringLiteral("--data-dir"), m_dir.path()};
     args += extraArgs;
+    // A test that dies (a crash, a time-out kill) must not leave its server running: the child is
+    // told to end with its parent.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process.start(QStringLiteral(DORVELTA_SERVER_BINARY), args);
     if (!m_process.waitForStarted(10000))
         return false;
