@@ -5,6 +5,8 @@
 #include "app_shell/router_provider.h"
 #include "features/auth/presentation/auth_controller.h"
 #include "main.h"
+#include "core/utils/app_snack.h"
+#include "core/widgets/app_text_field.h"
 #include "core/state/provider_container.h"
 #include "support/test_data.h"
 #include "support/await.h"
@@ -13,7 +15,9 @@
 #include <QApplication>
 #include <QDate>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -146,6 +150,70 @@ private slots:
         router.go(QStringLiteral("/settings"));
         QCOMPARE(router.location(), QStringLiteral("/onboarding"));
     }
+    // The access token has run out while the user fills in the profile setup. A refused save after
+    // a good refresh is an ordinary failed save; a refused refresh ends the session, and the gate
+    // takes the user off a page that cannot work without a business.
+    void expiredTokenOnSetup_data()
+    {
+        QTest::addColumn<Reply>("refresh");
+        QTest::addColumn<QString>("landing");
+        QTest::addColumn<QString>("notice");
+        const Reply newPair = Reply::json(200, QJsonObject{{"access_token", "access-2"}, {"refresh_token", "refresh-2"}});
+        QTest::newRow("save refused after refresh") << newPair << "/setup" << "GSTIN must be 15 characters";
+        // The save's own failure is the last word: the service's text for the first 401.
+        QTest::newRow("refresh refused") << Reply::error(401, "Refresh token expired") << "/onboarding" << "Token expired";
+    }
+    void expiredTokenOnSetup()
+    {
+        QFETCH(Reply, refresh);
+        QFETCH(QString, landing);
+        QFETCH(QString, notice);
+        ServiceHarness h;
+        // The screens find their services through the current container.
+        state::ProviderContainer::setCurrent(&h.container);
+        const auto unset = qScopeGuard([] { state::ProviderContainer::setCurrent(nullptr); });
+        h.signIn();
+        h.server.on("GET", "/auth/me", meAnswer());
+        h.server.on("PUT", "/business", QList<Reply>{Reply::error(401, "Token expired", "TOKEN_EXPIRED"),
+                                                     Reply::error(422, "GSTIN must be 15 characters", "VALIDATION_ERROR")});
+        h.server.on("POST", "/auth/refresh", refresh);
+        DorveltaApp app(&h.container);
+        app.resize(420, 760);
+        app.show();
+        Router &router = appRouter(&h.container);
+        QTRY_COMPARE(router.location(), QStringLiteral("/dashboard"));
+        router.go(QStringLiteral("/setup"));
+        QWidget *setup = router.currentPage();
+        QCOMPARE(setup->objectName(), QStringLiteral("profileSetupScreen"));
+        QTest::keyClicks(setup->findChild<AppTextField *>(QStringLiteral("gstinField"))->lineEdit(), QStringLiteral("27AAB"));
+        QTest::mouseClick(setup->findChild<QWidget *>(QStringLiteral("saveButton")), Qt::LeftButton);
+
+        QTRY_COMPARE(AppSnack::currentMessage(&app), notice);
+        QTRY_COMPARE(router.location(), landing);
+        QCOMPARE(statusOf(h) == AuthStatus::authenticated, landing == QStringLiteral("/setup"));
+        QCOMPARE(h.server.requests("POST", "/auth/refresh").size(), 1);
+    }
+
+    // "/setup" is for a signed-in user, "/otp-verify" for a code that was asked for.
+    void signedOutGate_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("landing");
+        QTest::newRow("setup") << "/setup" << "/onboarding";
+        QTest::newRow("code entry without a code") << "/otp-verify" << "/login";
+    }
+    void signedOutGate()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, landing);
+        ServiceHarness h;
+        DorveltaApp app(&h.container);
+        Router &router = appRouter(&h.container);
+        QTRY_COMPARE(router.location(), QStringLiteral("/onboarding"));
+        router.push(location);
+        QCOMPARE(router.location(), landing);
+    }
+
     // The app runs in US English whatever locale the machine (here: the test) set before it.
     void startsInUsEnglish_data()
     {
