@@ -6,7 +6,9 @@
 #include "features/auth/presentation/auth_controller.h"
 #include "main.h"
 #include "core/utils/app_snack.h"
+#include "core/widgets/app_dialog.h"
 #include "core/widgets/app_text_field.h"
+#include "core/widgets/search_picker.h"
 #include "core/state/provider_container.h"
 #include "support/test_data.h"
 #include "support/await.h"
@@ -14,6 +16,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDialog>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QLocale>
@@ -31,6 +34,28 @@ const QJsonObject business = testsupport::record(QStringLiteral("business"));
 Reply meAnswer() { return Reply::json(200, QJsonObject{{"user", user}, {"business", business}}); }
 
 AuthStatus statusOf(ServiceHarness &h) { return h.container.read(authControllerProvider).status; }
+
+SearchPicker<QString> clientPicker()
+{
+    return {.title = QStringLiteral("Select client"), .items = {QStringLiteral("Acme Interiors"), QStringLiteral("Zen Studio")},
+            .labelOf = [](const QString &name) { return name; }, .addLabel = QStringLiteral("Add new client")};
+}
+
+AppDialog::Confirm deleteQuestion() { return {.title = QStringLiteral("Delete client?"), .message = QStringLiteral("This cannot be undone.")}; }
+
+// `closedEmpty`: whether the sheet closed without a choice.
+QCoro::Task<> pickOn(QWidget *page, std::optional<bool> &closedEmpty)
+{
+    const std::optional<QString> chosen = co_await showSearchPicker(page, clientPicker());
+    closedEmpty = !chosen.has_value();
+}
+
+// `closedEmpty`: whether the dialog closed without a yes.
+QCoro::Task<> confirmOn(QWidget *page, std::optional<bool> &closedEmpty)
+{
+    const bool yes = co_await AppDialog::confirm(page, deleteQuestion());
+    closedEmpty = !yes;
+}
 } // namespace
 
 class TestAppNavigation : public QObject {
@@ -212,6 +237,67 @@ private slots:
         QTRY_COMPARE(router.location(), QStringLiteral("/onboarding"));
         router.push(location);
         QCOMPARE(router.location(), landing);
+    }
+
+    // A sheet or dialog over a page keeps the keyboard: Tab never reaches the page beneath, and
+    // Escape or the back keys close the overlay, not the page.
+    void overlayKeepsKeyboard_data()
+    {
+        QTest::addColumn<bool>("dialog");
+        QTest::addColumn<QKeyCombination>("keys");
+        const QKeyCombination escape(Qt::NoModifier, Qt::Key_Escape);
+        const QKeyCombination back(Qt::AltModifier, Qt::Key_Left);
+        QTest::newRow("picker, Escape") << false << escape;
+        QTest::newRow("picker, back") << false << back;
+        QTest::newRow("dialog, Escape") << true << escape;
+        QTest::newRow("dialog, back") << true << back;
+    }
+    void overlayKeepsKeyboard()
+    {
+        QFETCH(bool, dialog);
+        QFETCH(QKeyCombination, keys);
+        ServiceHarness h;
+        h.signIn();
+        h.server.on("GET", "/auth/me", meAnswer());
+        DorveltaApp app(&h.container);
+        app.resize(420, 760);
+        app.show();
+        QApplication::setActiveWindow(&app);
+        QVERIFY(QTest::qWaitForWindowActive(&app));
+        Router &router = appRouter(&h.container);
+        QTRY_COMPARE(router.location(), QStringLiteral("/dashboard"));
+        router.push(QStringLiteral("/clients/new"));
+        QWidget *page = router.currentPage();
+
+        // Whatever is asked, the answer is "nothing".
+        std::optional<bool> closedEmpty;
+        QCoro::Task<> asking = dialog ? confirmOn(page, closedEmpty) : pickOn(page, closedEmpty);
+        QWidget *overlay = nullptr;
+        if (dialog) {
+            QTRY_VERIFY((overlay = page->findChild<QDialog *>(QStringLiteral("confirmDialog"))));
+            QVERIFY(QTest::qWaitForWindowActive(overlay));
+        } else {
+            QTRY_VERIFY((overlay = app.findChild<SearchPickerSheet *>()));
+        }
+        const auto inside = [overlay] {
+            QWidget *f = QApplication::focusWidget();
+            return f && (f == overlay || overlay->isAncestorOf(f));
+        };
+        QTRY_VERIFY(inside());
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), i < 6 ? Qt::Key_Tab : Qt::Key_Backtab);
+            QVERIFY2(inside(), qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "none"));
+        }
+
+        QTest::keyClick(QApplication::focusWidget(), keys.key(), keys.keyboardModifiers());
+        QTRY_VERIFY(closedEmpty.has_value());
+        QVERIFY(*closedEmpty);
+        QCOMPARE(router.location(), QStringLiteral("/clients/new"));
+        // With the overlay gone the back keys reach the page again.
+        QApplication::setActiveWindow(&app);
+        QVERIFY(QTest::qWaitForWindowActive(&app));
+        QTest::keyClick(&app, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(router.location(), QStringLiteral("/dashboard"));
     }
 
     // The app runs in US English whatever locale the machine (here: the test) set before it.
