@@ -76,6 +76,7 @@ private slots:
     void otherStatusesNeverRefresh_data();
     void otherStatusesNeverRefresh();
     void authFree401IsPassedOn();
+    void noTokenOverPlainHttpToAnotherHost();
 };
 
 void TestAuthInterceptor::storedTokenIsSentAsBearer()
@@ -383,6 +384,25 @@ void TestAuthInterceptor::authFree401IsPassedOn()
     QCOMPARE(h.server.requests("POST", "/auth/refresh").size(), 0);
     QCOMPARE(h.tokens->size(), 2);
     QCOMPARE(h.container.read(sessionExpiredProvider), 0);
+}
+
+// A client set to a plain-http address of another machine never sends the stored token; the request
+// fails before anything leaves with the reason.
+void TestAuthInterceptor::noTokenOverPlainHttpToAnotherHost()
+{
+    ServiceHarness h(std::chrono::milliseconds(300));
+    ApiClientOptions options = h.container.read(apiClientOptionsProvider);
+    options.baseUrl = QStringLiteral("http://192.0.2.10/api"); // a documentation address: nobody there
+    h.container.set(apiClientOptionsProvider, options);
+    h.signIn();
+    try {
+        testsupport::await(h.client()->get("/auth/me"));
+        QFAIL("the request went out");
+    } catch (const ApiError &e) {
+        QCOMPARE(e.message, ApiEndpoints::baseUrlProblem(options.baseUrl));
+        QVERIFY(!headerValue(e.request.headers, "Authorization"));
+    }
+    QCOMPARE(h.tokens->size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestAuthInterceptor)

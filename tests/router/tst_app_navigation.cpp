@@ -5,6 +5,7 @@
 #include "app_shell/router_provider.h"
 #include "features/auth/presentation/auth_controller.h"
 #include "main.h"
+#include "core/network/api_endpoints.h"
 #include "core/utils/app_snack.h"
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/app_text_field.h"
@@ -17,6 +18,8 @@
 #include <QApplication>
 #include <QDate>
 #include <QDialog>
+#include <QLabel>
+#include <QShortcut>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QLocale>
@@ -298,6 +301,30 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&app));
         QTest::keyClick(&app, Qt::Key_Left, Qt::AltModifier);
         QCOMPARE(router.location(), QStringLiteral("/dashboard"));
+    }
+
+    // An address that would carry the tokens unencrypted to another machine stops the app before
+    // anything is sent, and the window says why.
+    void insecureAddressStopsStart()
+    {
+        ServiceHarness h;
+        h.signIn();
+        h.server.on("GET", "/auth/me", meAnswer());
+        ApiClientOptions options = h.container.read(apiClientOptionsProvider);
+        options.baseUrl = QStringLiteral("http://api.dorvelta.example/api");
+        h.container.set(apiClientOptionsProvider, options);
+        DorveltaApp app(&h.container);
+        app.resize(420, 760);
+        app.show();
+        QWidget *face = app.pages()->currentWidget();
+        QVERIFY(face);
+        QCOMPARE(face->objectName(), QStringLiteral("startupError"));
+        QCOMPARE(face->findChild<QLabel *>(QStringLiteral("startupErrorText"))->text(), ApiEndpoints::baseUrlProblem(options.baseUrl));
+        QCOMPARE(app.pages()->count(), 1);
+        // No router, so no session controller: the stored session is not even restored.
+        QVERIFY(!h.container.exists(routerProvider));
+        QVERIFY(!h.container.exists(authControllerProvider));
+        QVERIFY(!app.findChild<QShortcut *>());
     }
 
     // The app runs in US English whatever locale the machine (here: the test) set before it.

@@ -95,8 +95,14 @@ QCoro::Task<> AuthInterceptor::onRequest(ApiRequest &request)
         co_return;
     auto storage = _storage;
     const std::optional<QString> token = co_await storage->accessToken();
-    if (token)
-        setHeaderValue(request.headers, "Authorization", "Bearer " + token->toUtf8());
+    if (!token)
+        co_return;
+    // The app refuses such an address at start-up; this keeps a client made with one from leaking
+    // the token all the same.
+    const QString problem = ApiEndpoints::baseUrlProblem(_client->options().baseUrl);
+    if (!problem.isEmpty())
+        throw ApiError(ApiError::Kind::unknown, request, std::nullopt, problem);
+    setHeaderValue(request.headers, "Authorization", "Bearer " + token->toUtf8());
 }
 
 QCoro::Task<ApiResponse> AuthInterceptor::onError(ApiError error)
