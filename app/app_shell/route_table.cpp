@@ -39,13 +39,19 @@ bool isPublicLocation(const QString &path)
     return exact.contains(path) || path.startsWith(QLatin1String("/forgot-password"));
 }
 
-std::optional<QString> appRedirect(AuthStatus status, const QString &path)
+std::optional<QString> appRedirect(AuthStatus status, const QString &path, const QVariant &payload)
 {
     // While the stored session is checked every location shows as asked: "/" is the splash screen.
     if (status == AuthStatus::checking)
         return std::nullopt;
+    // The code screen comes with the navigation, built by the sign-in screen for the code it asked
+    // for; without one there is no code to enter, so the user asks for one.
+    if (path == QLatin1String("/otp-verify") && !payload.value<QWidget *>())
+        return QStringLiteral("/login");
     if (status != AuthStatus::authenticated) {
-        if (path == QLatin1String("/") || !isPublicLocation(path))
+        // The profile setup needs the business of a signed-in user; without one its buttons would
+        // do nothing and the page would have no way out.
+        if (path == QLatin1String("/") || path == QLatin1String("/setup") || !isPublicLocation(path))
             return QStringLiteral("/onboarding");
         return std::nullopt;
     }
