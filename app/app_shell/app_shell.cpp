@@ -1,5 +1,7 @@
 #include "app_shell/app_shell.h"
 
+#include <QKeyEvent>
+
 #include "core/constants/app_colors.h"
 #include "core/constants/app_text_styles.h"
 #include "core/tour/tour_keys.h"
@@ -7,6 +9,7 @@
 #include "core/widgets/app_logo.h"
 
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QShortcut>
 #include <QVariantAnimation>
@@ -53,6 +56,17 @@ void NavItem::setSelected(bool selected)
     if (selected && isVisible())
         _highlight->start();
     update();
+}
+
+// A focused item opens its area on Enter as well as on Space, as a desktop user expects of a tab.
+void NavItem::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        click();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void NavItem::paintEvent(QPaintEvent *)
