@@ -352,6 +352,7 @@ private slots:
     }
 
     void authScreens() { gallery::authScreens(); }
+    void clientScreens() { gallery::clientScreens(); }
 };
 
 QTEST_MAIN(TestGallery)
