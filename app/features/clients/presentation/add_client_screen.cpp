@@ -11,6 +11,7 @@
 #include "core/widgets/section_card.h"
 #include "core/widgets/user_action.h"
 #include "features/clients/data/clients_providers.h"
+#include "features/clients/presentation/client_widgets.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -23,32 +24,6 @@ namespace {
 
 // A form reads best at about this width; the header's text lines up with it.
 constexpr int kFormWidth = 640;
-
-// The white back arrow on the header gradient.
-class HeaderBackButton : public QAbstractButton {
-public:
-    HeaderBackButton()
-    {
-        setObjectName(QStringLiteral("backButton"));
-        setFixedSize(40, 40);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setAttribute(Qt::WA_Hover);
-        setToolTip(QStringLiteral("Back"));
-        setAccessibleName(QStringLiteral("Back"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(AppColors::withOpacity(Qt::white, underMouse() || hasFocus() ? 0.26 : 0.15));
-        p.drawEllipse(QRectF(rect()));
-        AppIcon::paint(&p, QRectF(9, 9, 22, 22), QStringLiteral("arrow-back"), Qt::white);
-    }
-};
 
 // The form's icon at the right of the header, on a translucent white tile.
 class HeaderIcon : public QWidget {
@@ -113,12 +88,7 @@ AddClientScreen::AddClientScreen(Router &router, QWidget *parent)
     col->setSpacing(0);
     col->addWidget(_buildHeader());
 
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("formScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto *scroll = plainScrollArea(QStringLiteral("formScroll"));
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
     auto *contentBox = new QVBoxLayout(content);
@@ -139,7 +109,9 @@ QWidget *AddClientScreen::_buildHeader()
     auto *row = new QHBoxLayout(inner);
     row->setContentsMargins(20, 0, 20, 0);
     row->setSpacing(14);
-    auto *back = new HeaderBackButton;
+    auto *back = new RoundIconButton(QStringLiteral("arrow-back"), QStringLiteral("Back"),
+                                     {Qt::white, AppColors::withOpacity(Qt::white, 0.15), AppColors::withOpacity(Qt::white, 0.26)});
+    back->setObjectName(QStringLiteral("backButton"));
     connect(back, &QAbstractButton::clicked, this, [this] { _close(); });
     row->addWidget(back, 0, Qt::AlignVCenter);
     auto *titles = new QVBoxLayout;

@@ -13,6 +13,7 @@
 #include "core/widgets/status_chip.h"
 #include "core/widgets/user_action.h"
 #include "features/clients/data/clients_providers.h"
+#include "features/clients/presentation/client_widgets.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -22,35 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The delete action of the app bar: a round icon button, greyed while the removal runs.
-class DeleteButton : public QAbstractButton {
-public:
-    DeleteButton()
-    {
-        setObjectName(QStringLiteral("deleteButton"));
-        setFixedSize(40, 40);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setAttribute(Qt::WA_Hover);
-        setToolTip(QStringLiteral("Remove client"));
-        setAccessibleName(QStringLiteral("Remove client"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (isEnabled() && (underMouse() || hasFocus())) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(AppColors::withOpacity(AppColors::danger, 0.08));
-            p.drawEllipse(QRectF(rect()));
-        }
-        AppIcon::paint(&p, QRectF(9, 9, 22, 22), QStringLiteral("clients-delete"),
-                       isEnabled() ? AppColors::danger : AppColors::muted);
-    }
-};
 
 // One detail of the client: a muted icon and the text.
 QWidget *infoRow(const char *name, const QString &icon, const QString &text)
@@ -130,7 +102,10 @@ ClientDetailScreen::ClientDetailScreen(Router &router, QString clientId, QWidget
         else if (_router)
             _router->go(QStringLiteral("/clients"));
     });
-    _deleteButton = new DeleteButton;
+    // Greyed while the removal runs.
+    _deleteButton = new RoundIconButton(QStringLiteral("clients-delete"), QStringLiteral("Remove client"),
+                                        {AppColors::danger, Qt::transparent, AppColors::withOpacity(AppColors::danger, 0.08)});
+    _deleteButton->setObjectName(QStringLiteral("deleteButton"));
     connect(_deleteButton, &QAbstractButton::clicked, this, [this] { removeClient(); });
     bar->addAction(_deleteButton);
     col->addWidget(bar);
@@ -189,12 +164,7 @@ QWidget *ClientDetailScreen::_buildDetail(const ClientDetail &detail)
     col->addWidget(_buildDocuments(detail));
     col->addStretch(1);
 
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("detailScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto *scroll = plainScrollArea(QStringLiteral("detailScroll"));
     auto *column = new ContentColumn(page);
     column->setAutoFillBackground(false);
     scroll->setWidget(column);

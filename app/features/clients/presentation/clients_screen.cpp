@@ -11,6 +11,7 @@
 #include "core/widgets/page_scaffold.h"
 #include "features/clients/data/clients_providers.h"
 #include "features/clients/presentation/client_card.h"
+#include "features/clients/presentation/client_widgets.h"
 
 #include <QAbstractButton>
 #include <QGraphicsOpacityEffect>
@@ -90,16 +91,6 @@ protected:
         p.drawRoundedRect(QRectF(rect()), 14, 14);
     }
 };
-
-QScrollArea *transparentScroll()
-{
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    return scroll;
-}
 
 } // namespace
 
@@ -244,8 +235,7 @@ QWidget *ClientsScreen::_buildList(const QList<Client> &clients)
         col->addWidget(card);
     }
     col->addStretch(1);
-    auto *scroll = transparentScroll();
-    scroll->setObjectName(QStringLiteral("clientsList"));
+    auto *scroll = plainScrollArea(QStringLiteral("clientsList"));
     auto *column = new ContentColumn(list);
     column->setAutoFillBackground(false);
     scroll->setWidget(column);
