@@ -7,6 +7,9 @@
 #include "features/auth/presentation/login_screen.h"
 #include "features/auth/presentation/onboarding_screen.h"
 #include "features/auth/presentation/profile_setup_screen.h"
+#include "features/clients/presentation/add_client_screen.h"
+#include "features/clients/presentation/client_detail_screen.h"
+#include "features/clients/presentation/clients_screen.h"
 
 #include <QPointer>
 
@@ -78,7 +81,7 @@ std::vector<Route> appRoutes()
     routes.push_back({QStringLiteral("/setup"), [](Router &r, const RouteState &) -> QWidget * { return new ProfileSetupScreen(r); }});
     routes.push_back(placeholder(QStringLiteral("/dashboard"), QStringLiteral("Home"), true));
     routes.push_back(placeholder(QStringLiteral("/documents"), QStringLiteral("Documents"), true));
-    routes.push_back(placeholder(QStringLiteral("/clients"), QStringLiteral("Clients"), true));
+    routes.push_back({QStringLiteral("/clients"), [](Router &r, const RouteState &) -> QWidget * { return new ClientsScreen(r); }, true});
     routes.push_back(placeholder(QStringLiteral("/services"), QStringLiteral("Services"), true));
     routes.push_back(placeholder(QStringLiteral("/settings"), QStringLiteral("Settings"), true));
     routes.push_back(placeholder(QStringLiteral("/quotations/new"), QStringLiteral("New quotation")));
@@ -92,8 +95,9 @@ std::vector<Route> appRoutes()
     routes.push_back(placeholder(QStringLiteral("/rate-card"), QStringLiteral("Rate card")));
     routes.push_back(placeholder(QStringLiteral("/tax-rates"), QStringLiteral("Tax rates")));
     routes.push_back(placeholder(QStringLiteral("/manage-account"), QStringLiteral("Manage account")));
-    routes.push_back(placeholder(QStringLiteral("/clients/new"), QStringLiteral("New client")));
-    routes.push_back(placeholderWithId(QStringLiteral("/clients/:id"), QStringLiteral("Client %1")));
+    routes.push_back({QStringLiteral("/clients/new"), [](Router &r, const RouteState &) -> QWidget * { return new AddClientScreen(r); }});
+    routes.push_back({QStringLiteral("/clients/:id"),
+                      [](Router &r, const RouteState &s) -> QWidget * { return new ClientDetailScreen(r, s.param(QStringLiteral("id"))); }});
     return routes;
 }
 

@@ -31,8 +31,9 @@ struct Fixture {
     }
     QString pageTitle() const
     {
+        // A stand-in names its screen; a real screen is known by its object name.
         auto *p = qobject_cast<PlaceholderScreen *>(router.currentPage());
-        return p ? p->title() : QString();
+        return p ? p->title() : router.currentPage() ? router.currentPage()->objectName() : QString();
     }
 };
 } // namespace
@@ -132,9 +133,9 @@ private slots:
         QTest::newRow("quotation edit") << "/quotations/q-12/edit" << "/quotations/:id/edit" << "q-12" << "Edit quotation q-12";
         QTest::newRow("new invoice") << "/invoices/new" << "/invoices/new" << "" << "New invoice";
         QTest::newRow("invoice") << "/invoices/i-3" << "/invoices/:id" << "i-3" << "Invoice i-3";
-        QTest::newRow("new client") << "/clients/new" << "/clients/new" << "" << "New client";
-        QTest::newRow("client") << "/clients/c-9" << "/clients/:id" << "c-9" << "Client c-9";
-        QTest::newRow("query is not part of the path") << "/clients/c-9?tab=notes" << "/clients/:id" << "c-9" << "Client c-9";
+        QTest::newRow("new client") << "/clients/new" << "/clients/new" << "" << "addClientScreen";
+        QTest::newRow("client") << "/clients/c-9" << "/clients/:id" << "c-9" << "clientDetailScreen";
+        QTest::newRow("query is not part of the path") << "/clients/c-9?tab=notes" << "/clients/:id" << "c-9" << "clientDetailScreen";
         QTest::newRow("tax rates") << "/tax-rates" << "/tax-rates" << "" << "Tax rates";
     }
     void matching()

@@ -197,7 +197,7 @@ ProfileSetupScreen::ProfileSetupScreen(Router &router, ProfileSetupTimings timin
     _address->setObjectName(QStringLiteral("addressField"));
     _city = new AppTextField(QStringLiteral("City"), {.hint = QStringLiteral("e.g. Mumbai")});
     _city->setObjectName(QStringLiteral("cityField"));
-    _gstin = new AppTextField(QStringLiteral("GSTIN"), {.hint = QStringLiteral("e.g. 22AAAAA0000A1Z5")});
+    _gstin = new AppTextField(QStringLiteral("GSTIN"), {.hint = QStringLiteral("e.g. 22AAAAA0000A1ZC")});
     _gstin->setObjectName(QStringLiteral("gstinField"));
     _pan = new AppTextField(QStringLiteral("PAN"), {.hint = QStringLiteral("e.g. AAAAA0000A")});
     _pan->setObjectName(QStringLiteral("panField"));
