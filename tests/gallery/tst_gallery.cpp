@@ -352,6 +352,7 @@ private slots:
     }
 
     void authScreens() { gallery::authScreens(); }
+    void documentScreens() { gallery::documentScreens(); }
 };
 
 QTEST_MAIN(TestGallery)
