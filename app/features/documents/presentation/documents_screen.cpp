@@ -522,6 +522,8 @@ DocumentsScreen::DocumentsScreen(Router &router, QWidget *parent)
     _page->setBody(body);
 
     QPointer<Router> r = _router;
+    // Without a container (a shell preview) the tabs stay in their loading face.
+    if (_container) {
     _quotes->watch(filteredQuotationsProvider, [r](const QList<Quotation> &list) -> QWidget * {
         if (list.isEmpty())
             return emptyState(QStringLiteral("No quotations yet"), QStringLiteral("Tap + to create your first quote"),
@@ -550,6 +552,7 @@ DocumentsScreen::DocumentsScreen(Router &router, QWidget *parent)
         });
     }, _container);
     // "Retry" fetches the list itself, not just the filter over it.
+    }
     _quotes->setOnRetry([c = _container] { if (c) retryQuotationsList(*c); });
     _invoices->setOnRetry([c = _container] { if (c) retryInvoicesList(*c); });
 

@@ -93,7 +93,8 @@ InvoiceDetailScreen::InvoiceDetailScreen(Router &router, QString id, QWidget *pa
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->addWidget(_view);
-    _view->watch(invoiceDetailProvider(_id), [this](const Invoice &invoice) { return _body(invoice); }, _container);
+    if (_container)
+        _view->watch(invoiceDetailProvider(_id), [this](const Invoice &invoice) { return _body(invoice); }, _container);
     _view->setOnRetry([c = _container, id = _id] {
         if (c)
             retryInvoice(*c, id);

@@ -52,7 +52,8 @@ QuotationDetailScreen::QuotationDetailScreen(Router &router, QString id, QWidget
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->addWidget(_view);
-    _view->watch(quotationDetailProvider(_id), [this](const Quotation &q) { return _body(q); }, _container);
+    if (_container)
+        _view->watch(quotationDetailProvider(_id), [this](const Quotation &q) { return _body(q); }, _container);
     _view->setOnRetry([c = _container, id = _id] {
         if (c)
             retryQuotation(*c, id);
