@@ -10,6 +10,9 @@
 #include "features/clients/presentation/add_client_screen.h"
 #include "features/clients/presentation/client_detail_screen.h"
 #include "features/clients/presentation/clients_screen.h"
+#include "features/documents/presentation/documents_screen.h"
+#include "features/documents/presentation/invoice_detail_screen.h"
+#include "features/documents/presentation/quotation_detail_screen.h"
 
 #include <QPointer>
 
@@ -80,16 +83,20 @@ std::vector<Route> appRoutes()
                       }});
     routes.push_back({QStringLiteral("/setup"), [](Router &r, const RouteState &) -> QWidget * { return new ProfileSetupScreen(r); }});
     routes.push_back(placeholder(QStringLiteral("/dashboard"), QStringLiteral("Home"), true));
-    routes.push_back(placeholder(QStringLiteral("/documents"), QStringLiteral("Documents"), true));
+    routes.push_back({QStringLiteral("/documents"), [](Router &r, const RouteState &) -> QWidget * { return new DocumentsScreen(r); }, true});
     routes.push_back({QStringLiteral("/clients"), [](Router &r, const RouteState &) -> QWidget * { return new ClientsScreen(r); }, true});
     routes.push_back(placeholder(QStringLiteral("/services"), QStringLiteral("Services"), true));
     routes.push_back(placeholder(QStringLiteral("/settings"), QStringLiteral("Settings"), true));
     routes.push_back(placeholder(QStringLiteral("/quotations/new"), QStringLiteral("New quotation")));
-    routes.push_back(placeholderWithId(QStringLiteral("/quotations/:id"), QStringLiteral("Quotation %1")));
+    routes.push_back({QStringLiteral("/quotations/:id"), [](Router &r, const RouteState &s) -> QWidget * {
+                          return new QuotationDetailScreen(r, s.param(QStringLiteral("id")));
+                      }});
     routes.push_back(placeholderWithId(QStringLiteral("/quotations/:id/pdf"), QStringLiteral("Quotation %1 PDF")));
     routes.push_back(placeholderWithId(QStringLiteral("/quotations/:id/edit"), QStringLiteral("Edit quotation %1")));
     routes.push_back(placeholder(QStringLiteral("/invoices/new"), QStringLiteral("New invoice")));
-    routes.push_back(placeholderWithId(QStringLiteral("/invoices/:id"), QStringLiteral("Invoice %1")));
+    routes.push_back({QStringLiteral("/invoices/:id"), [](Router &r, const RouteState &s) -> QWidget * {
+                          return new InvoiceDetailScreen(r, s.param(QStringLiteral("id")));
+                      }});
     routes.push_back(placeholderWithId(QStringLiteral("/invoices/:id/pdf"), QStringLiteral("Invoice %1 PDF")));
     routes.push_back(placeholderWithId(QStringLiteral("/invoices/:id/edit"), QStringLiteral("Edit invoice %1")));
     routes.push_back(placeholder(QStringLiteral("/rate-card"), QStringLiteral("Rate card")));

@@ -12,5 +12,6 @@ QString outDir();
 
 void authScreens();
 void clientScreens();
+void documentScreens();
 
 } // namespace gallery

@@ -353,6 +353,7 @@ private slots:
 
     void authScreens() { gallery::authScreens(); }
     void clientScreens() { gallery::clientScreens(); }
+    void documentScreens() { gallery::documentScreens(); }
 };
 
 QTEST_MAIN(TestGallery)

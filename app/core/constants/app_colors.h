@@ -52,6 +52,8 @@ inline const QColor chipSky{0xE8, 0xF5, 0xFF};
 inline const QColor chipLavender{0xEE, 0xF0, 0xFF};
 inline const QColor chipMint{0xE8, 0xF8, 0xF0};
 inline const QColor chipRed{0xFD, 0xEB, 0xEB};
+// The rate card's accent in the new-document sheet.
+inline const QColor violet{0x7C, 0x3A, 0xED};
 
 // `c` at the given opacity (0..1).
 inline QColor withOpacity(QColor c, qreal opacity)
