@@ -7,6 +7,7 @@
 #include "features/auth/presentation/login_screen.h"
 #include "features/auth/presentation/onboarding_screen.h"
 #include "features/auth/presentation/profile_setup_screen.h"
+#include "features/dashboard/presentation/dashboard_screen.h"
 
 #include <QPointer>
 
@@ -70,7 +71,7 @@ std::vector<Route> appRoutes()
                                                        QStringLiteral("Ask for a new code from the sign-in screen."), false);
                       }});
     routes.push_back({QStringLiteral("/setup"), [](Router &r, const RouteState &) -> QWidget * { return new ProfileSetupScreen(r); }});
-    routes.push_back(placeholder(QStringLiteral("/dashboard"), QStringLiteral("Home"), true));
+    routes.push_back({QStringLiteral("/dashboard"), [](Router &r, const RouteState &) -> QWidget * { return new DashboardScreen(r); }, true});
     routes.push_back(placeholder(QStringLiteral("/documents"), QStringLiteral("Documents"), true));
     routes.push_back(placeholder(QStringLiteral("/clients"), QStringLiteral("Clients"), true));
     routes.push_back(placeholder(QStringLiteral("/services"), QStringLiteral("Services"), true));

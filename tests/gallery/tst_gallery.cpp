@@ -352,6 +352,7 @@ private slots:
     }
 
     void authScreens() { gallery::authScreens(); }
+    void dashboardScreens() { gallery::dashboardScreens(); }
 };
 
 QTEST_MAIN(TestGallery)
