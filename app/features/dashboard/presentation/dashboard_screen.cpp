@@ -29,6 +29,7 @@ namespace {
 
 // How far (in wheel units, 120 a notch) the page must be pulled past its top to refresh.
 constexpr int kPullToRefresh = 360;
+constexpr int kRecentMinHeight = 160;
 
 class RefreshButton : public QAbstractButton {
 public:
@@ -127,7 +128,7 @@ DashboardScreen::DashboardScreen(Router &router, QWidget *parent)
     col->addSpacing(6);
     col->addWidget(sectionHeading(QStringLiteral("Recent activity")));
     _recentView->setObjectName(QStringLiteral("recentView"));
-    _recentView->setMinimumHeight(160);
+    _recentView->setMinimumHeight(kRecentMinHeight);
     col->addWidget(_recentView);
     col->addStretch(1);
     _page->setBody(body);
@@ -158,8 +159,15 @@ DashboardScreen::DashboardScreen(Router &router, QWidget *parent)
 
 QWidget *DashboardScreen::_recentList(const RecentActivity &activity)
 {
-    if (activity.isEmpty())
-        return new EmptyRecent;
+    QWidget *content = activity.isEmpty() ? new EmptyRecent : _cardList(activity);
+    // AsyncView's stacked pages report no height-for-width for a list of fixed rows, so inside the
+    // scrolling page the list would be squeezed to the error page's height; hold its room open.
+    _recentView->setMinimumHeight(std::max(kRecentMinHeight, content->sizeHint().height()));
+    return content;
+}
+
+QWidget *DashboardScreen::_cardList(const RecentActivity &activity)
+{
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("recentList"));
     auto *col = new QVBoxLayout(list);

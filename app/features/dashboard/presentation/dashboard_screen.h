@@ -39,6 +39,7 @@ protected:
 private:
     void _updateProgress();
     QWidget *_recentList(const RecentActivity &activity);
+    QWidget *_cardList(const RecentActivity &activity);
 
     QPointer<Router> _router;
     PageScaffold *_page;

@@ -56,7 +56,7 @@ HeroBanner::HeroBanner(const QString &greeting, QWidget *parent)
     col->addWidget(_owner);
     col->addWidget(_business);
     row->addLayout(col, 1);
-    row->addWidget(new AppLogo(56, true), 0, Qt::AlignVCenter);
+    row->addWidget(new AppLogo(56), 0, Qt::AlignVCenter);
     setBusiness(QString(), QString());
 }
 
