@@ -234,6 +234,7 @@ bool TourScope::_showStep(int index)
     _index = index;
     ++_shownSteps;
     _cutout = QRectF(visible).adjusted(-cutoutPadding, -cutoutPadding, cutoutPadding, cutoutPadding);
+    _followTarget(key->widget);
     show();
     raise();
     setFocus(Qt::OtherFocusReason);
@@ -243,8 +244,47 @@ bool TourScope::_showStep(int index)
     return true;
 }
 
+void TourScope::_followTarget(QWidget *target)
+{
+    for (const QPointer<QWidget> &w : std::as_const(_followed))
+        if (w)
+            w->removeEventFilter(this);
+    _followed.clear();
+    // The target moves when its page lays out anew (data arriving, a scroll bar appearing) or
+    // scrolls; each of those moves or resizes the target or one of its parents.
+    for (QWidget *w = target; w && w != _host; w = w->parentWidget()) {
+        w->installEventFilter(this);
+        _followed.append(w);
+    }
+}
+
+void TourScope::_replaceLater()
+{
+    if (_replacePending)
+        return;
+    _replacePending = true;
+    QTimer::singleShot(0, this, [this] {
+        _replacePending = false;
+        if (!isRunning())
+            return;
+        TourKey *key = _keys.at(_index);
+        const QRect visible = key->widget ? _visibleRect(key->widget) : QRect();
+        if (visible.isEmpty()) {
+            _showFrom(_index + 1);
+            return;
+        }
+        const QRectF cutout = QRectF(visible).adjusted(-cutoutPadding, -cutoutPadding, cutoutPadding, cutoutPadding);
+        if (cutout == _cutout)
+            return;
+        _cutout = cutout;
+        _placeTooltip(*key);
+        update();
+    });
+}
+
 void TourScope::_end(bool markDone)
 {
+    _followTarget(nullptr);
     _index = -1;
     _keys.clear();
     _tooltip->hide();
@@ -344,13 +384,14 @@ bool TourScope::focusNextPrevChild(bool next)
 
 bool TourScope::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == _host && event->type() == QEvent::Resize && isRunning()) {
+    const QEvent::Type type = event->type();
+    if (watched == _host && type == QEvent::Resize && isRunning()) {
         setGeometry(_host->rect());
         // The targets move once the host's layout has run; place the step again then.
-        QTimer::singleShot(0, this, [this] {
-            if (isRunning() && !_showStep(_index))
-                _showFrom(_index + 1);
-        });
+        _replaceLater();
+    } else if (watched != _host && isRunning() &&
+               (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Hide || type == QEvent::Show)) {
+        _replaceLater();
     }
     return QWidget::eventFilter(watched, event);
 }

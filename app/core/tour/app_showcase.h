@@ -113,6 +113,9 @@ private:
     // cannot be seen.
     QRect _visibleRect(QWidget *target) const;
     void _placeTooltip(const TourKey &key);
+    // Keeps the cut-out on the target while it moves; a target that leaves the screen is skipped.
+    void _followTarget(QWidget *target);
+    void _replaceLater();
 
     QWidget *_host;
     QList<TourKey *> _keys;
@@ -120,4 +123,6 @@ private:
     int _shownSteps = 0;
     QRectF _cutout;
     TourTooltip *_tooltip;
+    QList<QPointer<QWidget>> _followed;
+    bool _replacePending = false;
 };

@@ -134,6 +134,9 @@ DashboardScreen::DashboardScreen(Router &router, QWidget *parent)
     _page->setBody(body);
     _page->scrollArea()->viewport()->installEventFilter(this);
 
+    // Outside the app (a bare router in a test) there is no container to read from.
+    if (!state::ProviderContainer::current())
+        return;
     state::watch(this, authControllerProvider, [this](const AuthState &s) {
         if (s.business)
             _banner->setBusiness(s.business->ownerName, s.business->name);
