@@ -4,6 +4,7 @@
 
 #include "core/constants/app_colors.h"
 #include "core/constants/app_text_styles.h"
+#include "core/tour/app_showcase.h"
 #include "core/tour/tour_keys.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_logo.h"
@@ -257,6 +258,8 @@ AppShell::AppShell(const QString &location, QWidget *child, QWidget *parent)
     auto *col = new QBoxLayout(QBoxLayout::TopToBottom, this);
     col->setContentsMargins(0, 0, 0, 0);
     col->addWidget(_inner);
+    // Outside the layout, over the page and the bar alike; hidden until a tour starts.
+    _tour = new TourScope(this);
 }
 
 void AppShell::setLocation(const QString &location) { _inner->setLocation(location); }

@@ -13,6 +13,7 @@
 #include "features/documents/presentation/documents_screen.h"
 #include "features/documents/presentation/invoice_detail_screen.h"
 #include "features/documents/presentation/quotation_detail_screen.h"
+#include "features/dashboard/presentation/dashboard_screen.h"
 
 #include <QPointer>
 
@@ -82,7 +83,7 @@ std::vector<Route> appRoutes()
                                                        QStringLiteral("Ask for a new code from the sign-in screen."), false);
                       }});
     routes.push_back({QStringLiteral("/setup"), [](Router &r, const RouteState &) -> QWidget * { return new ProfileSetupScreen(r); }});
-    routes.push_back(placeholder(QStringLiteral("/dashboard"), QStringLiteral("Home"), true));
+    routes.push_back({QStringLiteral("/dashboard"), [](Router &r, const RouteState &) -> QWidget * { return new DashboardScreen(r); }, true});
     routes.push_back({QStringLiteral("/documents"), [](Router &r, const RouteState &) -> QWidget * { return new DocumentsScreen(r); }, true});
     routes.push_back({QStringLiteral("/clients"), [](Router &r, const RouteState &) -> QWidget * { return new ClientsScreen(r); }, true});
     routes.push_back(placeholder(QStringLiteral("/services"), QStringLiteral("Services"), true));

@@ -13,5 +13,6 @@ QString outDir();
 void authScreens();
 void clientScreens();
 void documentScreens();
+void dashboardScreens();
 
 } // namespace gallery

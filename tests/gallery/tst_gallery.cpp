@@ -354,6 +354,7 @@ private slots:
     void authScreens() { gallery::authScreens(); }
     void clientScreens() { gallery::clientScreens(); }
     void documentScreens() { gallery::documentScreens(); }
+    void dashboardScreens() { gallery::dashboardScreens(); }
 };
 
 QTEST_MAIN(TestGallery)

@@ -33,6 +33,8 @@ inline const QColor tileTeal{0x00, 0x84, 0xB4};
 inline const QColor tileIndigo{0x63, 0x66, 0xF1};
 // The last of the client cards' accents (the others are roles above).
 inline const QColor tileViolet{0x7C, 0x3A, 0xED};
+// Dark start of the "New Invoice" card's green gradient (it ends in `success`).
+inline const QColor deepGreen{0x06, 0x5F, 0x46};
 
 // Quiet surfaces: the mode switch's track, hovered rows, the drag handles of sheets, a hovered
 // field border, a pressed light control.
