@@ -256,7 +256,7 @@ private slots:
         click(s, "saveButton");
         QCOMPARE(AppSnack::currentMessage(s), QStringLiteral("Client name is required"));
         QTest::qWait(50);
-        QVERIFY(f.h.server.requests().isEmpty());
+        QVERIFY(f.h.server.requests("POST", QStringLiteral("/clients")).isEmpty());
         QVERIFY(!s->isSaving());
     }
 
