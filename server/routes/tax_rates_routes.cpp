@@ -72,7 +72,6 @@ ApiResponse saveTaxRate(const ServerContext &context, const ApiRequest &request,
     errors.throwIfAny();
 
     const QString stamp = context.timestamp();
-    Transaction transaction(context.db);
     if (create) {
         id = newId();
         context.db.exec(QStringLiteral("INSERT INTO tax_rates (id, business_id, name, rate, is_default, created_at, "
@@ -83,12 +82,8 @@ ApiResponse saveTaxRate(const ServerContext &context, const ApiRequest &request,
                                        "WHERE id = ? AND business_id = ?"),
                         {name, rate->toVariant(), isDefault ? 1 : 0, stamp, id, businessId});
     }
-    // One default per business: marking this one clears the others.
-    if (isDefault)
-        context.db.exec(QStringLiteral("UPDATE tax_rates SET is_default = 0, updated_at = ? "
-                                       "WHERE business_id = ? AND id <> ? AND is_default = 1"),
-                        {stamp, businessId, id});
-    transaction.commit();
+    // Several rates may be defaults together (CGST 9 and SGST 9 make up one 18% line), so the flag
+    // of one rate never touches the others.
     return ApiResponse::json(taxRateJson(ownTaxRate(context, id, businessId)), create ? 201 : 200);
 }
 

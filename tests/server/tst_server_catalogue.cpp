@@ -1,5 +1,5 @@
-// Clients (search, limit, removal), services and tax rates (deactivation, the one
-// default rate) and the checks on their fields.
+// Clients (search, limit, removal), services and tax rates (deactivation, several
+// default rates side by side) and the checks on their fields.
 
 #include "server_test_kit.h"
 
@@ -247,7 +247,7 @@ private slots:
         QVERIFY2(reply.errorFields().contains(field), reply.body.constData());
     }
 
-    void oneDefaultTaxRate()
+    void severalDefaultTaxRates()
     {
         const auto create = [this](const char *name, const QJsonValue &rate, bool isDefault) {
             return m_server.post(QStringLiteral("/api/tax-rates"),
@@ -267,21 +267,25 @@ private slots:
             }
             return out;
         };
-        QCOMPARE(defaults(), QStringList{igst});
+        // Marking one rate default leaves the others as they were, in either direction.
+        QCOMPARE(defaults(), (QStringList{cgst, igst}));
         QCOMPARE(m_server.put(QStringLiteral("/api/tax-rates/") + sgst,
                               {{QStringLiteral("name"), QStringLiteral("SGST")}, {QStringLiteral("rate"), 9}, {QStringLiteral("is_default"), true}},
                               m_account.accessToken).status, 200);
-        QCOMPARE(defaults(), QStringList{sgst});
+        QCOMPARE(defaults(), (QStringList{cgst, sgst, igst}));
+        QCOMPARE(m_server.put(QStringLiteral("/api/tax-rates/") + igst,
+                              {{QStringLiteral("name"), QStringLiteral("IGST")}, {QStringLiteral("rate"), 18}, {QStringLiteral("is_default"), false}},
+                              m_account.accessToken).status, 200);
+        QCOMPARE(defaults(), (QStringList{cgst, sgst}));
 
         // Deactivated rates stay listed, flagged, and stop being the default.
         QCOMPARE(m_server.del(QStringLiteral("/api/tax-rates/") + sgst, m_account.accessToken).status, 204);
         const QJsonObject deactivated = m_server.get(QStringLiteral("/api/tax-rates/") + sgst, m_account.accessToken).json();
         QCOMPARE(deactivated.value(QStringLiteral("is_active")).toBool(), false);
         QCOMPARE(deactivated.value(QStringLiteral("is_default")).toBool(), false);
-        QVERIFY(defaults().isEmpty());
+        QCOMPARE(defaults(), QStringList{cgst});
         QCOMPARE(m_server.get(QStringLiteral("/api/tax-rates"), m_account.accessToken).json()
                      .value(QStringLiteral("data")).toArray().size(), 3);
-        Q_UNUSED(cgst);
 
         // A switched-off rate can be edited but not made the default again.
         const Reply revived = m_server.put(QStringLiteral("/api/tax-rates/") + sgst,
@@ -290,7 +294,7 @@ private slots:
                                            m_account.accessToken);
         QCOMPARE(revived.status, 422);
         QVERIFY(revived.errorFields().contains(QStringLiteral("is_default")));
-        QVERIFY(defaults().isEmpty());
+        QCOMPARE(defaults(), QStringList{cgst});
         const Reply renamed = m_server.put(QStringLiteral("/api/tax-rates/") + sgst,
                                            {{QStringLiteral("name"), QStringLiteral("SGST old")}, {QStringLiteral("rate"), 9},
                                             {QStringLiteral("is_default"), false}},
