@@ -7,6 +7,8 @@
 #include "features/auth/presentation/login_screen.h"
 #include "features/auth/presentation/onboarding_screen.h"
 #include "features/auth/presentation/profile_setup_screen.h"
+#include "features/services/presentation/services_screen.h"
+#include "features/tax_rates/presentation/tax_rates_screen.h"
 
 #include <QPointer>
 
@@ -73,7 +75,7 @@ std::vector<Route> appRoutes()
     routes.push_back(placeholder(QStringLiteral("/dashboard"), QStringLiteral("Home"), true));
     routes.push_back(placeholder(QStringLiteral("/documents"), QStringLiteral("Documents"), true));
     routes.push_back(placeholder(QStringLiteral("/clients"), QStringLiteral("Clients"), true));
-    routes.push_back(placeholder(QStringLiteral("/services"), QStringLiteral("Services"), true));
+    routes.push_back({QStringLiteral("/services"), [](Router &, const RouteState &) -> QWidget * { return new ServicesScreen; }, true});
     routes.push_back(placeholder(QStringLiteral("/settings"), QStringLiteral("Settings"), true));
     routes.push_back(placeholder(QStringLiteral("/quotations/new"), QStringLiteral("New quotation")));
     routes.push_back(placeholderWithId(QStringLiteral("/quotations/:id"), QStringLiteral("Quotation %1")));
@@ -84,7 +86,7 @@ std::vector<Route> appRoutes()
     routes.push_back(placeholderWithId(QStringLiteral("/invoices/:id/pdf"), QStringLiteral("Invoice %1 PDF")));
     routes.push_back(placeholderWithId(QStringLiteral("/invoices/:id/edit"), QStringLiteral("Edit invoice %1")));
     routes.push_back(placeholder(QStringLiteral("/rate-card"), QStringLiteral("Rate card")));
-    routes.push_back(placeholder(QStringLiteral("/tax-rates"), QStringLiteral("Tax rates")));
+    routes.push_back({QStringLiteral("/tax-rates"), [](Router &r, const RouteState &) -> QWidget * { return new TaxRatesScreen(r); }});
     routes.push_back(placeholder(QStringLiteral("/manage-account"), QStringLiteral("Manage account")));
     routes.push_back(placeholder(QStringLiteral("/clients/new"), QStringLiteral("New client")));
     routes.push_back(placeholderWithId(QStringLiteral("/clients/:id"), QStringLiteral("Client %1")));
