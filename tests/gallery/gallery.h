@@ -11,5 +11,6 @@ namespace gallery {
 QString outDir();
 
 void authScreens();
+void catalogueScreens();
 
 } // namespace gallery

@@ -352,6 +352,7 @@ private slots:
     }
 
     void authScreens() { gallery::authScreens(); }
+    void catalogueScreens() { gallery::catalogueScreens(); }
 };
 
 QTEST_MAIN(TestGallery)

@@ -68,6 +68,12 @@ QWidget *ServicesScreen::_buildBody()
     return body;
 }
 
+void ServicesScreen::showServices(const QList<Service> &services)
+{
+    _count->setText(serviceCountLine(services.size()));
+    _view->showData(_list(services));
+}
+
 QWidget *ServicesScreen::_list(const QList<Service> &services)
 {
     if (services.isEmpty())

@@ -19,6 +19,9 @@ public:
     explicit ServicesScreen(QWidget *parent = nullptr);
 
     AsyncView *view() const { return _view; }
+    // Shows `services` at once, as if the list had just arrived (the benchmark builds from records in
+    // memory this way).
+    void showServices(const QList<Service> &services);
     QLabel *countLine() const { return _count; }
 
 private:
