@@ -1,14 +1,20 @@
 #include "main.h"
 
 #include "app_shell/router_provider.h"
+#include "core/constants/app_colors.h"
+#include "core/constants/app_text_styles.h"
 #include "core/constants/app_theme.h"
+#include "core/network/api_client.h"
+#include "core/network/api_endpoints.h"
 #include "core/platform/platform_services.h"
 #include "core/storage/secure_storage.h"
 #include "core/utils/app_snack.h"
+#include "core/widgets/app_icon.h"
+#include "core/widgets/back_keys.h"
 #include "features/auth/presentation/auth_controller.h"
 
 #include <QApplication>
-#include <QKeySequence>
+#include <QLabel>
 #include <QLocale>
 #include <QPointer>
 #include <QShortcut>
@@ -16,15 +22,43 @@
 #include <QVBoxLayout>
 
 namespace {
-// The platform's Back keys, and Alt+Left everywhere, each once.
-QList<QKeySequence> backKeys()
+
+// What the window shows instead of the app when it must not start.
+QWidget *startupErrorFace(const QString &message)
 {
-    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Back);
-    const QKeySequence altLeft(Qt::ALT | Qt::Key_Left);
-    if (!keys.contains(altLeft))
-        keys.append(altLeft);
-    return keys;
+    auto *face = new QWidget;
+    face->setObjectName(QStringLiteral("startupError"));
+    face->setAutoFillBackground(true);
+    auto *icon = new QLabel;
+    icon->setPixmap(AppIcon::pixmap(QStringLiteral("error-outline"), 56, AppColors::danger, face->devicePixelRatioF()));
+    icon->setAlignment(Qt::AlignCenter);
+    auto *title = new QLabel(QStringLiteral("Dorvelta cannot start"));
+    AppTextStyles::heading().applyTo(title);
+    title->setAlignment(Qt::AlignCenter);
+    auto *text = new QLabel(message);
+    text->setObjectName(QStringLiteral("startupErrorText"));
+    text->setTextFormat(Qt::PlainText);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    AppTextStyles::body().applyTo(text);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    // A readable column in a wide window: stretches either side rather than an alignment, which
+    // would give the wrapped text the height of one line.
+    auto *textRow = new QHBoxLayout;
+    textRow->addStretch(1);
+    textRow->addWidget(text, 4);
+    textRow->addStretch(1);
+    auto *col = new QVBoxLayout(face);
+    col->setContentsMargins(32, 32, 32, 32);
+    col->setSpacing(12);
+    col->addStretch(1);
+    col->addWidget(icon);
+    col->addWidget(title);
+    col->addLayout(textRow);
+    col->addStretch(1);
+    return face;
 }
+
 } // namespace
 
 DorveltaApp::DorveltaApp(state::ProviderContainer *container, QWidget *parent)
@@ -37,6 +71,14 @@ DorveltaApp::DorveltaApp(state::ProviderContainer *container, QWidget *parent)
     col->setContentsMargins(0, 0, 0, 0);
     col->addWidget(_pages);
 
+    // Checked before the router exists: creating it restores the session, which already sends the
+    // stored token.
+    const QString unsafeAddress = ApiEndpoints::baseUrlProblem(container->read(apiClientOptionsProvider).baseUrl);
+    if (!unsafeAddress.isEmpty()) {
+        _pages->addWidget(startupErrorFace(unsafeAddress));
+        return;
+    }
+
     auto router = container->read(routerProvider);
     router->attach(_pages);
 
@@ -44,7 +86,7 @@ DorveltaApp::DorveltaApp(state::ProviderContainer *container, QWidget *parent)
     // One shortcut for all keys: on Linux and Windows the platform's Back already is Alt+Left, and
     // two shortcuts on the same keys are ambiguous, so neither would fire.
     auto *back = new QShortcut(this);
-    back->setKeys(backKeys());
+    back->setKeys(BackKeys::keys());
     connect(back, &QShortcut::activated, this, [router] { router->pop(); });
 
     connect(container->notifier(authControllerProvider).get(), &AuthController::sessionExpired, this,

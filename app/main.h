@@ -8,7 +8,9 @@ class ProviderContainer;
 }
 
 // The root view: shows the router's pages, offers the back action, and tells the user when the
-// session was lost or the keychain could not be reached. `container` must outlive it.
+// session was lost or the keychain could not be reached. With a service address that would carry
+// the tokens unencrypted to another machine it shows only why the app cannot start, and sends
+// nothing. `container` must outlive it.
 class DorveltaApp : public QWidget {
     Q_OBJECT
 public:

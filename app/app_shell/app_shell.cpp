@@ -1,12 +1,16 @@
 #include "app_shell/app_shell.h"
 
+#include <QKeyEvent>
+
 #include "core/constants/app_colors.h"
 #include "core/constants/app_text_styles.h"
+#include "core/tour/app_showcase.h"
 #include "core/tour/tour_keys.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_logo.h"
 
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QShortcut>
 #include <QVariantAnimation>
@@ -53,6 +57,17 @@ void NavItem::setSelected(bool selected)
     if (selected && isVisible())
         _highlight->start();
     update();
+}
+
+// A focused item opens its area on Enter as well as on Space, as a desktop user expects of a tab.
+void NavItem::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        click();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void NavItem::paintEvent(QPaintEvent *)
@@ -243,6 +258,8 @@ AppShell::AppShell(const QString &location, QWidget *child, QWidget *parent)
     auto *col = new QBoxLayout(QBoxLayout::TopToBottom, this);
     col->setContentsMargins(0, 0, 0, 0);
     col->addWidget(_inner);
+    // Outside the layout, over the page and the bar alike; hidden until a tour starts.
+    _tour = new TourScope(this);
 }
 
 void AppShell::setLocation(const QString &location) { _inner->setLocation(location); }

@@ -6,6 +6,7 @@
 class QBoxLayout;
 class QSpacerItem;
 class QVariantAnimation;
+class TourScope;
 
 // One item of the navigation bar: filled icon on a pill when selected, outlined icon otherwise.
 class NavItem : public QAbstractButton {
@@ -18,6 +19,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     int _index;
@@ -88,14 +90,17 @@ private:
     QBoxLayout *_layout;
 };
 
-// The frame of the five areas. The guided tour will draw over it from here.
+// The frame of the five areas, with the guided tour's scope over it: a screen inside the shell
+// starts the tour through `TourScope::of(this)`.
 class AppShell : public QWidget {
     Q_OBJECT
 public:
     AppShell(const QString &location, QWidget *child, QWidget *parent = nullptr);
     void setLocation(const QString &location);
     AppShellInner *inner() const { return _inner; }
+    TourScope *tourScope() const { return _tour; }
 
 private:
     AppShellInner *_inner;
+    TourScope *_tour;
 };

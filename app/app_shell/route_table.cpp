@@ -7,6 +7,13 @@
 #include "features/auth/presentation/login_screen.h"
 #include "features/auth/presentation/onboarding_screen.h"
 #include "features/auth/presentation/profile_setup_screen.h"
+#include "features/clients/presentation/add_client_screen.h"
+#include "features/clients/presentation/client_detail_screen.h"
+#include "features/clients/presentation/clients_screen.h"
+#include "features/documents/presentation/documents_screen.h"
+#include "features/documents/presentation/invoice_detail_screen.h"
+#include "features/documents/presentation/quotation_detail_screen.h"
+#include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/services/presentation/services_screen.h"
 #include "features/tax_rates/presentation/tax_rates_screen.h"
 
@@ -41,13 +48,19 @@ bool isPublicLocation(const QString &path)
     return exact.contains(path) || path.startsWith(QLatin1String("/forgot-password"));
 }
 
-std::optional<QString> appRedirect(AuthStatus status, const QString &path)
+std::optional<QString> appRedirect(AuthStatus status, const QString &path, const QVariant &payload)
 {
     // While the stored session is checked every location shows as asked: "/" is the splash screen.
     if (status == AuthStatus::checking)
         return std::nullopt;
+    // The code screen comes with the navigation, built by the sign-in screen for the code it asked
+    // for; without one there is no code to enter, so the user asks for one.
+    if (path == QLatin1String("/otp-verify") && !payload.value<QWidget *>())
+        return QStringLiteral("/login");
     if (status != AuthStatus::authenticated) {
-        if (path == QLatin1String("/") || !isPublicLocation(path))
+        // The profile setup needs the business of a signed-in user; without one its buttons would
+        // do nothing and the page would have no way out.
+        if (path == QLatin1String("/") || path == QLatin1String("/setup") || !isPublicLocation(path))
             return QStringLiteral("/onboarding");
         return std::nullopt;
     }
@@ -72,24 +85,29 @@ std::vector<Route> appRoutes()
                                                        QStringLiteral("Ask for a new code from the sign-in screen."), false);
                       }});
     routes.push_back({QStringLiteral("/setup"), [](Router &r, const RouteState &) -> QWidget * { return new ProfileSetupScreen(r); }});
-    routes.push_back(placeholder(QStringLiteral("/dashboard"), QStringLiteral("Home"), true));
-    routes.push_back(placeholder(QStringLiteral("/documents"), QStringLiteral("Documents"), true));
-    routes.push_back(placeholder(QStringLiteral("/clients"), QStringLiteral("Clients"), true));
+    routes.push_back({QStringLiteral("/dashboard"), [](Router &r, const RouteState &) -> QWidget * { return new DashboardScreen(r); }, true});
+    routes.push_back({QStringLiteral("/documents"), [](Router &r, const RouteState &) -> QWidget * { return new DocumentsScreen(r); }, true});
+    routes.push_back({QStringLiteral("/clients"), [](Router &r, const RouteState &) -> QWidget * { return new ClientsScreen(r); }, true});
     routes.push_back({QStringLiteral("/services"), [](Router &, const RouteState &) -> QWidget * { return new ServicesScreen; }, true});
     routes.push_back(placeholder(QStringLiteral("/settings"), QStringLiteral("Settings"), true));
     routes.push_back(placeholder(QStringLiteral("/quotations/new"), QStringLiteral("New quotation")));
-    routes.push_back(placeholderWithId(QStringLiteral("/quotations/:id"), QStringLiteral("Quotation %1")));
+    routes.push_back({QStringLiteral("/quotations/:id"), [](Router &r, const RouteState &s) -> QWidget * {
+                          return new QuotationDetailScreen(r, s.param(QStringLiteral("id")));
+                      }});
     routes.push_back(placeholderWithId(QStringLiteral("/quotations/:id/pdf"), QStringLiteral("Quotation %1 PDF")));
     routes.push_back(placeholderWithId(QStringLiteral("/quotations/:id/edit"), QStringLiteral("Edit quotation %1")));
     routes.push_back(placeholder(QStringLiteral("/invoices/new"), QStringLiteral("New invoice")));
-    routes.push_back(placeholderWithId(QStringLiteral("/invoices/:id"), QStringLiteral("Invoice %1")));
+    routes.push_back({QStringLiteral("/invoices/:id"), [](Router &r, const RouteState &s) -> QWidget * {
+                          return new InvoiceDetailScreen(r, s.param(QStringLiteral("id")));
+                      }});
     routes.push_back(placeholderWithId(QStringLiteral("/invoices/:id/pdf"), QStringLiteral("Invoice %1 PDF")));
     routes.push_back(placeholderWithId(QStringLiteral("/invoices/:id/edit"), QStringLiteral("Edit invoice %1")));
     routes.push_back(placeholder(QStringLiteral("/rate-card"), QStringLiteral("Rate card")));
     routes.push_back({QStringLiteral("/tax-rates"), [](Router &r, const RouteState &) -> QWidget * { return new TaxRatesScreen(r); }});
     routes.push_back(placeholder(QStringLiteral("/manage-account"), QStringLiteral("Manage account")));
-    routes.push_back(placeholder(QStringLiteral("/clients/new"), QStringLiteral("New client")));
-    routes.push_back(placeholderWithId(QStringLiteral("/clients/:id"), QStringLiteral("Client %1")));
+    routes.push_back({QStringLiteral("/clients/new"), [](Router &r, const RouteState &) -> QWidget * { return new AddClientScreen(r); }});
+    routes.push_back({QStringLiteral("/clients/:id"),
+                      [](Router &r, const RouteState &s) -> QWidget * { return new ClientDetailScreen(r, s.param(QStringLiteral("id"))); }});
     return routes;
 }
 

@@ -16,10 +16,10 @@ const state::Provider<std::shared_ptr<Router>> routerProvider{[](state::Ref ref)
     ref.onDispose([refresh] { delete refresh.data(); });
 
     QPointer<state::ProviderContainer> container = ref.container();
-    auto router = std::make_shared<Router>(appRoutes(), appShellRoute(), [container](const QString &path) -> std::optional<QString> {
+    auto router = std::make_shared<Router>(appRoutes(), appShellRoute(), [container](const QString &path, const QVariant &payload) -> std::optional<QString> {
         if (!container)
             return std::nullopt;
-        return appRedirect(container->read(authControllerProvider).status, path);
+        return appRedirect(container->read(authControllerProvider).status, path, payload);
     });
     router->setRefreshListenable(refresh);
     return router;

@@ -85,6 +85,13 @@ LineAmounts lineAmounts(double quantity, double unitPrice, double taxRate)
     return {lineTotal, roundToCents(lineTotal * taxRate / 100)};
 }
 
+QJsonValue paiseJson(qint64 paise)
+{
+    if (paise % 100 == 0)
+        return QJsonValue(paise / 100);
+    return QJsonValue(double(paise) / 100);
+}
+
 QJsonValue moneyJson(const QVariant &stored)
 {
     return Number::fromVariant(stored).toJson();

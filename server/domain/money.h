@@ -48,6 +48,11 @@ struct LineAmounts {
 
 LineAmounts lineAmounts(double quantity, double unitPrice, double taxRate);
 
+// A sum of money counted in whole paise, as JSON: the nearest double to the decimal amount,
+// which Qt writes with at most two decimals. Sums are taken in paise because adding the
+// stored doubles drifts (1262141.9999999986 instead of 1262142).
+QJsonValue paiseJson(qint64 paise);
+
 // Money that went through arithmetic as JSON: whole values are written as integers by
 // Qt anyway, so a real is fine here.
 QJsonValue moneyJson(const QVariant &stored);

@@ -11,6 +11,14 @@ namespace {
 
 const QString Alphabet = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
 
+// State code, PAN, entity number, "Z" or another letter, check character.
+bool hasGstinShape(const QString &gstin)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^[0-9]{2}[A-Z]{5}[0-9]{4}[A-Z][1-9A-Z][0-9A-Z][0-9A-Z]$)"));
+    return pattern.match(gstin).hasMatch();
+}
+
 } // namespace
 
 QJsonObject parseJsonObject(const QByteArray &body)
@@ -187,9 +195,7 @@ QChar gstinCheckCharacter(const QString &firstFourteen)
 
 bool isValidGstin(const QString &gstin)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(^[0-9]{2}[A-Z]{5}[0-9]{4}[A-Z][1-9A-Z][0-9A-Z][0-9A-Z]$)"));
-    if (!pattern.match(gstin).hasMatch())
+    if (!hasGstinShape(gstin))
         return false;
     return gstinCheckCharacter(gstin.left(14)) == gstin.at(14);
 }
@@ -225,8 +231,15 @@ void checkEmail(BodyReader &reader, const QString &key, QString &email)
 void checkGstin(BodyReader &reader, const QString &key, QString &gstin)
 {
     gstin = gstin.toUpper();
-    if (!gstin.isEmpty() && !isValidGstin(gstin))
-        reader.problem(key, QStringLiteral("GSTIN must be 15 characters with a valid check character."));
+    if (gstin.isEmpty() || isValidGstin(gstin))
+        return;
+    // A business owner reads this as it stands: say what a GSTIN looks like, or that one character is off.
+    if (!hasGstinShape(gstin))
+        reader.problem(key, QStringLiteral("A GSTIN has 15 characters: the 2-digit state code, the 10-character PAN "
+                                           "and 3 more, for example 27AABCU9603R1ZN."));
+    else
+        reader.problem(key, QStringLiteral("This GSTIN is not valid: a character seems to be mistyped. Please check it "
+                                           "against the GST registration certificate."));
 }
 
 void checkPan(BodyReader &reader, const QString &key, QString &pan)

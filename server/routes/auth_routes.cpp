@@ -92,11 +92,15 @@ void registerAuthRoutes(Router &router, const ServerContext &context)
     });
     router.add(M::Post, QStringLiteral("/api/auth/forgot-password"), Access::Public,
                [&context](ApiRequest &request) {
-                   // The same answer for every address, known or not, well-formed or not.
+                   // An address that cannot be one is refused, so the page can say so; every
+                   // well-formed address, known or not, gets the same answer.
                    const QJsonObject body = jsonBody(request);
                    const QString email = body.value(QStringLiteral("email")).toString().trimmed().toLower();
-                   if (isValidEmail(email))
-                       context.auth.forgotPassword(email);
+                   if (email.isEmpty())
+                       throw ApiError::validation(QStringLiteral("email"), QStringLiteral("Email is required."));
+                   if (!isValidEmail(email))
+                       throw ApiError::validation(QStringLiteral("email"), QStringLiteral("Enter a valid email address."));
+                   context.auth.forgotPassword(email);
                    return ApiResponse::json({{QStringLiteral("message"),
                                               QStringLiteral("If an account exists for this email, we have sent "
                                                              "instructions to it.")}});

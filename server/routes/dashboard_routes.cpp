@@ -24,23 +24,25 @@ ApiResponse stats(const ServerContext &context, const ApiRequest &request)
     const QString nextMonth = apiDate(monthStart.addMonths(1));
     const QString lastMonth = apiDate(monthStart.addMonths(-1));
     const QString id = request.businessId();
+    // Every stored amount is already whole paise; summing them as integers keeps the
+    // figures exact however many there are.
     // Overdue as the app's lists mark it: not paid, counted from the due day itself, drafts
     // included.
     const auto row = context.db.selectOne(
         QStringLiteral(
             "SELECT "
-            "(SELECT COALESCE(SUM(amount), 0) FROM payments WHERE business_id = ? AND paid_at >= ? AND paid_at < ?) AS this_month, "
-            "(SELECT COALESCE(SUM(amount), 0) FROM payments WHERE business_id = ? AND paid_at >= ? AND paid_at < ?) AS last_month, "
-            "(SELECT COALESCE(SUM(total - amount_paid), 0) FROM invoices WHERE business_id = ? "
+            "(SELECT COALESCE(SUM(CAST(ROUND(amount * 100) AS INTEGER)), 0) FROM payments WHERE business_id = ? AND paid_at >= ? AND paid_at < ?) AS this_month, "
+            "(SELECT COALESCE(SUM(CAST(ROUND(amount * 100) AS INTEGER)), 0) FROM payments WHERE business_id = ? AND paid_at >= ? AND paid_at < ?) AS last_month, "
+            "(SELECT COALESCE(SUM(CAST(ROUND(total * 100) AS INTEGER) - CAST(ROUND(amount_paid * 100) AS INTEGER)), 0) FROM invoices WHERE business_id = ? "
             "  AND status IN ('unpaid', 'partial')) AS outstanding_total, "
             "(SELECT COUNT(*) FROM clients WHERE business_id = ? AND deleted_at IS NULL) AS clients_count, "
             "(SELECT COUNT(*) FROM invoices WHERE business_id = ? AND status <> 'paid' "
             "  AND due_date IS NOT NULL AND due_date <= ?) AS invoices_overdue_count"),
         {id, thisMonth, nextMonth, id, lastMonth, thisMonth, id, id, id, apiDate(today)});
     const ApiResponse response = ApiResponse::json(
-        {{QStringLiteral("this_month"), moneyJson(row->value(QStringLiteral("this_month")))},
-         {QStringLiteral("last_month"), moneyJson(row->value(QStringLiteral("last_month")))},
-         {QStringLiteral("outstanding_total"), moneyJson(row->value(QStringLiteral("outstanding_total")))},
+        {{QStringLiteral("this_month"), paiseJson(row->integer(QStringLiteral("this_month")))},
+         {QStringLiteral("last_month"), paiseJson(row->integer(QStringLiteral("last_month")))},
+         {QStringLiteral("outstanding_total"), paiseJson(row->integer(QStringLiteral("outstanding_total")))},
          {QStringLiteral("clients_count"), row->integer(QStringLiteral("clients_count"))},
          {QStringLiteral("invoices_overdue_count"), row->integer(QStringLiteral("invoices_overdue_count"))}});
     // Valid until this business writes anything or the date changes.

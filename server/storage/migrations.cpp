@@ -182,6 +182,17 @@ const QList<QStringList> &steps()
                 description TEXT NOT NULL,
                 created_at TEXT NOT NULL))"),
         },
+        // 2: an index for every list's sort order, so a page is read in order instead of
+        // sorting the whole business per request
+        {
+            QStringLiteral("CREATE INDEX invoices_created ON invoices(business_id, created_at)"),
+            QStringLiteral("CREATE INDEX quotations_created ON quotations(business_id, created_at)"),
+            QStringLiteral("CREATE INDEX invoices_client_created ON invoices(client_id, created_at)"),
+            QStringLiteral("CREATE INDEX quotations_client_created ON quotations(client_id, created_at)"),
+            QStringLiteral("CREATE INDEX services_list ON services(business_id, is_active DESC, name COLLATE NOCASE)"),
+            QStringLiteral("CREATE INDEX tax_rates_list ON tax_rates(business_id, is_active DESC, created_at)"),
+            QStringLiteral("CREATE INDEX payments_invoice_order ON payments(invoice_id, paid_at, created_at)"),
+        },
     };
     return all;
 }

@@ -1,7 +1,8 @@
 // Throughput check of dorvelta-server: fills a fresh data folder with one business of
 // 10,000 clients and 5,000 invoices, starts the real server program on it, signs in
 // through the outbox and hammers two read endpoints over keep-alive connections.
-// Prints requests per second and p50 / p99 latency for each.
+// Prints requests per second and p50 / p99 latency for each, reads alone and with one
+// write per second mixed in, and the time of the first search after a write.
 //
 //   cmake --build build --target dorvelta-server dorvelta-server-load
 //   build/server/dorvelta-server-load [--server path] [--seconds 5] [--connections 8]
@@ -17,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 using namespace dorvelta::server;
 
@@ -110,11 +113,36 @@ struct Result {
     double seconds = 0;
     QList<qint64> latenciesNs;
     int failures = 0;
+    int writes = 0;
+    int writeFailures = 0;
 };
 
+// Length of the first complete HTTP answer at the start of `buffer`, or -1.
+qsizetype answerLength(const QByteArray &buffer)
+{
+    const qsizetype end = buffer.indexOf("\r\n\r\n");
+    if (end < 0)
+        return -1;
+    static const QRegularExpression length(QStringLiteral("(?i)content-length:\\s*(\\d+)"));
+    const qint64 body = length.match(QString::fromLatin1(buffer.left(end))).captured(1).toLongLong();
+    return buffer.size() < end + 4 + body ? -1 : end + 4 + body;
+}
+
+// One request on a kept-alive socket, waiting for the whole answer; its status line.
+QByteArray roundTrip(QTcpSocket &socket, const QByteArray &request)
+{
+    socket.write(request);
+    QByteArray buffer;
+    while (answerLength(buffer) < 0 && socket.waitForReadyRead(10000))
+        buffer += socket.readAll();
+    return buffer.left(buffer.indexOf("\r\n"));
+}
+
 // Keep-alive connections, each sending the next request as soon as the previous answer
-// is complete, all on this thread's event loop.
-Result hammer(quint16 port, const QByteArray &request, int connections, int seconds)
+// is complete, all on this thread's event loop. With `writes`, one more connection sends
+// the next of them every second while the others read.
+Result hammer(quint16 port, const QByteArray &request, int connections, int seconds,
+              const std::function<QByteArray()> &writes = {})
 {
     Result result;
     QElapsedTimer clock;
@@ -136,16 +164,12 @@ Result hammer(quint16 port, const QByteArray &request, int connections, int seco
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [=, &result, &clock, &open, &loop] {
             buffer->append(socket->readAll());
             for (;;) {
-                const qsizetype end = buffer->indexOf("\r\n\r\n");
-                if (end < 0)
-                    return;
-                static const QRegularExpression length(QStringLiteral("(?i)content-length:\\s*(\\d+)"));
-                const qint64 body = length.match(QString::fromLatin1(buffer->left(end))).captured(1).toLongLong();
-                if (buffer->size() < end + 4 + body)
+                const qsizetype length = answerLength(*buffer);
+                if (length < 0)
                     return;
                 if (!buffer->startsWith("HTTP/1.1 200"))
                     ++result.failures;
-                buffer->remove(0, end + 4 + body);
+                buffer->remove(0, length);
                 const qint64 now = clock.nsecsElapsed();
                 result.latenciesNs.append(now - *started);
                 if (now >= endNs) {
@@ -159,6 +183,24 @@ Result hammer(quint16 port, const QByteArray &request, int connections, int seco
         });
         socket->connectToHost(QHostAddress::LocalHost, port);
     }
+    QTimer writeTimer;
+    QTcpSocket writer;
+    if (writes) {
+        writer.connectToHost(QHostAddress::LocalHost, port);
+        auto pending = std::make_shared<QByteArray>();
+        QObject::connect(&writer, &QTcpSocket::readyRead, &writer, [&writer, pending, &result] {
+            pending->append(writer.readAll());
+            for (qsizetype n; (n = answerLength(*pending)) > 0;) {
+                if (!pending->startsWith("HTTP/1.1 201"))
+                    ++result.writeFailures;
+                ++result.writes;
+                pending->remove(0, n);
+            }
+        });
+        writeTimer.setInterval(1000);
+        QObject::connect(&writeTimer, &QTimer::timeout, &writer, [&writer, &writes] { writer.write(writes()); });
+        writeTimer.start();
+    }
     loop.exec();
     result.seconds = clock.nsecsElapsed() / 1e9;
     qDeleteAll(sockets);
@@ -171,9 +213,12 @@ void report(const char *name, Result result)
     const auto at = [&](double q) {
         return result.latenciesNs.isEmpty() ? 0.0 : result.latenciesNs.at(qsizetype(q * (result.latenciesNs.size() - 1))) / 1e6;
     };
-    std::printf("%-44s %8.0f req/s   p50 %6.2f ms   p99 %6.2f ms   (%lld requests, %d not 200)\n", name,
+    std::printf("%-52s %8.0f req/s   p50 %6.2f ms   p99 %6.2f ms   (%lld requests, %d not 200", name,
                 result.latenciesNs.size() / result.seconds, at(0.5), at(0.99), qlonglong(result.latenciesNs.size()),
                 result.failures);
+    if (result.writes > 0 || result.writeFailures > 0)
+        std::printf("; %d writes, %d not 201", result.writes, result.writeFailures);
+    std::printf(")\n");
     std::fflush(stdout);
 }
 
@@ -257,10 +302,71 @@ int main(int argc, char *argv[])
     const auto get = [&](const QByteArray &path) {
         return "GET " + path + " HTTP/1.1\r\nHost: load\r\nAuthorization: Bearer " + token + "\r\n\r\n";
     };
-    std::printf("%d connections, %d s per endpoint\n", connections, seconds);
-    report("GET /api/clients?search=traders&limit=100", hammer(port, get("/api/clients?search=traders&limit=100"), connections, seconds));
-    report("GET /api/clients?search=iyer%20studios&limit=100", hammer(port, get("/api/clients?search=iyer%20studios&limit=100"), connections, seconds));
-    report("GET /api/clients?search=00042&limit=100", hammer(port, get("/api/clients?search=00042&limit=100"), connections, seconds));
+    const auto post = [&](const QByteArray &path, const QJsonObject &body) {
+        const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        return "POST " + path + " HTTP/1.1\r\nHost: load\r\nAuthorization: Bearer " + token
+               + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(json.size()) + "\r\n\r\n" + json;
+    };
+    // Writes as the app makes them: a client added, an invoice created, in turn.
+    QString someClient;
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        socket.waitForConnected(5000);
+        socket.write(get("/api/clients?limit=1"));
+        QByteArray answer;
+        while (answerLength(answer) < 0 && socket.waitForReadyRead(5000))
+            answer += socket.readAll();
+        someClient = QJsonDocument::fromJson(answer.mid(answer.indexOf("\r\n\r\n") + 4))
+                         .object().value(QStringLiteral("data")).toArray().at(0).toObject().value(QStringLiteral("id")).toString();
+    }
+    int written = 0;
+    const std::function<QByteArray()> nextWrite = [&] {
+        ++written;
+        if (written % 2 == 1)
+            return post("/api/clients", {{QStringLiteral("name"), QStringLiteral("Added Traders %1").arg(written)},
+                                         {QStringLiteral("email"), QStringLiteral("added%1@example.in").arg(written)}});
+        QJsonObject line{{QStringLiteral("description"), QStringLiteral("Load work")}, {QStringLiteral("quantity"), 1},
+                         {QStringLiteral("unit_price"), 1234.5}, {QStringLiteral("tax_rate"), 18}};
+        return post("/api/invoices", {{QStringLiteral("client_id"), someClient}, {QStringLiteral("items"), QJsonArray{line}}});
+    };
+
+    std::printf("%d connections, %d s per row\n", connections, seconds);
+    const QByteArrayList searches = {"/api/clients?search=traders&limit=100", "/api/clients?search=iyer%20studios&limit=100",
+                                     "/api/clients?search=00042&limit=100"};
+    for (const QByteArray &path : searches) {
+        report(("GET " + path).constData(), hammer(port, get(path), connections, seconds));
+        report(("GET " + path + " + 1 write/s").constData(), hammer(port, get(path), connections, seconds, nextWrite));
+    }
+
+    // The first search after a write, on an idle server: no cache to rebuild.
+    {
+        QTcpSocket writer;
+        QTcpSocket reader;
+        writer.connectToHost(QHostAddress::LocalHost, port);
+        reader.connectToHost(QHostAddress::LocalHost, port);
+        writer.waitForConnected(5000);
+        reader.waitForConnected(5000);
+        Result firstSearch;
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < 20; ++i) {
+            if (!roundTrip(writer, nextWrite()).startsWith("HTTP/1.1 201"))
+                ++firstSearch.failures;
+            const qint64 started = clock.nsecsElapsed();
+            if (!roundTrip(reader, get("/api/clients?search=iyer%20studios&limit=100")).startsWith("HTTP/1.1 200"))
+                ++firstSearch.failures;
+            firstSearch.latenciesNs.append(clock.nsecsElapsed() - started);
+        }
+        firstSearch.seconds = clock.nsecsElapsed() / 1e9;
+        std::sort(firstSearch.latenciesNs.begin(), firstSearch.latenciesNs.end());
+        std::printf("%-52s median %6.2f ms   max %6.2f ms   (20 writes, %d failed)\n", "first search after a write",
+                    firstSearch.latenciesNs.at(10) / 1e6, firstSearch.latenciesNs.last() / 1e6, firstSearch.failures);
+    }
+
+    report("GET /api/invoices?limit=100", hammer(port, get("/api/invoices?limit=100"), connections, seconds));
+    report("GET /api/invoices?limit=100 + 1 write/s", hammer(port, get("/api/invoices?limit=100"), connections, seconds, nextWrite));
+    report("GET /api/dashboard/recent", hammer(port, get("/api/dashboard/recent"), connections, seconds));
     report("GET /api/dashboard/stats", hammer(port, get("/api/dashboard/stats"), connections, seconds));
     report("GET /api/tax-rates (empty list, for scale)", hammer(port, get("/api/tax-rates"), connections, seconds));
 

@@ -5,6 +5,7 @@
 #include "app_shell/router_provider.h"
 #include "core/network/api_client.h"
 #include "core/storage/secure_storage.h"
+#include "core/utils/app_snack.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_text_field.h"
 #include "features/auth/presentation/auth_controller.h"
@@ -75,6 +76,7 @@ class TestAuthEndToEnd : public QObject {
 
 private slots:
     void signUpRestartSignOutLogIn();
+    void passwordResetShowsTheRefusedAddress();
 };
 
 void TestAuthEndToEnd::signUpRestartSignOutLogIn()
@@ -145,6 +147,34 @@ void TestAuthEndToEnd::signUpRestartSignOutLogIn()
         QTRY_COMPARE_WITH_TIMEOUT(app.location(), QString("/dashboard"), 10000);
         QCOMPARE(app.router().stack(), QStringList{"/dashboard"});
     }
+}
+
+void TestAuthEndToEnd::passwordResetShowsTheRefusedAddress()
+{
+    testsupport::LiveServer server;
+    QVERIFY2(server.start(), "dorvelta-server did not start");
+    AppRun app(std::make_shared<QMap<QString, QString>>(), server.apiBase());
+    QTRY_COMPARE_WITH_TIMEOUT(app.location(), QString("/onboarding"), 10000);
+    app.router().go(QStringLiteral("/forgot-password"));
+    QTRY_VERIFY(app.find<AppTextField>("emailField"));
+    auto *email = app.find<AppTextField>("emailField");
+    QTRY_VERIFY(email->lineEdit()->hasFocus());
+
+    // Nothing typed, then a malformed address: each is refused by the service and shown, the field
+    // marked, and the page stays.
+    for (const auto &[typed, message] : {std::pair{QString(), QStringLiteral("Email is required.")},
+                                         std::pair{QStringLiteral("anil@rao"), QStringLiteral("Enter a valid email address.")}}) {
+        email->setText(typed);
+        QTest::keyClick(email->lineEdit(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(AppSnack::currentMessage(app.page()), message, 10000);
+        QVERIFY(email->hasError());
+        QCOMPARE(app.location(), QString("/forgot-password"));
+        QTRY_VERIFY(!app.find<AppButton>("sendResetLinkButton")->isLoading());
+    }
+    email->setText(QStringLiteral("anil@rao.in"));
+    QVERIFY(!email->hasError());
+    QTest::keyClick(email->lineEdit(), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(app.find<QWidget>("sentText")->isVisible(), 10000);
 }
 
 QTEST_MAIN(TestAuthEndToEnd)

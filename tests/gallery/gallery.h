@@ -12,5 +12,8 @@ QString outDir();
 
 void authScreens();
 void catalogueScreens();
+void clientScreens();
+void documentScreens();
+void dashboardScreens();
 
 } // namespace gallery

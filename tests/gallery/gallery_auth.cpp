@@ -12,6 +12,7 @@
 #include "features/auth/presentation/digit_box.h"
 #include "core/widgets/app_button.h"
 #include "auth/auth_fixture.h"
+#include "auth/signed_out_screens.h"
 #include "gallery/gallery.h"
 
 #include <QApplication>
@@ -42,6 +43,20 @@ void type(QWidget *screen, const char *field, const QString &text)
 // A plain function: the QTest wait macros return early from it when a state never comes.
 void gallery::authScreens()
 {
+    // The smallest window the program allows and a low, wide one: the top of each screen and,
+    // where it scrolls, its end.
+    for (const QSize size : {QSize(380, 600), QSize(800, 600)})
+        for (const QString &screen : authtest::signedOutScreens) {
+            AuthFixture f;
+            f.window.resize(size);
+            QWidget *s = authtest::openSignedOut(f, screen);
+            const QString name = QStringLiteral("small-%1-%2x%3").arg(screen).arg(size.width()).arg(size.height());
+            shot(f, name, 300);
+            if (auto *scroll = s->findChild<QScrollArea *>(); scroll && scroll->verticalScrollBar()->maximum() > 0) {
+                scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                shot(f, name + QStringLiteral("-end"), 100);
+            }
+        }
     for (const QSize size : {QSize(1200, 800), QSize(430, 900)}) {
         const QString tag = size.width() > 800 ? QStringLiteral("wide") : QStringLiteral("narrow");
         AuthFixture f;

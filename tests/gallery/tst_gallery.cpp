@@ -220,7 +220,7 @@ private slots:
         filled->setText(QStringLiteral("anil@raointeriors.in"));
         col->addWidget(filled);
         col->addWidget(caption(QStringLiteral("FOCUSED WITH HINT")));
-        auto *focused = new AppTextField(QStringLiteral("GSTIN"), {.hint = QStringLiteral("22AAAAA0000A1Z5")});
+        auto *focused = new AppTextField(QStringLiteral("GSTIN"), {.hint = QStringLiteral("22AAAAA0000A1ZC")});
         col->addWidget(focused);
         col->addWidget(caption(QStringLiteral("MULTI-LINE")));
         auto *multi = new AppTextField(QStringLiteral("Address"), {.maxLines = 3});
@@ -353,6 +353,9 @@ private slots:
 
     void authScreens() { gallery::authScreens(); }
     void catalogueScreens() { gallery::catalogueScreens(); }
+    void clientScreens() { gallery::clientScreens(); }
+    void documentScreens() { gallery::documentScreens(); }
+    void dashboardScreens() { gallery::dashboardScreens(); }
 };
 
 QTEST_MAIN(TestGallery)

@@ -101,38 +101,39 @@ void TestApiClient::failureTable_data()
     QTest::addColumn<Reply>("reply");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("code"); // empty: no code
+    QTest::addColumn<QStringList>("fields"); // the refused fields, in the order the service named them
 
     const QString generic = "Something went wrong. Please try again.";
     auto envelope = [](int status, QJsonObject error) { return Reply::json(status, QJsonObject{{"error", error}}); };
 
     QTest::newRow("envelope with message and code")
-        << envelope(404, {{"message", "Quotation not found"}, {"code", "NOT_FOUND"}}) << "Quotation not found" << "NOT_FOUND";
-    QTest::newRow("envelope with message only") << envelope(409, {{"message", "Already sent"}}) << "Already sent" << "";
-    QTest::newRow("envelope without message") << envelope(400, {{"code", "BAD_THING"}}) << generic << "BAD_THING";
-    QTest::newRow("message that is not text") << envelope(400, {{"message", 42}, {"code", "X"}}) << generic << "X";
+        << envelope(404, {{"message", "Quotation not found"}, {"code", "NOT_FOUND"}}) << "Quotation not found" << "NOT_FOUND" << QStringList();
+    QTest::newRow("envelope with message only") << envelope(409, {{"message", "Already sent"}}) << "Already sent" << "" << QStringList();
+    QTest::newRow("envelope without message") << envelope(400, {{"code", "BAD_THING"}}) << generic << "BAD_THING" << QStringList();
+    QTest::newRow("message that is not text") << envelope(400, {{"message", 42}, {"code", "X"}}) << generic << "X" << QStringList();
     // The first field in the order of the body, not the general message (nor the sorted order).
     QTest::newRow("validation: first field wins")
         << Reply::raw(422, "application/json",
                       R"({"error":{"message":"Invalid input","code":"VALIDATION_ERROR",)"
                       R"("fields":{"name":"Name is required","email":"Email is invalid"}}})")
-        << "Name is required" << "VALIDATION_ERROR";
+        << "Name is required" << "VALIDATION_ERROR" << QStringList{"name", "email"};
     QTest::newRow("validation: list-valued problem")
         << Reply::raw(422, "application/json",
                       R"({"error":{"code":"VALIDATION_ERROR","message":"Invalid input",)"
                       R"("fields":{"gstin":["Must be 15 characters"],"city":"x"}}})")
-        << "[Must be 15 characters]" << "VALIDATION_ERROR";
+        << "[Must be 15 characters]" << "VALIDATION_ERROR" << QStringList{"gstin", "city"};
     QTest::newRow("validation: two-element list")
         << envelope(422, {{"message", "Invalid"}, {"code", "VALIDATION_ERROR"}, {"fields", QJsonObject{{"pan", QJsonArray{"Too short", "Bad letters"}}}}})
-        << "[Too short, Bad letters]" << "VALIDATION_ERROR";
+        << "[Too short, Bad letters]" << "VALIDATION_ERROR" << QStringList{"pan"};
     QTest::newRow("validation: empty fields")
         << envelope(422, {{"message", "Invalid input"}, {"code", "VALIDATION_ERROR"}, {"fields", QJsonObject{}}})
-        << "Invalid input" << "VALIDATION_ERROR";
+        << "Invalid input" << "VALIDATION_ERROR" << QStringList();
     QTest::newRow("fields without validation code")
-        << envelope(400, {{"message", "Nope"}, {"code", "OTHER"}, {"fields", QJsonObject{{"a", "b"}}}}) << "Nope" << "OTHER";
-    QTest::newRow("500 with an HTML page") << Reply::html(500) << generic << "";
-    QTest::newRow("error that is text") << Reply::json(400, QJsonObject{{"error", "bad request"}}) << generic << "";
-    QTest::newRow("status without envelope") << Reply::json(503, QJsonObject{{"status", "down"}}) << generic << "";
-    QTest::newRow("unreadable JSON body on success") << Reply::raw(200, "application/json", "{not json") << generic << "";
+        << envelope(400, {{"message", "Nope"}, {"code", "OTHER"}, {"fields", QJsonObject{{"a", "b"}}}}) << "Nope" << "OTHER" << QStringList();
+    QTest::newRow("500 with an HTML page") << Reply::html(500) << generic << "" << QStringList();
+    QTest::newRow("error that is text") << Reply::json(400, QJsonObject{{"error", "bad request"}}) << generic << "" << QStringList();
+    QTest::newRow("status without envelope") << Reply::json(503, QJsonObject{{"status", "down"}}) << generic << "" << QStringList();
+    QTest::newRow("unreadable JSON body on success") << Reply::raw(200, "application/json", "{not json") << generic << "" << QStringList();
 }
 
 void TestApiClient::failureTable()
@@ -140,6 +141,7 @@ void TestApiClient::failureTable()
     QFETCH(Reply, reply);
     QFETCH(QString, message);
     QFETCH(QString, code);
+    QFETCH(QStringList, fields);
     ServiceHarness h;
     h.server.on("GET", "/thing", reply);
 
@@ -148,6 +150,7 @@ void TestApiClient::failureTable()
     QCOMPARE(e->message, message);
     QCOMPARE(e->code.value_or(QString()), code);
     QCOMPARE(e->code.has_value(), !code.isEmpty());
+    QCOMPARE(e->fields, fields);
 }
 
 void TestApiClient::refusedConnectionCannotReachServer()

@@ -25,6 +25,8 @@ private slots:
     void idIsOneSegment_data();
     void idIsOneSegment();
     void craftedIdNeverReachesAnotherPath();
+    void baseUrlProblem_data();
+    void baseUrlProblem();
     void resolveMediaUrl_data();
     void resolveMediaUrl();
     void paginated();
@@ -79,6 +81,38 @@ void TestApiEndpoints::craftedIdNeverReachesAnotherPath()
     QCOMPARE(h.server.requests().size(), 2);
     for (const auto &r : h.server.requests())
         QVERIFY2(r.path.startsWith("/clients/..%2F"), qPrintable(r.rawTarget));
+}
+
+// Tokens go with every request: https anywhere, plain http only to this machine.
+void TestApiEndpoints::baseUrlProblem_data()
+{
+    QTest::addColumn<QString>("baseUrl");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("https") << "https://api.dorvelta.in/api" << true;
+    QTest::newRow("https, upper case") << "HTTPS://api.dorvelta.in/api" << true;
+    QTest::newRow("local server") << "http://127.0.0.1:8787/api" << true;
+    QTest::newRow("other loopback") << "http://127.0.0.2:8787/api" << true;
+    QTest::newRow("localhost") << "http://localhost:8787/api" << true;
+    QTest::newRow("ipv6 loopback") << "http://[::1]:8787/api" << true;
+    QTest::newRow("http to a host") << "http://api.dorvelta.in/api" << false;
+    QTest::newRow("http to the LAN") << "http://192.168.1.20:8787/api" << false;
+    QTest::newRow("localhost as a prefix") << "http://localhost.example.com/api" << false;
+    QTest::newRow("loopback as a prefix") << "http://127.0.0.1.example.com/api" << false;
+    QTest::newRow("other scheme") << "ftp://127.0.0.1/api" << false;
+    QTest::newRow("no host") << "https:///api" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestApiEndpoints::baseUrlProblem()
+{
+    QFETCH(QString, baseUrl);
+    QFETCH(bool, allowed);
+    const QString problem = ApiEndpoints::baseUrlProblem(baseUrl);
+    QCOMPARE(problem.isEmpty(), allowed);
+    if (!allowed)
+        QVERIFY2(problem.contains("https://") && problem.contains(baseUrl), qPrintable(problem));
+    // The build's own default is the local server.
+    QVERIFY(ApiEndpoints::baseUrlProblem(ApiEndpoints::baseUrl()).isEmpty());
 }
 
 void TestApiEndpoints::resolveMediaUrl_data()

@@ -11,6 +11,7 @@
 
 #include <QJsonObject>
 #include <QTest>
+#include <QTimer>
 
 using testsupport::RecordedRequest;
 using testsupport::Reply;
@@ -63,12 +64,19 @@ private slots:
     void otpVerifyCarriesOldTokenAndLosesSessionOn401();
     void concurrent401sShareOneRefresh();
     void refreshAnswerWithoutRefreshTokenFails();
-    void failedRepeatOfFirstRequest_data();
-    void failedRepeatOfFirstRequest();
+    void repeatRefusedEndsSession();
+    void repeatFailsForItsOwnReasons_data();
+    void repeatFailsForItsOwnReasons();
+    void refreshRefused_data();
+    void refreshRefused();
+    void refreshUnreachable_data();
+    void refreshUnreachable();
+    void waitersShareUnreachableRefresh();
     void failedRepeatOfWaitingRequest();
     void otherStatusesNeverRefresh_data();
     void otherStatusesNeverRefresh();
     void authFree401IsPassedOn();
+    void noTokenOverPlainHttpToAnotherHost();
 };
 
 void TestAuthInterceptor::storedTokenIsSentAsBearer()
@@ -166,28 +174,157 @@ void TestAuthInterceptor::refreshAnswerWithoutRefreshTokenFails()
     QCOMPARE(h.container.read(sessionExpiredProvider), 2); // lost again: no refresh token left
 }
 
-void TestAuthInterceptor::failedRepeatOfFirstRequest_data()
+// The new token is refused as well: the session is gone.
+void TestAuthInterceptor::repeatRefusedEndsSession()
 {
-    QTest::addColumn<Reply>("repeatAnswer");
-    QTest::newRow("401 again") << Reply::error(401, "Still expired");
-    QTest::newRow("500") << Reply::error(500, "Database down");
-}
-
-void TestAuthInterceptor::failedRepeatOfFirstRequest()
-{
-    QFETCH(Reply, repeatAnswer);
     ServiceHarness h;
     h.signIn();
-    h.server.on("GET", "/first", QList<Reply>{Reply::error(401, "First expired", "TOKEN_EXPIRED"), repeatAnswer});
+    h.server.on("GET", "/first", QList<Reply>{Reply::error(401, "First expired", "TOKEN_EXPIRED"), Reply::error(401, "Still expired")});
     h.server.on("POST", "/auth/refresh", newPair());
 
     const auto e = testsupport::appExceptionOf(guarded(h.client()->get("/first")));
     QVERIFY(e);
     QCOMPARE(e->message, QString("First expired"));
     QCOMPARE(h.server.requests("GET", "/first").size(), 2);
+    QCOMPARE(h.server.requests("GET", "/first").at(1).header("Authorization").value_or(""), QByteArray("Bearer access-2"));
     QCOMPARE(h.server.requests("POST", "/auth/refresh").size(), 1); // never a second refresh
     QVERIFY(h.tokens->isEmpty());
     QCOMPARE(h.container.read(sessionExpiredProvider), 1);
+}
+
+// After a good refresh the repeat fails on its own account (a typo in a form, a conflict, a broken
+// service, a dropped line): the caller hears that failure and the session carries on.
+void TestAuthInterceptor::repeatFailsForItsOwnReasons_data()
+{
+    QTest::addColumn<Reply>("repeatAnswer");
+    QTest::addColumn<bool>("dropConnection");
+    QTest::addColumn<QString>("message");
+    const QJsonObject fields{{"gstin", "GSTIN is invalid"}};
+    const QJsonObject invalid{{"message", "Validation failed"}, {"code", "VALIDATION_ERROR"}, {"fields", fields}};
+    QTest::newRow("422") << Reply::json(422, QJsonObject{{"error", invalid}}) << false << "GSTIN is invalid";
+    QTest::newRow("409") << Reply::error(409, "This number is already used", "CONFLICT") << false
+                         << "This number is already used";
+    QTest::newRow("500") << Reply::error(500, "Database down") << false << "Database down";
+    QTest::newRow("connection dropped") << Reply::noAnswer() << true << "Could not reach the server. Check your connection.";
+}
+
+void TestAuthInterceptor::repeatFailsForItsOwnReasons()
+{
+    QFETCH(Reply, repeatAnswer);
+    QFETCH(bool, dropConnection);
+    QFETCH(QString, message);
+    ServiceHarness h;
+    h.signIn();
+    int calls = 0;
+    h.server.on("PUT", "/business", [&](const RecordedRequest &) {
+        if (++calls == 1)
+            return Reply::error(401, "Token expired", "TOKEN_EXPIRED");
+        if (dropConnection) // not from inside the handler: the server is still reading this socket
+            QTimer::singleShot(0, &h.server, [&h] { h.server.refuseConnections(); });
+        return repeatAnswer;
+    });
+    h.server.on("POST", "/auth/refresh", newPair());
+    h.server.on("GET", "/auth/me", Reply::json(200, QJsonObject{}));
+    auto client = h.client();
+
+    const auto e = testsupport::appExceptionOf(guarded(client->put("/business", QJsonObject{{"gstin", "22AAAA"}})));
+    QVERIFY(e);
+    QCOMPARE(e->message, message);
+    QCOMPARE(calls, 2);
+    QCOMPARE(h.server.requests("POST", "/auth/refresh").size(), 1);
+    QCOMPARE(h.tokens->value(accessKey), QString("access-2"));
+    QCOMPARE(h.tokens->value(refreshKey), QString("refresh-2"));
+    QCOMPARE(h.container.read(sessionExpiredProvider), 0);
+    if (!dropConnection) {
+        // The next request goes out with the new token and needs no refresh.
+        testsupport::await(guarded(client->get("/auth/me")));
+        QCOMPARE(h.server.requests("GET", "/auth/me").at(0).header("Authorization").value_or(""), QByteArray("Bearer access-2"));
+        QCOMPARE(h.server.requests("POST", "/auth/refresh").size(), 1);
+    }
+}
+
+// The service turns the refresh token down: the pair is forgotten, the caller sees its first 401.
+void TestAuthInterceptor::refreshRefused_data()
+{
+    QTest::addColumn<Reply>("refreshAnswer");
+    QTest::newRow("401") << Reply::error(401, "Refresh token expired", "TOKEN_EXPIRED");
+    QTest::newRow("403") << Reply::error(403, "Refresh token revoked");
+    QTest::newRow("400") << Reply::error(400, "Malformed refresh token");
+}
+
+void TestAuthInterceptor::refreshRefused()
+{
+    QFETCH(Reply, refreshAnswer);
+    ServiceHarness h;
+    h.signIn();
+    h.server.on("GET", "/clients", Reply::error(401, "Token expired", "TOKEN_EXPIRED"));
+    h.server.on("POST", "/auth/refresh", refreshAnswer);
+
+    const auto e = testsupport::appExceptionOf(guarded(h.client()->get("/clients")));
+    QVERIFY(e);
+    QCOMPARE(e->message, QString("Token expired"));
+    QCOMPARE(h.server.requests("GET", "/clients").size(), 1); // not repeated
+    QVERIFY(h.tokens->isEmpty());
+    QCOMPARE(h.container.read(sessionExpiredProvider), 1);
+}
+
+// The refresh gets no verdict (the network is gone, the service is down): the pair stays for the
+// next attempt and the caller sees why, not an expired session.
+void TestAuthInterceptor::refreshUnreachable_data()
+{
+    QTest::addColumn<bool>("networkGone");
+    QTest::addColumn<Reply>("refreshAnswer");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("cannot connect") << true << newPair() << "Could not reach the server. Check your connection.";
+    QTest::newRow("503") << false << Reply::error(503, "Down for maintenance") << "Down for maintenance";
+}
+
+void TestAuthInterceptor::refreshUnreachable()
+{
+    QFETCH(bool, networkGone);
+    QFETCH(Reply, refreshAnswer);
+    QFETCH(QString, message);
+    ServiceHarness h;
+    h.signIn();
+    h.server.on("GET", "/clients", [&](const RecordedRequest &) {
+        // The 401 still arrives on this connection; the refresh's new one is refused.
+        if (networkGone)
+            h.server.stopListening();
+        return Reply::error(401, "Token expired", "TOKEN_EXPIRED");
+    });
+    h.server.on("POST", "/auth/refresh", refreshAnswer);
+
+    const auto e = testsupport::appExceptionOf(guarded(h.client()->get("/clients")));
+    QVERIFY(e);
+    QCOMPARE(e->message, message);
+    QCOMPARE(h.server.requests("GET", "/clients").size(), 1);
+    QCOMPARE(h.server.requests("POST", "/auth/refresh").size(), networkGone ? 0 : 1);
+    QCOMPARE(h.tokens->value(accessKey), QString("access-1"));
+    QCOMPARE(h.tokens->value(refreshKey), QString("refresh-1"));
+    QCOMPARE(h.container.read(sessionExpiredProvider), 0);
+}
+
+void TestAuthInterceptor::waitersShareUnreachableRefresh()
+{
+    ServiceHarness h;
+    h.signIn();
+    h.server.on("GET", "/first", Reply::error(401, "First expired"));
+    h.server.on("GET", "/second", Reply::error(401, "Second expired").after(50));
+    h.server.on("POST", "/auth/refresh", Reply::error(503, "Down for maintenance").after(300));
+    auto client = h.client();
+
+    Outcome first, second;
+    auto t1 = run(client->get("/first"), first);
+    QTRY_COMPARE(h.server.requests("POST", "/auth/refresh").size(), 1);
+    auto t2 = run(client->get("/second"), second);
+    QTRY_VERIFY(first.done && second.done);
+
+    QCOMPARE(errorMessage(first.failure), QString("Down for maintenance"));
+    QCOMPARE(errorMessage(second.failure), QString("Down for maintenance"));
+    QCOMPARE(h.server.requests("POST", "/auth/refresh").size(), 1);
+    QCOMPARE(h.server.requests("GET", "/second").size(), 1);
+    QCOMPARE(h.tokens->size(), 2);
+    QCOMPARE(h.container.read(sessionExpiredProvider), 0);
 }
 
 void TestAuthInterceptor::failedRepeatOfWaitingRequest()
@@ -206,7 +343,7 @@ void TestAuthInterceptor::failedRepeatOfWaitingRequest()
     QTRY_VERIFY(first.done && second.done);
 
     QVERIFY(first.response);
-    QCOMPARE(errorMessage(second.failure), QString("Second expired"));
+    QCOMPARE(errorMessage(second.failure), QString("Forbidden")); // its repeat's own answer
     QCOMPARE(h.server.requests("GET", "/second").size(), 2);
     QCOMPARE(h.server.requests("POST", "/auth/refresh").size(), 1);
     QCOMPARE(h.tokens->value(accessKey), QString("access-2")); // the tokens stay
@@ -247,6 +384,25 @@ void TestAuthInterceptor::authFree401IsPassedOn()
     QCOMPARE(h.server.requests("POST", "/auth/refresh").size(), 0);
     QCOMPARE(h.tokens->size(), 2);
     QCOMPARE(h.container.read(sessionExpiredProvider), 0);
+}
+
+// A client set to a plain-http address of another machine never sends the stored token; the request
+// fails before anything leaves with the reason.
+void TestAuthInterceptor::noTokenOverPlainHttpToAnotherHost()
+{
+    ServiceHarness h(std::chrono::milliseconds(300));
+    ApiClientOptions options = h.container.read(apiClientOptionsProvider);
+    options.baseUrl = QStringLiteral("http://192.0.2.10/api"); // a documentation address: nobody there
+    h.container.set(apiClientOptionsProvider, options);
+    h.signIn();
+    try {
+        testsupport::await(h.client()->get("/auth/me"));
+        QFAIL("the request went out");
+    } catch (const ApiError &e) {
+        QCOMPARE(e.message, ApiEndpoints::baseUrlProblem(options.baseUrl));
+        QVERIFY(!headerValue(e.request.headers, "Authorization"));
+    }
+    QCOMPARE(h.tokens->size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestAuthInterceptor)

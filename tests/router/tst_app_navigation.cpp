@@ -5,6 +5,11 @@
 #include "app_shell/router_provider.h"
 #include "features/auth/presentation/auth_controller.h"
 #include "main.h"
+#include "core/network/api_endpoints.h"
+#include "core/utils/app_snack.h"
+#include "core/widgets/app_dialog.h"
+#include "core/widgets/app_text_field.h"
+#include "core/widgets/search_picker.h"
 #include "core/state/provider_container.h"
 #include "support/test_data.h"
 #include "support/await.h"
@@ -12,8 +17,13 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDialog>
+#include <QLabel>
+#include <QShortcut>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -27,6 +37,28 @@ const QJsonObject business = testsupport::record(QStringLiteral("business"));
 Reply meAnswer() { return Reply::json(200, QJsonObject{{"user", user}, {"business", business}}); }
 
 AuthStatus statusOf(ServiceHarness &h) { return h.container.read(authControllerProvider).status; }
+
+SearchPicker<QString> clientPicker()
+{
+    return {.title = QStringLiteral("Select client"), .items = {QStringLiteral("Acme Interiors"), QStringLiteral("Zen Studio")},
+            .labelOf = [](const QString &name) { return name; }, .addLabel = QStringLiteral("Add new client")};
+}
+
+AppDialog::Confirm deleteQuestion() { return {.title = QStringLiteral("Delete client?"), .message = QStringLiteral("This cannot be undone.")}; }
+
+// `closedEmpty`: whether the sheet closed without a choice.
+QCoro::Task<> pickOn(QWidget *page, std::optional<bool> &closedEmpty)
+{
+    const std::optional<QString> chosen = co_await showSearchPicker(page, clientPicker());
+    closedEmpty = !chosen.has_value();
+}
+
+// `closedEmpty`: whether the dialog closed without a yes.
+QCoro::Task<> confirmOn(QWidget *page, std::optional<bool> &closedEmpty)
+{
+    const bool yes = co_await AppDialog::confirm(page, deleteQuestion());
+    closedEmpty = !yes;
+}
 } // namespace
 
 class TestAppNavigation : public QObject {
@@ -146,6 +178,155 @@ private slots:
         router.go(QStringLiteral("/settings"));
         QCOMPARE(router.location(), QStringLiteral("/onboarding"));
     }
+    // The access token has run out while the user fills in the profile setup. A refused save after
+    // a good refresh is an ordinary failed save; a refused refresh ends the session, and the gate
+    // takes the user off a page that cannot work without a business.
+    void expiredTokenOnSetup_data()
+    {
+        QTest::addColumn<Reply>("refresh");
+        QTest::addColumn<QString>("landing");
+        QTest::addColumn<QString>("notice");
+        const Reply newPair = Reply::json(200, QJsonObject{{"access_token", "access-2"}, {"refresh_token", "refresh-2"}});
+        QTest::newRow("save refused after refresh") << newPair << "/setup" << "GSTIN must be 15 characters";
+        // The save's own failure is the last word: the service's text for the first 401.
+        QTest::newRow("refresh refused") << Reply::error(401, "Refresh token expired") << "/onboarding" << "Token expired";
+    }
+    void expiredTokenOnSetup()
+    {
+        QFETCH(Reply, refresh);
+        QFETCH(QString, landing);
+        QFETCH(QString, notice);
+        ServiceHarness h;
+        // The screens find their services through the current container.
+        state::ProviderContainer::setCurrent(&h.container);
+        const auto unset = qScopeGuard([] { state::ProviderContainer::setCurrent(nullptr); });
+        h.signIn();
+        h.server.on("GET", "/auth/me", meAnswer());
+        h.server.on("PUT", "/business", QList<Reply>{Reply::error(401, "Token expired", "TOKEN_EXPIRED"),
+                                                     Reply::error(422, "GSTIN must be 15 characters", "VALIDATION_ERROR")});
+        h.server.on("POST", "/auth/refresh", refresh);
+        DorveltaApp app(&h.container);
+        app.resize(420, 760);
+        app.show();
+        Router &router = appRouter(&h.container);
+        QTRY_COMPARE(router.location(), QStringLiteral("/dashboard"));
+        router.go(QStringLiteral("/setup"));
+        QWidget *setup = router.currentPage();
+        QCOMPARE(setup->objectName(), QStringLiteral("profileSetupScreen"));
+        QTest::keyClicks(setup->findChild<AppTextField *>(QStringLiteral("gstinField"))->lineEdit(), QStringLiteral("27AAB"));
+        QTest::mouseClick(setup->findChild<QWidget *>(QStringLiteral("saveButton")), Qt::LeftButton);
+
+        QTRY_COMPARE(AppSnack::currentMessage(&app), notice);
+        QTRY_COMPARE(router.location(), landing);
+        QCOMPARE(statusOf(h) == AuthStatus::authenticated, landing == QStringLiteral("/setup"));
+        QCOMPARE(h.server.requests("POST", "/auth/refresh").size(), 1);
+    }
+
+    // "/setup" is for a signed-in user, "/otp-verify" for a code that was asked for.
+    void signedOutGate_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("landing");
+        QTest::newRow("setup") << "/setup" << "/onboarding";
+        QTest::newRow("code entry without a code") << "/otp-verify" << "/login";
+    }
+    void signedOutGate()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, landing);
+        ServiceHarness h;
+        DorveltaApp app(&h.container);
+        Router &router = appRouter(&h.container);
+        QTRY_COMPARE(router.location(), QStringLiteral("/onboarding"));
+        router.push(location);
+        QCOMPARE(router.location(), landing);
+    }
+
+    // A sheet or dialog over a page keeps the keyboard: Tab never reaches the page beneath, and
+    // Escape or the back keys close the overlay, not the page.
+    void overlayKeepsKeyboard_data()
+    {
+        QTest::addColumn<bool>("dialog");
+        QTest::addColumn<QKeyCombination>("keys");
+        const QKeyCombination escape(Qt::NoModifier, Qt::Key_Escape);
+        const QKeyCombination back(Qt::AltModifier, Qt::Key_Left);
+        QTest::newRow("picker, Escape") << false << escape;
+        QTest::newRow("picker, back") << false << back;
+        QTest::newRow("dialog, Escape") << true << escape;
+        QTest::newRow("dialog, back") << true << back;
+    }
+    void overlayKeepsKeyboard()
+    {
+        QFETCH(bool, dialog);
+        QFETCH(QKeyCombination, keys);
+        ServiceHarness h;
+        h.signIn();
+        h.server.on("GET", "/auth/me", meAnswer());
+        DorveltaApp app(&h.container);
+        app.resize(420, 760);
+        app.show();
+        QApplication::setActiveWindow(&app);
+        QVERIFY(QTest::qWaitForWindowActive(&app));
+        Router &router = appRouter(&h.container);
+        QTRY_COMPARE(router.location(), QStringLiteral("/dashboard"));
+        router.push(QStringLiteral("/clients/new"));
+        QWidget *page = router.currentPage();
+
+        // Whatever is asked, the answer is "nothing".
+        std::optional<bool> closedEmpty;
+        QCoro::Task<> asking = dialog ? confirmOn(page, closedEmpty) : pickOn(page, closedEmpty);
+        QWidget *overlay = nullptr;
+        if (dialog) {
+            QTRY_VERIFY((overlay = page->findChild<QDialog *>(QStringLiteral("confirmDialog"))));
+            QVERIFY(QTest::qWaitForWindowActive(overlay));
+        } else {
+            QTRY_VERIFY((overlay = app.findChild<SearchPickerSheet *>()));
+        }
+        const auto inside = [overlay] {
+            QWidget *f = QApplication::focusWidget();
+            return f && (f == overlay || overlay->isAncestorOf(f));
+        };
+        QTRY_VERIFY(inside());
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), i < 6 ? Qt::Key_Tab : Qt::Key_Backtab);
+            QVERIFY2(inside(), qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "none"));
+        }
+
+        QTest::keyClick(QApplication::focusWidget(), keys.key(), keys.keyboardModifiers());
+        QTRY_VERIFY(closedEmpty.has_value());
+        QVERIFY(*closedEmpty);
+        QCOMPARE(router.location(), QStringLiteral("/clients/new"));
+        // With the overlay gone the back keys reach the page again.
+        QApplication::setActiveWindow(&app);
+        QVERIFY(QTest::qWaitForWindowActive(&app));
+        QTest::keyClick(&app, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(router.location(), QStringLiteral("/dashboard"));
+    }
+
+    // An address that would carry the tokens unencrypted to another machine stops the app before
+    // anything is sent, and the window says why.
+    void insecureAddressStopsStart()
+    {
+        ServiceHarness h;
+        h.signIn();
+        h.server.on("GET", "/auth/me", meAnswer());
+        ApiClientOptions options = h.container.read(apiClientOptionsProvider);
+        options.baseUrl = QStringLiteral("http://api.dorvelta.example/api");
+        h.container.set(apiClientOptionsProvider, options);
+        DorveltaApp app(&h.container);
+        app.resize(420, 760);
+        app.show();
+        QWidget *face = app.pages()->currentWidget();
+        QVERIFY(face);
+        QCOMPARE(face->objectName(), QStringLiteral("startupError"));
+        QCOMPARE(face->findChild<QLabel *>(QStringLiteral("startupErrorText"))->text(), ApiEndpoints::baseUrlProblem(options.baseUrl));
+        QCOMPARE(app.pages()->count(), 1);
+        // No router, so no session controller: the stored session is not even restored.
+        QVERIFY(!h.container.exists(routerProvider));
+        QVERIFY(!h.container.exists(authControllerProvider));
+        QVERIFY(!app.findChild<QShortcut *>());
+    }
+
     // The app runs in US English whatever locale the machine (here: the test) set before it.
     void startsInUsEnglish_data()
     {

@@ -176,6 +176,29 @@ private slots:
         QCOMPARE(f.router.location(), QStringLiteral("/settings"));
     }
 
+    void focusedItemOpensOnKey_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << true;
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << true;
+        QTest::newRow("Space") << int(Qt::Key_Space) << true;
+        QTest::newRow("a letter") << int(Qt::Key_A) << false;
+    }
+    // A keyboard user who tabbed onto an item opens its area with Enter or Space.
+    void focusedItemOpensOnKey()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, opens);
+        Fixture f(1200, 800, QStringLiteral("/dashboard"));
+        QVERIFY(QTest::qWaitForWindowActive(&f.host));
+        NavItem *item = f.bar()->item(3);
+        item->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(item->hasFocus());
+        QTest::keyClick(item, Qt::Key(key));
+        QTRY_COMPARE(f.router.location(), opens ? QStringLiteral("/services") : QStringLiteral("/dashboard"));
+    }
+
     // A full-window page pushed over the shell (a builder, a client form) is not swept away by the
     // area keys: they work again once it is closed.
     void ctrlDigitIdleOverFullWindowPage()

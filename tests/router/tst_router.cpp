@@ -7,6 +7,7 @@
 #include "core/state/provider_container.h"
 #include "support/await.h"
 
+#include <QLabel>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -20,7 +21,8 @@ struct Fixture {
     bool current = (state::ProviderContainer::setCurrent(&container), true);
     AuthStatus status = AuthStatus::checking;
     QStackedWidget host;
-    Router router{appRoutes(), appShellRoute(), [this](const QString &path) { return appRedirect(status, path); }};
+    Router router{appRoutes(), appShellRoute(),
+                  [this](const QString &path, const QVariant &payload) { return appRedirect(status, path, payload); }};
     Fixture()
     {
         host.resize(420, 720);
@@ -29,8 +31,9 @@ struct Fixture {
     }
     QString pageTitle() const
     {
+        // A stand-in names its screen; a real screen is known by its object name.
         auto *p = qobject_cast<PlaceholderScreen *>(router.currentPage());
-        return p ? p->title() : QString();
+        return p ? p->title() : router.currentPage() ? router.currentPage()->objectName() : QString();
     }
 };
 } // namespace
@@ -56,8 +59,7 @@ private slots:
         QTest::newRow("out: /settings") << out << "/settings" << "/onboarding";
         QTest::newRow("out: /login") << out << "/login" << "";
         QTest::newRow("out: /onboarding") << out << "/onboarding" << "";
-        QTest::newRow("out: /otp-verify") << out << "/otp-verify" << "";
-        QTest::newRow("out: /setup") << out << "/setup" << "";
+        QTest::newRow("out: /setup needs a business") << out << "/setup" << "/onboarding";
         QTest::newRow("out: /forgot-password") << out << "/forgot-password" << "";
         QTest::newRow("out: /forgot-password/sent") << out << "/forgot-password/sent" << "";
         QTest::newRow("out: /forgot-passwordx") << out << "/forgot-passwordx" << "";
@@ -67,7 +69,6 @@ private slots:
         QTest::newRow("in: /login") << in << "/login" << "/dashboard";
         QTest::newRow("in: /onboarding") << in << "/onboarding" << "/dashboard";
         QTest::newRow("in: /setup") << in << "/setup" << "";
-        QTest::newRow("in: /otp-verify") << in << "/otp-verify" << "";
         QTest::newRow("in: /forgot-password") << in << "/forgot-password" << "";
         QTest::newRow("in: /dashboard") << in << "/dashboard" << "";
         QTest::newRow("in: /quotations/q1/pdf") << in << "/quotations/q1/pdf" << "";
@@ -81,6 +82,44 @@ private slots:
         QCOMPARE(appRedirect(status, path).value_or(QString()), expected);
     }
 
+    // The code screen arrives as the payload; without it there is no code to enter.
+    void otpVerifyNeedsCodeScreen_data()
+    {
+        QTest::addColumn<AuthStatus>("status");
+        QTest::addColumn<bool>("withScreen");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("out, with screen") << AuthStatus::unauthenticated << true << "";
+        QTest::newRow("out, without") << AuthStatus::unauthenticated << false << "/login";
+        QTest::newRow("in, with screen") << AuthStatus::authenticated << true << "";
+        QTest::newRow("in, without") << AuthStatus::authenticated << false << "/login";
+        QTest::newRow("checking, without") << AuthStatus::checking << false << "";
+    }
+    void otpVerifyNeedsCodeScreen()
+    {
+        QFETCH(AuthStatus, status);
+        QFETCH(bool, withScreen);
+        QFETCH(QString, expected);
+        QWidget screen;
+        const QVariant payload = withScreen ? QVariant::fromValue<QWidget *>(&screen) : QVariant();
+        QCOMPARE(appRedirect(status, QStringLiteral("/otp-verify"), payload).value_or(QString()), expected);
+    }
+
+    // The gate runs again on every change of the session, with the payload the page was opened with.
+    void gateRerunKeepsPayload()
+    {
+        Fixture f;
+        f.status = AuthStatus::unauthenticated;
+        f.router.go(QStringLiteral("/login"));
+        auto *code = new QLabel(QStringLiteral("code screen"));
+        f.router.push(QStringLiteral("/otp-verify"), QVariant::fromValue<QWidget *>(code));
+        RouterRefresh refresh;
+        f.router.setRefreshListenable(&refresh);
+        refresh.notifyListeners();
+        QTest::qWait(20);
+        QCOMPARE(f.router.location(), QStringLiteral("/otp-verify"));
+        QCOMPARE(f.router.currentPage(), code);
+    }
+
     // Literal segments come before `:id`, so "new" never reaches a detail screen.
     void matching_data()
     {
@@ -89,15 +128,15 @@ private slots:
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("title");
         QTest::newRow("new quotation") << "/quotations/new" << "/quotations/new" << "" << "New quotation";
-        QTest::newRow("quotation") << "/quotations/q-12" << "/quotations/:id" << "q-12" << "Quotation q-12";
+        QTest::newRow("quotation") << "/quotations/q-12" << "/quotations/:id" << "q-12" << "quotationDetailScreen";
         QTest::newRow("quotation pdf") << "/quotations/new/pdf" << "/quotations/:id/pdf" << "new" << "Quotation new PDF";
         QTest::newRow("quotation edit") << "/quotations/q-12/edit" << "/quotations/:id/edit" << "q-12" << "Edit quotation q-12";
         QTest::newRow("new invoice") << "/invoices/new" << "/invoices/new" << "" << "New invoice";
-        QTest::newRow("invoice") << "/invoices/i-3" << "/invoices/:id" << "i-3" << "Invoice i-3";
-        QTest::newRow("new client") << "/clients/new" << "/clients/new" << "" << "New client";
-        QTest::newRow("client") << "/clients/c-9" << "/clients/:id" << "c-9" << "Client c-9";
-        QTest::newRow("query is not part of the path") << "/clients/c-9?tab=notes" << "/clients/:id" << "c-9" << "Client c-9";
-        QTest::newRow("tax rates") << "/tax-rates" << "/tax-rates" << "" << "Tax rates";
+        QTest::newRow("invoice") << "/invoices/i-3" << "/invoices/:id" << "i-3" << "invoiceDetailScreen";
+        QTest::newRow("new client") << "/clients/new" << "/clients/new" << "" << "addClientScreen";
+        QTest::newRow("client") << "/clients/c-9" << "/clients/:id" << "c-9" << "clientDetailScreen";
+        QTest::newRow("query is not part of the path") << "/clients/c-9?tab=notes" << "/clients/:id" << "c-9" << "clientDetailScreen";
+        QTest::newRow("tax rates") << "/tax-rates" << "/tax-rates" << "" << "taxRatesScreen";
     }
     void matching()
     {
@@ -306,8 +345,9 @@ private slots:
         f.router.push(QStringLiteral("/otp-verify"), QVariant::fromValue<QWidget *>(code));
         QCOMPARE(f.router.currentPage(), code);
         QCOMPARE(f.host.currentWidget(), code);
+        // Without one there is no code to enter: the user asks for one.
         f.router.push(QStringLiteral("/otp-verify"));
-        QCOMPARE(f.pageTitle(), QStringLiteral("Verify code"));
+        QCOMPARE(f.router.location(), QStringLiteral("/login"));
     }
 
     // A push to a private location while signed out lands on the redirect target instead.

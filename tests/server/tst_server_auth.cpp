@@ -308,13 +308,39 @@ private slots:
         const int mailsBefore = s().mailCount(QStringLiteral("known@example.in"));
         const Reply known = s().post(QStringLiteral("/api/auth/forgot-password"), {{QStringLiteral("email"), QStringLiteral("known@example.in")}});
         const Reply unknown = s().post(QStringLiteral("/api/auth/forgot-password"), {{QStringLiteral("email"), QStringLiteral("ghost@example.in")}});
-        const Reply empty = s().post(QStringLiteral("/api/auth/forgot-password"), {{QStringLiteral("email"), QString()}});
         QCOMPARE(known.status, 200);
         QCOMPARE(unknown.status, known.status);
         QCOMPARE(unknown.body, known.body);
-        QCOMPARE(empty.body, known.body);
         QCOMPARE(s().mailCount(QStringLiteral("known@example.in")), mailsBefore + 1);
         QCOMPARE(s().mailCount(QStringLiteral("ghost@example.in")), 0);
+    }
+
+    void forgotPasswordRefusesWhatIsNoAddress_data()
+    {
+        QTest::addColumn<QJsonValue>("email");
+        QTest::addColumn<QString>("message");
+        const QString required = QStringLiteral("Email is required.");
+        const QString invalid = QStringLiteral("Enter a valid email address.");
+        QTest::newRow("empty") << QJsonValue(QString()) << required;
+        QTest::newRow("blanks only") << QJsonValue(QStringLiteral("   ")) << required;
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << required;
+        QTest::newRow("no at-sign") << QJsonValue(QStringLiteral("asha.example.in")) << invalid;
+        QTest::newRow("no dot after the at-sign") << QJsonValue(QStringLiteral("asha@example")) << invalid;
+        QTest::newRow("blank inside") << QJsonValue(QStringLiteral("asha rao@example.in")) << invalid;
+    }
+    void forgotPasswordRefusesWhatIsNoAddress()
+    {
+        QFETCH(QJsonValue, email);
+        QFETCH(QString, message);
+        QJsonObject body;
+        if (!email.isUndefined())
+            body.insert(QStringLiteral("email"), email);
+        const Reply reply = s().post(QStringLiteral("/api/auth/forgot-password"), body);
+        QCOMPARE(reply.status, 422);
+        QCOMPARE(reply.errorCode(), QStringLiteral("VALIDATION_ERROR"));
+        QCOMPARE(reply.errorMessage(), message);
+        const QJsonObject fields = reply.json().value(QStringLiteral("error")).toObject().value(QStringLiteral("fields")).toObject();
+        QCOMPARE(fields.value(QStringLiteral("email")).toString(), message);
     }
 };
 

@@ -2,6 +2,9 @@
 
 #include "server_test_kit.h"
 
+#include "storage/database.h"
+
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace testkit;
@@ -88,6 +91,57 @@ private slots:
         QCOMPARE(april.value(QStringLiteral("invoices_overdue_count")).toInt(), 4);
         m_server.advance(-20 * 86400);
         m_account = m_server.logIn(m_account.email);
+    }
+
+    void sumsAreExactOverManyOddAmounts()
+    {
+        // A business of its own, so that only these amounts are summed.
+        const Account account = m_server.signUp(QStringLiteral("odd-amounts@example.in"));
+        const QString client = m_server.createClient(account, QStringLiteral("Odd Amounts Ltd"));
+        qint64 outstandingPaise = 0;
+        qint64 paidPaise = 0;
+        quint32 seed = 20240315;
+        const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+        for (int i = 0; i < 80; ++i) {
+            // Prices with one or two decimals and odd tax rates: the stored totals are whole
+            // paise, but adding them as doubles drifts after a few dozen.
+            const double price = double(next() % 10000000) / 100 + 0.01;
+            const double quantity = 1 + next() % 7;
+            const QJsonArray items{line(QStringLiteral("Work"), quantity, price, 18),
+                                   line(QStringLiteral("Parts"), 1, double(next() % 100000) / 10 + 0.07, 5)};
+            const QJsonObject created = m_server.createDocument(account, QStringLiteral("invoices"), client, items);
+            const QString id = created.value(QStringLiteral("id")).toString();
+            QVERIFY(!id.isEmpty());
+            QCOMPARE(m_server.post(QStringLiteral("/api/invoices/%1/send").arg(id), account.accessToken).status, 200);
+            const qint64 totalPaise = qRound64(created.value(QStringLiteral("total")).toDouble() * 100);
+            const qint64 payment = i % 3 == 0 ? 1 + qint64(next() % quint32(totalPaise - 1)) : 0;
+            if (payment > 0) {
+                const Reply paid = m_server.post(QStringLiteral("/api/invoices/%1/payments").arg(id),
+                                                 {{QStringLiteral("amount"), double(payment) / 100},
+                                                  {QStringLiteral("paid_at"), QStringLiteral("2024-03-10")}},
+                                                 account.accessToken);
+                QVERIFY2(paid.status == 201, paid.body.constData());
+            }
+            outstandingPaise += totalPaise - payment;
+            paidPaise += payment;
+        }
+
+        const Reply reply = m_server.get(QStringLiteral("/api/dashboard/stats"), account.accessToken);
+        QCOMPARE(reply.status, 200);
+        // The body's own digits: no long float tails.
+        static const QRegularExpression longTail(QStringLiteral(R"re("(this_month|outstanding_total)":-?\d+\.\d{3,})re"));
+        QVERIFY2(!longTail.match(QString::fromUtf8(reply.body)).hasMatch(), reply.body.constData());
+        const QJsonObject stats = reply.json();
+        QCOMPARE(qRound64(stats.value(QStringLiteral("outstanding_total")).toDouble() * 100), outstandingPaise);
+        QCOMPARE(stats.value(QStringLiteral("outstanding_total")).toDouble(), double(outstandingPaise) / 100);
+        QCOMPARE(stats.value(QStringLiteral("this_month")).toDouble(), double(paidPaise) / 100);
+
+        // And the same against the stored rows themselves.
+        const auto stored = m_server.db().selectOne(
+            QStringLiteral("SELECT SUM(CAST(ROUND((total - amount_paid) * 100) AS INTEGER)) AS paise FROM invoices "
+                           "WHERE business_id = ? AND status IN ('unpaid', 'partial')"),
+            {account.businessId});
+        QCOMPARE(stored->integer(QStringLiteral("paise")), outstandingPaise);
     }
 
     void recentActivity()

@@ -139,6 +139,7 @@ private slots:
         QTest::addColumn<bool>("valid");
         QTest::newRow("valid") << "22AAAAA0000A1ZC" << true;
         QTest::newRow("valid, check digit") << "29AAGCB7383J1Z4" << true;
+        QTest::newRow("the example the app shows") << "27AABCU9603R1ZN" << true;
         QTest::newRow("placeholder with a made-up check character") << "22AAAAA0000A1Z5" << false;
         QTest::newRow("one character changed") << "22AAAAA0001A1ZC" << false;
         QTest::newRow("too short") << "22AAAAA0000A1Z" << false;

@@ -17,6 +17,8 @@
 
 #include <csignal>
 
+#include <sys/prctl.h>
+
 namespace testsupport {
 
 LiveServer::~LiveServer()
@@ -36,6 +38,9 @@ bool LiveServer::start(const QStringList &extraArgs)
     QStringList args{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
                      QStringLiteral("--data-dir"), m_dir.path()};
     args += extraArgs;
+    // A test that dies (a crash, a time-out kill) must not leave its server running: the child is
+    // told to end with its parent.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process.start(QStringLiteral(DORVELTA_SERVER_BINARY), args);
     if (!m_process.waitForStarted(10000))
         return false;
@@ -93,26 +98,36 @@ LiveServer::Reply LiveServer::call(const QByteArray &method, const QString &path
 }
 
 namespace {
+// A sign-in (`business` empty) or a sign-up.
 QJsonDocument codeRequest(const QString &email, const QString &business, const QString &owner)
 {
     QJsonObject o;
     o.insert(QStringLiteral("email"), email);
-    o.insert(QStringLiteral("purpose"), QStringLiteral("signup"));
-    o.insert(QStringLiteral("business_name"), business);
-    o.insert(QStringLiteral("owner_name"), owner);
+    o.insert(QStringLiteral("purpose"), business.isEmpty() ? QStringLiteral("login") : QStringLiteral("signup"));
+    if (!business.isEmpty()) {
+        o.insert(QStringLiteral("business_name"), business);
+        o.insert(QStringLiteral("owner_name"), owner);
+    }
     return QJsonDocument(o);
 }
-QJsonDocument codeVerify(const QString &email, const QString &code)
+QJsonDocument codeVerify(const QString &email, const QString &code, const QString &purpose)
 {
     QJsonObject o;
     o.insert(QStringLiteral("email"), email);
     o.insert(QStringLiteral("code"), code);
-    o.insert(QStringLiteral("purpose"), QStringLiteral("signup"));
+    o.insert(QStringLiteral("purpose"), purpose);
     return QJsonDocument(o);
 }
 } // namespace
 
 QMap<QString, QString> LiveServer::signUp(const QString &email, const QString &businessName, const QString &ownerName)
+{
+    return codeSignIn(email, businessName, ownerName);
+}
+
+QMap<QString, QString> LiveServer::logIn(const QString &email) { return codeSignIn(email, QString(), QString()); }
+
+QMap<QString, QString> LiveServer::codeSignIn(const QString &email, const QString &businessName, const QString &ownerName)
 {
     const int before = int(mails().size());
     if (call("POST", QStringLiteral("/auth/otp/request"), codeRequest(email, businessName, ownerName)).status != 200)
@@ -124,7 +139,8 @@ QMap<QString, QString> LiveServer::signUp(const QString &email, const QString &b
         QTest::qWait(20);
     if (code.isEmpty())
         return {};
-    const Reply verified = call("POST", QStringLiteral("/auth/otp/verify"), codeVerify(email, code));
+    const QString purpose = businessName.isEmpty() ? QStringLiteral("login") : QStringLiteral("signup");
+    const Reply verified = call("POST", QStringLiteral("/auth/otp/verify"), codeVerify(email, code, purpose));
     if (verified.status != 200)
         return {};
     const QJsonObject o = verified.object();
@@ -150,9 +166,12 @@ SignedInApp::~SignedInApp()
     state::ProviderContainer::setCurrent(nullptr);
 }
 
-bool SignedInApp::signUp(const QString &email)
+bool SignedInApp::signUp(const QString &email) { return _signIn(server.signUp(email)); }
+
+bool SignedInApp::logIn(const QString &email) { return _signIn(server.logIn(email)); }
+
+bool SignedInApp::_signIn(const QMap<QString, QString> &issued)
 {
-    const auto issued = server.signUp(email);
     if (issued.isEmpty())
         return false;
     for (auto it = issued.begin(); it != issued.end(); ++it)

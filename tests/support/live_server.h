@@ -52,8 +52,12 @@ public:
     // "access_token", "refresh_token". Empty when any step failed.
     QMap<QString, QString> signUp(const QString &email, const QString &businessName = QStringLiteral("Rao Interiors"),
                                   const QString &ownerName = QStringLiteral("Anil Rao"));
+    // Signs an existing account in by code (purpose "login"), as signUp does for a new one.
+    QMap<QString, QString> logIn(const QString &email);
 
 private:
+    QMap<QString, QString> codeSignIn(const QString &email, const QString &businessName, const QString &ownerName);
+
     QTemporaryDir m_dir;
     QProcess m_process;
     QString m_apiBase;
@@ -73,7 +77,12 @@ struct SignedInApp {
     // Signs up `email` and waits until the session controller reports a signed-in user with a
     // business. False when sign-up or the session restore failed.
     bool signUp(const QString &email = QStringLiteral("anil@rao.in"));
+    // The same for an account that exists already (such as the demo account of "--seed-demo").
+    bool logIn(const QString &email);
     QString accessToken() const { return tokens->value(QStringLiteral("access_token")); }
+
+private:
+    bool _signIn(const QMap<QString, QString> &issued);
 };
 
 } // namespace testsupport

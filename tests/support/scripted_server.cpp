@@ -145,6 +145,12 @@ void ScriptedServer::refuseConnections()
         socket->abort();
 }
 
+void ScriptedServer::stopListening()
+{
+    if (_server)
+        _server->close();
+}
+
 QList<RecordedRequest> ScriptedServer::requests(const QByteArray &method, const QString &path) const
 {
     QList<RecordedRequest> out;

@@ -86,6 +86,9 @@ public:
 
     // Closes the listener and every open connection: new connections to the port are refused.
     void refuseConnections();
+    // Closes the listener only: connections open now (and an answer being written) carry on, new
+    // ones are refused. Safe to call from a handler.
+    void stopListening();
 
     const QList<RecordedRequest> &requests() const { return _requests; }
     QList<RecordedRequest> requests(const QByteArray &method, const QString &path) const;

@@ -121,12 +121,15 @@ private slots:
         QTest::newRow("escape") << "escape";
         QTest::newRow("tap outside") << "outside";
         QTest::newRow("window closes") << "destroyed";
+        QTest::newRow("its screen goes") << "screen";
     }
     void closingGivesNothing()
     {
         QFETCH(QString, how);
         bool added = false;
-        auto task = showSearchPicker<Client>(_window, {.title = QStringLiteral("Select client"), .items = clients,
+        // The sheet covers the window; the screen that opened it is one page inside.
+        auto *screen = new QWidget(_window);
+        auto task = showSearchPicker<Client>(screen, {.title = QStringLiteral("Select client"), .items = clients,
                                                        .labelOf = [](const Client &c) { return c.name; },
                                                        .onAddNew = [&added] { added = true; }});
         auto *sheet = _window->findChild<SearchPickerSheet *>();
@@ -137,11 +140,14 @@ private slots:
             QTest::keyClick(sheet, Qt::Key_Escape);
         else if (how == QLatin1String("outside"))
             QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(10, 10));
+        else if (how == QLatin1String("screen"))
+            delete screen;
         else
             delete sheet;
         QVERIFY(!testsupport::await(std::move(task), 1000));
         QTest::qWait(10);
         QVERIFY(!added);
+        QVERIFY(!_window->findChild<SearchPickerSheet *>());
     }
 
     // The add-new entry gives no item, and its action runs only after the caller has that answer.

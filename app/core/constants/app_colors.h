@@ -31,6 +31,10 @@ inline const QColor sheet{0xF8, 0xF9, 0xFF};
 // Accents of the icon tiles on profile and settings cards.
 inline const QColor tileTeal{0x00, 0x84, 0xB4};
 inline const QColor tileIndigo{0x63, 0x66, 0xF1};
+// The last of the client cards' accents (the others are roles above).
+inline const QColor tileViolet{0x7C, 0x3A, 0xED};
+// Dark start of the "New Invoice" card's green gradient (it ends in `success`).
+inline const QColor deepGreen{0x06, 0x5F, 0x46};
 
 // Quiet surfaces: the mode switch's track, hovered rows, the drag handles of sheets, a hovered
 // field border, a pressed light control.
@@ -50,6 +54,8 @@ inline const QColor chipSky{0xE8, 0xF5, 0xFF};
 inline const QColor chipLavender{0xEE, 0xF0, 0xFF};
 inline const QColor chipMint{0xE8, 0xF8, 0xF0};
 inline const QColor chipRed{0xFD, 0xEB, 0xEB};
+// The rate card's accent in the new-document sheet.
+inline const QColor violet{0x7C, 0x3A, 0xED};
 
 // `c` at the given opacity (0..1).
 inline QColor withOpacity(QColor c, qreal opacity)

@@ -1,5 +1,6 @@
 #include "core/network/api_endpoints.h"
 
+#include <QHostAddress>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -10,6 +11,26 @@
 QString ApiEndpoints::baseUrl()
 {
     return QStringLiteral(DORVELTA_API_BASE_URL);
+}
+
+QString ApiEndpoints::baseUrlProblem(const QString &baseUrl)
+{
+    const QUrl url(baseUrl, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    const QString host = url.host();
+    if (!url.isValid() || host.isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+        return QStringLiteral("The service address \"%1\" is not a web address. It must begin with https:// "
+                              "(or http:// for the local server on this computer).")
+            .arg(baseUrl);
+    if (scheme == QLatin1String("https"))
+        return QString();
+    const bool loopback = host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
+    if (loopback)
+        return QString();
+    return QStringLiteral("The service address \"%1\" is not encrypted, and Dorvelta does not send your sign-in over an "
+                          "unencrypted connection. Use an https:// address, or http:// only for the local server "
+                          "on this computer (localhost or 127.0.0.1).")
+        .arg(baseUrl);
 }
 
 QString ApiEndpoints::segment(const QString &id)

@@ -14,6 +14,9 @@ public:
 
     // The build setting DORVELTA_API_BASE_URL; its path is "/api".
     static QString baseUrl();
+    // Why the app must not use `baseUrl`, or an empty text when it may. Tokens travel with every
+    // request, so the address must be https, or plain http to this machine only (the local server).
+    static QString baseUrlProblem(const QString &baseUrl);
 
     static inline const QString authOtpRequest = QStringLiteral("/auth/otp/request");
     static inline const QString authOtpVerify = QStringLiteral("/auth/otp/verify");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <optional>
@@ -11,6 +12,9 @@
 struct AppException : std::exception {
     QString message;
     std::optional<QString> code;
+    // For a validation error: the keys of the fields the service refused ("gstin"), in the order
+    // it named them; `message` is the problem of the first.
+    QStringList fields;
 
     explicit AppException(QString message, std::optional<QString> code = std::nullopt);
     const char *what() const noexcept override { return _what.c_str(); }

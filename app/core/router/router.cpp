@@ -59,6 +59,17 @@ Router::Router(std::vector<Route> routes, ShellRoute shell, Redirect redirect, Q
     _pushResolved(resolve(QStringLiteral("/")), {}, std::nullopt);
 }
 
+Router::Router(std::vector<Route> routes, ShellRoute shell, PathRedirect redirect, QObject *parent)
+    : Router(std::move(routes), std::move(shell),
+             Redirect([redirect = std::move(redirect)](const QString &path, const QVariant &) -> std::optional<QString> {
+                 if (!redirect)
+                     return std::nullopt;
+                 return redirect(path);
+             }),
+             parent)
+{
+}
+
 Router::~Router()
 {
     // The pages belong to the host widget; waiting callers are left as they are at shutdown.
@@ -83,7 +94,8 @@ void Router::_onRefresh()
 {
     _refreshQueued = false;
     const QString here = location();
-    const QString there = resolve(here);
+    const Page *top = _topPage();
+    const QString there = resolve(here, top ? top->state.payload : QVariant());
     if (there != here)
         go(there);
 }
@@ -122,11 +134,11 @@ std::optional<RouteState> Router::match(const QString &location) const
     return std::nullopt;
 }
 
-QString Router::resolve(const QString &location) const
+QString Router::resolve(const QString &location, const QVariant &payload) const
 {
     QString at = location.isEmpty() ? QStringLiteral("/") : location;
     for (int i = 0; i < kMaxRedirects && _redirect; ++i) {
-        const std::optional<QString> next = _redirect(pathOf(at));
+        const std::optional<QString> next = _redirect(pathOf(at), payload);
         if (!next || *next == at)
             break;
         at = *next;
@@ -240,7 +252,7 @@ void Router::_pushResolved(const QString &location, const QVariant &payload, std
 
 void Router::go(const QString &location, const QVariant &payload)
 {
-    const QString target = resolve(location);
+    const QString target = resolve(location, payload);
     const Page probe = _makePage(target, {}, std::nullopt);
     // Switching areas keeps the shell frame: everything else goes, including the pages inside it and
     // any other frame (an area pushed over a full-window page opens a second one). The frame kept is
@@ -274,12 +286,15 @@ void Router::go(const QString &location, const QVariant &payload)
         _releaseEntry(e);
 }
 
-void Router::push(const QString &location, const QVariant &payload) { _pushResolved(resolve(location), payload, std::nullopt); }
+void Router::push(const QString &location, const QVariant &payload)
+{
+    _pushResolved(resolve(location, payload), payload, std::nullopt);
+}
 
 QCoro::Task<QVariant> Router::pushForResult(const QString &location, const QVariant &payload)
 {
     PendingResult<QVariant> result;
-    _pushResolved(resolve(location), payload, result);
+    _pushResolved(resolve(location, payload), payload, result);
     auto waiting = result.wait();
     const std::optional<QVariant> value = co_await std::move(waiting);
     co_return value.value_or(QVariant());
@@ -287,7 +302,7 @@ QCoro::Task<QVariant> Router::pushForResult(const QString &location, const QVari
 
 void Router::pushReplacement(const QString &location, const QVariant &payload)
 {
-    const QString target = resolve(location);
+    const QString target = resolve(location, payload);
     if (!_entries.empty()) {
         Entry &top = _entries.back();
         if (top.isShell && top.nested.size() > 1) {

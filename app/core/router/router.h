@@ -63,10 +63,15 @@ struct ShellRoute {
 class Router : public QObject {
     Q_OBJECT
 public:
-    // Gives the location to go to instead of `path`, or nothing to stay.
-    using Redirect = std::function<std::optional<QString>(const QString &path)>;
+    // Gives the location to go to instead of `path`, or nothing to stay. `payload` is what the
+    // navigation carries; when the redirect runs again for the current location, the payload its
+    // page was opened with.
+    using Redirect = std::function<std::optional<QString>(const QString &path, const QVariant &payload)>;
+    // A redirect that only looks at the path.
+    using PathRedirect = std::function<std::optional<QString>(const QString &path)>;
 
     Router(std::vector<Route> routes, ShellRoute shell, Redirect redirect, QObject *parent = nullptr);
+    Router(std::vector<Route> routes, ShellRoute shell, PathRedirect redirect, QObject *parent = nullptr);
     ~Router() override;
 
     // Re-runs the redirect for the current location on every notification (on the next event-loop
@@ -96,8 +101,8 @@ public:
 
     // The route that `location` matches, or nothing.
     std::optional<RouteState> match(const QString &location) const;
-    // Where a navigation to `location` ends after the redirect.
-    QString resolve(const QString &location) const;
+    // Where a navigation to `location` (carrying `payload`) ends after the redirect.
+    QString resolve(const QString &location, const QVariant &payload = {}) const;
 
     // The page for a location that matches no route.
     static QWidget *notFoundPage(Router &router, const RouteState &state);

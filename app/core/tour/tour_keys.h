@@ -10,6 +10,10 @@
 struct TourKey {
     QString name;
     QPointer<QWidget> widget;
+    // What the tooltip says about the control, and the corner radius of its cut-out.
+    QString title;
+    QString description;
+    qreal radius = 12;
 
     void attach(QWidget *w)
     {

@@ -23,10 +23,12 @@ QFont noticeFont() { return AppFonts::font(AppFonts::inter, 13, 500); }
 
 class Notice : public QWidget {
 public:
-    Notice(QWidget *window, const QColor &colour, const QString &icon, const QString &message)
+    Notice(QWidget *window, const QColor &colour, const QString &icon, const QString &message, const QList<QWidget *> &keepClear)
         : QWidget(window), _colour(colour), _icon(icon), _message(message), _appear(new QVariantAnimation(this))
     {
         setObjectName(QStringLiteral("appSnack"));
+        for (QWidget *w : keepClear)
+            _keepClear << QPointer<QWidget>(w);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_TranslucentBackground);
         setAccessibleName(message);
@@ -85,18 +87,29 @@ private:
         const int textWidth = width - 2 * kPad - kIcon - kGap;
         const QRect bounds = QFontMetrics(noticeFont()).boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, _message);
         const int h = qMax(kIcon, bounds.height()) + 2 * kPad + 4;
-        setGeometry(kSide, w->height() - kBottom - h + 4, width, h);
+        const QRect bottom(kSide, w->height() - kBottom - h + 4, width, h);
+        const QRect top(kSide, kBottom, width, h);
+        setGeometry(!covers(bottom) || covers(top) ? bottom : top);
+    }
+    bool covers(const QRect &r) const
+    {
+        auto *w = parentWidget();
+        for (const QPointer<QWidget> &c : _keepClear)
+            if (c && c->isVisible() && c->window() == w && r.intersects(QRect(c->mapTo(w, QPoint(0, 0)), c->size())))
+                return true;
+        return false;
     }
 
     QColor _colour;
     QString _icon;
     QString _message;
+    QList<QPointer<QWidget>> _keepClear;
     QVariantAnimation *_appear;
 };
 
 QWidget *hostOf(QWidget *context) { return context ? context->window() : nullptr; }
 
-void show(QWidget *context, const QColor &colour, const QString &icon, const QString &message)
+void show(QWidget *context, const QColor &colour, const QString &icon, const QString &message, const QList<QWidget *> &keepClear)
 {
     QWidget *host = hostOf(context);
     if (!host)
@@ -104,18 +117,21 @@ void show(QWidget *context, const QColor &colour, const QString &icon, const QSt
     // Deleted now rather than later, so a second notice never shares the screen with the first.
     for (QWidget *old : host->findChildren<QWidget *>(QStringLiteral("appSnack"), Qt::FindDirectChildrenOnly))
         delete old;
-    new Notice(host, colour, icon, message);
+    new Notice(host, colour, icon, message, keepClear);
 }
 
 } // namespace
 
 namespace AppSnack {
 
-void error(QWidget *context, const QString &message) { show(context, AppColors::danger, QStringLiteral("error-outline"), message); }
-
-void success(QWidget *context, const QString &message)
+void error(QWidget *context, const QString &message, const QList<QWidget *> &keepClear)
 {
-    show(context, AppColors::success, QStringLiteral("check-circle-outline"), message);
+    show(context, AppColors::danger, QStringLiteral("error-outline"), message, keepClear);
+}
+
+void success(QWidget *context, const QString &message, const QList<QWidget *> &keepClear)
+{
+    show(context, AppColors::success, QStringLiteral("check-circle-outline"), message, keepClear);
 }
 
 QWidget *current(QWidget *context)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QString>
 
 class QWidget;
@@ -9,8 +10,10 @@ class QWidget;
 // at once, and each disappears after 3 seconds.
 namespace AppSnack {
 
-void error(QWidget *context, const QString &message);
-void success(QWidget *context, const QString &message);
+// `keepClear` names what the user needs next (the field to correct, the button that retries): the
+// notice moves to the top of the window rather than cover one of them.
+void error(QWidget *context, const QString &message, const QList<QWidget *> &keepClear = {});
+void success(QWidget *context, const QString &message, const QList<QWidget *> &keepClear = {});
 
 // The notice on screen in `context`'s window, or nullptr (object name "appSnack").
 QWidget *current(QWidget *context);

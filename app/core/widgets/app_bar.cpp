@@ -31,6 +31,11 @@ protected:
             p.setBrush(AppColors::background);
             p.drawEllipse(QRectF(rect()));
         }
+        if (hasFocus()) {
+            p.setPen(QPen(AppColors::brand, 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+        }
         AppIcon::paint(&p, QRectF(9, 9, 22, 22), QStringLiteral("arrow-back"), AppColors::text);
     }
 };

@@ -5,12 +5,14 @@
 #include "core/platform/platform_services.h"
 #include "core/utils/pending_result.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/back_keys.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 
@@ -67,6 +69,10 @@ QDialog *buildConfirm(QWidget *parent, const AppDialog::Confirm &o)
     col->addSpacing(8);
     col->addLayout(buttons);
     d->setMinimumWidth(380);
+    // The desktop's back action answers "no", as Escape does, rather than reaching the page beneath.
+    auto *back = new QShortcut(d);
+    back->setKeys(BackKeys::keys());
+    QObject::connect(back, &QShortcut::activated, d, &QDialog::reject);
     return d;
 }
 } // namespace

@@ -57,6 +57,7 @@ AppTextField::AppTextField(const QString &label, const Options &options, QWidget
         _multi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         _multi->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         connect(_multi, &QPlainTextEdit::textChanged, this, [this] {
+            setError(false);
             _updateFloat();
             emit textChanged(_multi->toPlainText());
         });
@@ -65,6 +66,7 @@ AppTextField::AppTextField(const QString &label, const Options &options, QWidget
         _line->setFrame(false);
         _line->setTextMargins(0, 0, 0, 0);
         connect(_line, &QLineEdit::textChanged, this, [this](const QString &t) {
+            setError(false);
             _updateFloat();
             emit textChanged(t);
         });
@@ -101,6 +103,14 @@ void AppTextField::setText(const QString &text)
     else
         _multi->setPlainText(text);
     _updateFloat();
+}
+
+void AppTextField::setError(bool error)
+{
+    if (error == _error)
+        return;
+    _error = error;
+    update();
 }
 
 QWidget *AppTextField::editor() const { return _line ? static_cast<QWidget *>(_line) : _multi; }
@@ -179,8 +189,8 @@ void AppTextField::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool enabled = isEnabled();
-    const qreal borderWidth = _focused ? 2.0 : (enabled ? 1.5 : 1.0);
-    const QColor borderColor = _focused ? AppColors::brand : AppColors::line;
+    const qreal borderWidth = _focused || _error ? 2.0 : (enabled ? 1.5 : 1.0);
+    const QColor borderColor = _error ? AppColors::danger : _focused ? AppColors::brand : AppColors::line;
     const qreal inset = borderWidth / 2;
     const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
     p.setPen(QPen(borderColor, borderWidth));
@@ -196,8 +206,8 @@ void AppTextField::paintEvent(QPaintEvent *)
     const qreal topY = 9;
     QFont f = t < 0.5 ? rest : top;
     f.setPixelSize(qRound(14 + (12 - 14) * t));
-    const QColor restColor = AppColors::muted;
-    const QColor topColor = enabled ? AppColors::brand : AppColors::muted;
+    const QColor restColor = _error ? AppColors::danger : AppColors::muted;
+    const QColor topColor = _error ? AppColors::danger : enabled ? AppColors::brand : AppColors::muted;
     QColor c;
     c.setRgbF(restColor.redF() + (topColor.redF() - restColor.redF()) * t,
               restColor.greenF() + (topColor.greenF() - restColor.greenF()) * t,

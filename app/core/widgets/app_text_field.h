@@ -29,6 +29,9 @@ public:
     // The editor inside: a QLineEdit, or a QPlainTextEdit for multi-line text.
     QWidget *editor() const;
     QLineEdit *lineEdit() const { return _line; }
+    // Marks the field as refused (a danger-coloured outline and label) until its text changes.
+    void setError(bool error);
+    bool hasError() const { return _error; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -55,6 +58,7 @@ private:
     QPlainTextEdit *_multi = nullptr;
     QVariantAnimation *_float;
     bool _focused = false;
+    bool _error = false;
     qreal _t = 0;       // 0 = label resting on the text line, 1 = floating
     qreal _target = 0;
 };

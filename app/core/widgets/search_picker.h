@@ -38,7 +38,9 @@ struct PickerChoice {
 };
 
 // The modal picker sheet: it slides up over the window, narrows the items as the user types and
-// reports the index of the tapped item (original order), or -1 for anything else.
+// reports the index of the tapped item (original order), or -1 for anything else. While it is open
+// the keyboard stays inside it (Tab cycles through its controls) and Escape or the back action
+// close it rather than the page beneath.
 class SearchPickerSheet : public QWidget {
     Q_OBJECT
 public:
@@ -62,7 +64,6 @@ protected:
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
     void mousePressEvent(QMouseEvent *) override;
-    void keyPressEvent(QKeyEvent *) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -81,6 +82,7 @@ private:
     bool _addNew = false;
     bool _done = false;
     qreal _dragStart = -1;
+    QPointer<QWidget> _returnFocus;
     PendingResult<PickerChoice> _result;
 };
 
@@ -108,6 +110,8 @@ QCoro::Task<std::optional<T>> showSearchPicker(QWidget *context, SearchPicker<T>
             config.subtitles.append(picker.subtitleOf(item));
     }
     auto *sheet = new SearchPickerSheet(context->window(), std::move(config));
+    // The sheet sits on the window, not on the screen that opened it: it goes when that screen goes.
+    QObject::connect(context, &QObject::destroyed, sheet, [sheet] { sheet->finish(-1); });
     auto waiting = sheet->result().wait();
     const std::optional<PickerChoice> choice = co_await std::move(waiting);
     const int index = choice ? choice->index : -1;

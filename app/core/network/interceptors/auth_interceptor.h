@@ -19,8 +19,16 @@ class SecureStorage;
 // The outcome of one token refresh, awaited by every 401 that arrives while it runs.
 class RefreshOutcome {
 public:
-    void complete(bool refreshed);
+    enum class Result {
+        refreshed,   // a new pair is stored
+        sessionLost, // the service refused the refresh token (or there was none): the pair is gone
+        unreachable, // the service could not be asked: the pair stays, `failure()` says why
+    };
+
+    void complete(Result result, std::optional<ApiError> failure = std::nullopt);
     bool isCompleted() const { return _result.has_value(); }
+    // Why the service could not be asked (unreachable only).
+    const std::optional<ApiError> &failure() const { return _failure; }
 
     // Holds a plain pointer on purpose: GCC 12 destroys a brace-initialised awaiter temporary twice,
     // so an awaiter must have a trivial destructor (the waiter keeps the outcome alive).
@@ -28,18 +36,22 @@ public:
         RefreshOutcome *outcome;
         bool await_ready() const noexcept { return outcome->_result.has_value(); }
         void await_suspend(std::coroutine_handle<> h) { outcome->_waiters.push_back(h); }
-        bool await_resume() const noexcept { return *outcome->_result; }
+        Result await_resume() const noexcept { return *outcome->_result; }
     };
     Awaiter wait() { return Awaiter{this}; }
 
 private:
-    std::optional<bool> _result;
+    std::optional<Result> _result;
+    std::optional<ApiError> _failure;
     std::vector<std::coroutine_handle<>> _waiters;
 };
 
 // First link of the chain: puts the stored access token on each request and, when the service
 // answers 401, gets a new token pair once for every request waiting at that moment and repeats them.
-// When that is impossible it forgets the pair and reports the lost session.
+// The pair is forgotten (and the lost session reported) only when the service refuses it: the
+// refresh answered 4xx, or the repeat answered 401 to the new token. A service that cannot be
+// reached, or a repeat that fails for its own reasons (a 422 on a form), leaves the session alone
+// and the caller gets that failure.
 class AuthInterceptor : public std::enable_shared_from_this<AuthInterceptor> {
 public:
     // `client` is the client this interceptor belongs to (it owns the interceptor, so it outlives
@@ -56,7 +68,9 @@ public:
 private:
     QCoro::Task<ApiResponse> _retry(ApiRequest request, std::optional<QString> accessToken);
     QCoro::Task<ApiResponse> _refreshAndRetry(const ApiError &error);
+    QCoro::Task<ApiResponse> _retryAfterWaiting(const ApiError &error, std::shared_ptr<RefreshOutcome> outcome);
     QCoro::Task<QString> _refreshTokens();
+    QCoro::Task<> _endSession();
 
     std::shared_ptr<SecureStorage> _storage;
     ApiClient *_client;
@@ -64,5 +78,5 @@ private:
     std::shared_ptr<RefreshOutcome> _refreshing;
 };
 
-// Counts the sessions lost since the start (a refresh that failed); never reset.
+// Counts the sessions lost since the start (the service refused the tokens); never reset.
 extern const state::StateProvider<int> sessionExpiredProvider;

@@ -47,16 +47,17 @@ std::optional<QString> textOf(const QJsonObject &o, const QString &key)
     return v.isString() ? std::optional<QString>(v.toString()) : std::nullopt;
 }
 
-// The first entry of "fields" in the order the service wrote it (the decoded object sorts its keys).
-std::optional<QJsonValue> firstField(const QByteArray &rawBody, const QJsonObject &fields)
+// The keys of "fields" in the order the service wrote them (the decoded object sorts its keys).
+QStringList fieldOrder(const QByteArray &rawBody, const QJsonObject &fields)
 {
-    if (fields.isEmpty())
-        return std::nullopt;
-    const QStringList order = json::keyOrder(rawBody, {QStringLiteral("error"), QStringLiteral("fields")});
-    for (const QString &key : order)
-        if (fields.contains(key))
-            return fields.value(key);
-    return fields.begin().value();
+    QStringList ordered;
+    for (const QString &key : json::keyOrder(rawBody, {QStringLiteral("error"), QStringLiteral("fields")}))
+        if (fields.contains(key) && !ordered.contains(key))
+            ordered << key;
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        if (!ordered.contains(it.key()))
+            ordered << it.key();
+    return ordered;
 }
 
 } // namespace
@@ -71,11 +72,15 @@ AppException ErrorInterceptor::toAppException(const ApiError &error)
             const std::optional<QString> code = textOf(e, QStringLiteral("code"));
             QString text = message.value_or(somethingWentWrong);
             const QJsonValue fields = e.value(QStringLiteral("fields"));
+            QStringList refused;
             if (code == QStringLiteral("VALIDATION_ERROR") && fields.isObject()) {
-                if (auto first = firstField(error.response->rawBody, fields.toObject()))
-                    text = problemText(*first);
+                refused = fieldOrder(error.response->rawBody, fields.toObject());
+                if (!refused.isEmpty())
+                    text = problemText(fields.toObject().value(refused.first()));
             }
-            return AppException(text, code);
+            AppException result(text, code);
+            result.fields = refused;
+            return result;
         }
     }
     const bool unreachable =

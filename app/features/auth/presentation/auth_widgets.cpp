@@ -5,9 +5,11 @@
 #include "core/widgets/app_logo.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QVariantAnimation>
 
 namespace auth {
@@ -19,6 +21,30 @@ QHBoxLayout *centredRow(QWidget *w)
     row->addWidget(w, 100);
     row->addStretch(1);
     return row;
+}
+
+QScrollArea *scrollingBody(QWidget *content)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("screenScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setObjectName(QStringLiteral("scrollContent"));
+    scroll->setWidget(content);
+    // After setWidget, which turns the content's fill on: the backdrop must show through it.
+    content->setAutoFillBackground(false);
+    return scroll;
+}
+
+void paintFocusRing(QPainter &p, const QRectF &r, const QColor &colour, qreal radius)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(colour, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(r.adjusted(1, 1, -1, -1), radius, radius);
+    p.restore();
 }
 
 void paintBackdrop(QPainter &p, const QRect &r, bool circles)
@@ -114,6 +140,27 @@ void TextLink::paintEvent(QPaintEvent *)
     p.setFont(emphasisFont());
     p.setPen(_emphasisColor);
     p.drawText(QPointF(x, baseline), _emphasis);
+    if (hasFocus()) {
+        // Around the text only, in the emphasis colour, so it shows on white and on the gradient.
+        const qreal left = (width() - total) / 2;
+        paintFocusRing(p, QRectF(left - 8, 2, total + 16, height() - 4), _emphasisColor, 10);
+    }
+}
+
+void TextLink::keyPressEvent(QKeyEvent *e)
+{
+    if (!clickOnEnter(this, e))
+        QAbstractButton::keyPressEvent(e);
+}
+
+bool clickOnEnter(QAbstractButton *button, QKeyEvent *e)
+{
+    if ((e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) || (e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    if (button->isEnabled())
+        button->click();
+    e->accept();
+    return true;
 }
 
 // ---- RoundedPanel ----
@@ -183,7 +230,10 @@ QSize FadingText::sizeHint() const
     const QFontMetrics fm(_style.font);
     const int lines = qMax(_text.count(QLatin1Char('\n')), _previous.count(QLatin1Char('\n'))) + 1;
     const int lineHeight = qRound(fm.height() * qMax<qreal>(1.0, _style.lineHeight));
-    return {fm.horizontalAdvance(_text), lines * lineHeight + 2};
+    int widest = 0;
+    for (const QString &line : _text.split(QLatin1Char('\n')))
+        widest = qMax(widest, fm.horizontalAdvance(line));
+    return {widest, lines * lineHeight + 2};
 }
 
 void FadingText::paintEvent(QPaintEvent *)

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class QHBoxLayout;
+class QScrollArea;
 class QVariantAnimation;
 
 namespace auth {
@@ -21,6 +22,13 @@ void paintBackdrop(QPainter &p, const QRect &r, bool circles);
 // The logo at `logoSize`, with the word "Dorvelta" in white next to it when `withWord`; centred
 // unless `align` says left.
 QWidget *brandRow(int logoSize, bool withWord, Qt::Alignment align = Qt::AlignHCenter);
+
+// Holds `content` so that it scrolls when the window is smaller than it needs, instead of
+// squeezing its fields; the screen's own backdrop shows through. Taller windows stretch the content.
+QScrollArea *scrollingBody(QWidget *content);
+
+// The ring drawn around a control that has the keyboard focus, just inside `r`.
+void paintFocusRing(QPainter &p, const QRectF &r, const QColor &colour, qreal radius);
 
 // Content that keeps a phone-like width in the middle of a wide desktop window.
 inline constexpr int columnWidth = 460;
@@ -46,6 +54,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     QString _lead;
@@ -63,6 +72,9 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override;
 };
+
+// Enter and Return press a focused text-like button as Space does.
+bool clickOnEnter(QAbstractButton *button, QKeyEvent *e);
 
 // A (multi-line) text that cross-fades to its new value, the new text sliding up by `slide` units.
 class FadingText : public QWidget {

@@ -142,6 +142,13 @@ void DigitBox::paintEvent(QPaintEvent *)
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box.adjusted(1, 1, -1, -1), 13, 13);
     }
+    if (focused) {
+        // The brand outline alone hardly shows against the brand gradient around the box: a white
+        // ring outside it says which box takes the next digit.
+        p.setPen(QPen(Qt::white, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box.adjusted(-3, -3, 3, 3), 16, 16);
+    }
 
     p.setPen(AppColors::text);
     QFont f = font();

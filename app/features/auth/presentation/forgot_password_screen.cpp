@@ -11,11 +11,15 @@
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/user_action.h"
 #include "features/auth/data/auth_repository.h"
+#include "features/auth/presentation/auth_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
+#include <QShortcut>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 ForgotPasswordScreen::ForgotPasswordScreen(Router &router, QWidget *parent)
@@ -25,15 +29,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(Router &router, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    outer->addWidget(new AppBar(QStringLiteral("Reset password"), [this] {
-        // Normally opened on top of another page; opened directly, back leads to the sign-in screen.
-        if (!_router)
-            return;
-        if (_router->canPop())
-            _router->pop();
-        else
-            _router->go(QStringLiteral("/login"));
-    }));
+    outer->addWidget(new AppBar(QStringLiteral("Reset password"), [this] { _goBack(); }));
 
     // The form.
     auto *form = new QWidget;
@@ -77,9 +73,29 @@ ForgotPasswordScreen::ForgotPasswordScreen(Router &router, QWidget *parent)
     auto *b = new QVBoxLayout(body);
     b->setContentsMargins(24, 28, 24, 24);
     b->addWidget(_pages);
-    auto *row = new QHBoxLayout;
+    auto *content = new QWidget;
+    auto *row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(body);
-    outer->addLayout(row, 1);
+    outer->addWidget(auth::scrollingBody(content), 1);
+
+    setFocusProxy(_email);
+    QTimer::singleShot(0, this, [this] { _email->setFocus(Qt::OtherFocusReason); });
+    // Escape leaves the way the back arrow does.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { _goBack(); });
+}
+
+void ForgotPasswordScreen::_goBack()
+{
+    // Normally opened on top of another page; opened directly, back leads to the sign-in screen.
+    if (!_router)
+        return;
+    if (_router->canPop())
+        _router->pop();
+    else
+        _router->go(QStringLiteral("/login"));
 }
 
 bool ForgotPasswordScreen::isLoading() const { return _sendButton->isLoading(); }
@@ -101,7 +117,16 @@ QCoro::Task<> ForgotPasswordScreen::submit()
         [repository = _container->read(authRepositoryProvider), email = _email->text().trimmed()] {
             return repository->forgotPassword(email);
         },
-        [this] { _showSent(); });
+        [this] { _showSent(); },
+        {.onAppException = [this](const AppException &e) {
+            // A refused address is marked and keeps the keyboard, so it can be corrected at once.
+            if (e.fields.contains(QStringLiteral("email"))) {
+                _email->setError(true);
+                _email->setFocus(Qt::OtherFocusReason);
+            }
+            AppSnack::error(this, e.message, {_email, _sendButton});
+            return true;
+        }});
 }
 
 void ForgotPasswordScreen::paintEvent(QPaintEvent *)

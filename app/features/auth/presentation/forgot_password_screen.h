@@ -31,6 +31,7 @@ protected:
 
 private:
     void _showSent();
+    void _goBack();
 
     QPointer<Router> _router;
     QPointer<state::ProviderContainer> _container;

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -39,7 +40,8 @@ LoginScreen::LoginScreen(Router &router, QWidget *parent)
 {
     setObjectName(QStringLiteral("loginScreen"));
 
-    auto *outer = new QVBoxLayout(this);
+    auto *content = new QWidget;
+    auto *outer = new QVBoxLayout(content);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
@@ -97,7 +99,9 @@ LoginScreen::LoginScreen(Router &router, QWidget *parent)
     _email = new AppTextField(QStringLiteral("Email address"), {.hint = QString(), .maxLines = 1, .keyboardType = AppTextField::KeyboardType::Email});
     _email->setObjectName(QStringLiteral("emailField"));
     form->addWidget(_email);
-    connect(_email, &AppTextField::submitted, this, [this] { _sendButton->click(); });
+    // Enter in any field asks for the code, as the button does.
+    for (AppTextField *field : {_businessName, _fullName, _email})
+        connect(field, &AppTextField::submitted, this, [this] { _sendButton->click(); });
 
     form->addSpacing(4);
     _sendButton = new AppButton(QString(), [this] { submit(); });
@@ -111,6 +115,9 @@ LoginScreen::LoginScreen(Router &router, QWidget *parent)
     form->addWidget(_switchLink);
 
     outer->addLayout(auth::centredRow(panel));
+    auto *screen = new QVBoxLayout(this);
+    screen->setContentsMargins(0, 0, 0, 0);
+    screen->addWidget(auth::scrollingBody(content));
 
     // Shows and hides the two sign-up fields: fading while the space they take grows or shrinks.
     _reveal = new QVariantAnimation(this);
@@ -127,6 +134,9 @@ LoginScreen::LoginScreen(Router &router, QWidget *parent)
     });
 
     _applyMode(false);
+    setFocusProxy(_email);
+    // Once shown, the address field takes the keyboard.
+    QTimer::singleShot(0, this, [this] { _email->setFocus(Qt::OtherFocusReason); });
 }
 
 LoginScreen::~LoginScreen() = default;
@@ -195,14 +205,20 @@ std::optional<OtpRequest> LoginScreen::_validRequest()
     const QString fullName = _fullName->text().trimmed();
     const QString email = _email->text().trimmed();
     QString problem;
-    if (email.isEmpty())
+    AppTextField *fix = nullptr; // where the user types next to put it right
+    if (email.isEmpty()) {
         problem = QStringLiteral("Please enter your email address");
-    else if (_isSignup && (businessName.isEmpty() || fullName.isEmpty()))
+        fix = _email;
+    } else if (_isSignup && (businessName.isEmpty() || fullName.isEmpty())) {
         problem = QStringLiteral("Please fill in all required fields");
-    else if (!isValidEmail(email))
+        fix = businessName.isEmpty() ? _businessName : _fullName;
+    } else if (!isValidEmail(email)) {
         problem = QStringLiteral("Please enter a valid email address");
+        fix = _email;
+    }
     if (!problem.isEmpty()) {
-        AppSnack::error(this, problem);
+        AppSnack::error(this, problem, {fix, _sendButton});
+        fix->setFocus(Qt::OtherFocusReason);
         return std::nullopt;
     }
     OtpRequest request;
@@ -221,7 +237,9 @@ bool LoginScreen::_offerSignup(const AppException &e)
     if (e.code != QStringLiteral("ACCOUNT_NOT_FOUND"))
         return false;
     _setMode(true);
-    AppSnack::error(this, QStringLiteral("No account with that email — fill in your business details to sign up."));
+    AppSnack::error(this, QStringLiteral("No account with that email — fill in your business details to sign up."),
+                    {_businessName, _sendButton});
+    _businessName->setFocus(Qt::OtherFocusReason);
     return true;
 }
 

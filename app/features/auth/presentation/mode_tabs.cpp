@@ -2,8 +2,10 @@
 
 #include "core/constants/app_colors.h"
 #include "core/constants/app_text_styles.h"
+#include "features/auth/presentation/auth_widgets.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -31,6 +33,13 @@ protected:
         p.setFont(AppFonts::font(AppFonts::inter, 14.5, active ? 700 : 500));
         p.setPen(active ? AppColors::text : AppColors::muted);
         p.drawText(rect(), Qt::AlignCenter, text());
+        if (hasFocus())
+            auth::paintFocusRing(p, QRectF(rect()), AppColors::brand, 11);
+    }
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if (!auth::clickOnEnter(this, e))
+            QAbstractButton::keyPressEvent(e);
     }
 
 private:

@@ -165,7 +165,7 @@ void brandingArt(QPainter &p)
     p.drawRoundedRect(QRectF(80, 38, 34, 34), 9, 9);
     text(p, QRectF(80, 38, 34, 34), QStringLiteral("R"), 16, 700, Qt::white, Qt::AlignCenter, AppFonts::spaceGrotesk);
     text(p, QRectF(122, 38, 124, 18), QStringLiteral("Rao Interiors"), 12, 700, AppColors::ink);
-    text(p, QRectF(122, 55, 124, 16), QStringLiteral("GSTIN 27AABCR1234F1Z5"), 7.5, 500, AppColors::muted);
+    text(p, QRectF(122, 55, 124, 16), QStringLiteral("GSTIN 27AABCR1234F1ZS"), 7.5, 500, AppColors::muted);
     bar(p, QRectF(80, 84, 160, 3), AppColors::brand);
     for (int i = 0; i < 4; ++i) {
         const qreal y = 100 + i * 16;

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -231,7 +233,8 @@ OnboardingScreen::OnboardingScreen(Router &router, OnboardingTimings timings, QW
     : QWidget(parent), _router(&router), _pager(new SlidePager), _dots(new PageDots(int(slides().size())))
 {
     setObjectName(QStringLiteral("onboardingScreen"));
-    auto *outer = new QVBoxLayout(this);
+    auto *content = new QWidget;
+    auto *outer = new QVBoxLayout(content);
     outer->setContentsMargins(0, 28, 0, 0);
     outer->setSpacing(0);
 
@@ -241,6 +244,8 @@ OnboardingScreen::OnboardingScreen(Router &router, OnboardingTimings timings, QW
     for (const SlideData &s : slides())
         _pager->addPage(slideView(s));
     _pager->setMaximumWidth(640);
+    // Below this the drawings and titles would overlap; a lower window scrolls instead.
+    _pager->setMinimumHeight(300);
     outer->addLayout(auth::centredRow(_pager), 1);
     outer->addSpacing(14);
     outer->addWidget(_dots, 0, Qt::AlignHCenter);
@@ -260,6 +265,18 @@ OnboardingScreen::OnboardingScreen(Router &router, OnboardingTimings timings, QW
     connect(login, &QAbstractButton::clicked, this, [this] { _goToLogin(); });
     p->addWidget(login);
     outer->addLayout(auth::centredRow(panel));
+    auto *screen = new QVBoxLayout(this);
+    screen->setContentsMargins(0, 0, 0, 0);
+    screen->addWidget(auth::scrollingBody(content));
+
+    // The arrow keys turn the slides as a drag does, and like a drag they end the turning by itself.
+    for (const auto &[key, step] : {std::pair{Qt::Key_Left, -1}, std::pair{Qt::Key_Right, 1}}) {
+        auto *turn = new QShortcut(QKeySequence(key), this);
+        turn->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(turn, &QShortcut::activated, this, [this, step = step] { _turnBy(step); });
+    }
+    setFocusProxy(start);
+    QTimer::singleShot(0, this, [start] { start->setFocus(Qt::OtherFocusReason); });
 
     connect(_pager, &SlidePager::pageChanged, this, &OnboardingScreen::_onPageChanged);
     connect(_pager, &SlidePager::userScrollStarted, this, &OnboardingScreen::_onUserScrollStart);
@@ -283,6 +300,15 @@ void OnboardingScreen::_onUserScrollStart()
     // The user has taken over: the slides stay where they are put from now on.
     delete _autoTimer;
     _autoTimer = nullptr;
+}
+
+void OnboardingScreen::_turnBy(int step)
+{
+    const int target = _page + step;
+    if (target < 0 || target >= int(slides().size()))
+        return;
+    _onUserScrollStart();
+    _pager->animateToPage(target, 300);
 }
 
 void OnboardingScreen::_onPageChanged(int page)

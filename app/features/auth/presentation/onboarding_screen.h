@@ -104,6 +104,7 @@ protected:
 private:
     void _startAutoAdvance(int intervalMs);
     void _onUserScrollStart();
+    void _turnBy(int step);
     void _onPageChanged(int page);
     void _goToLogin();
 

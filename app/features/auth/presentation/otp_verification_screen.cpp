@@ -15,19 +15,70 @@
 #include "features/auth/presentation/auth_widgets.h"
 
 #include <QHBoxLayout>
+#include <QScrollArea>
+#include <QShortcut>
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
-#include <QToolButton>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace {
 constexpr int kShakeMs = 420;
 constexpr int kRowGap = 4;
+constexpr int kShakeRoom = 10;
+
+// Holds the six boxes; lays them out again whenever its width changes.
+class DigitRow : public QWidget {
+public:
+    explicit DigitRow(std::function<void()> relayout) : _relayout(std::move(relayout)) {}
+
+protected:
+    void resizeEvent(QResizeEvent *) override { _relayout(); }
+
+private:
+    std::function<void()> _relayout;
+};
+
+// The white back arrow over the gradient: a faint disc under the pointer, a white ring with the focus.
+class BackArrow : public QAbstractButton {
+public:
+    BackArrow()
+    {
+        setObjectName(QStringLiteral("backButton"));
+        setAccessibleName(QStringLiteral("Back"));
+        setToolTip(QStringLiteral("Back"));
+        setFixedSize(40, 40);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setAttribute(Qt::WA_Hover);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (underMouse()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(AppColors::withOpacity(Qt::white, 0.12));
+            p.drawEllipse(QRectF(rect()));
+        }
+        if (hasFocus())
+            auth::paintFocusRing(p, QRectF(rect()), Qt::white, 20);
+        AppIcon::paint(&p, QRectF(8, 8, 24, 24), QStringLiteral("arrow-back"), Qt::white);
+    }
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if (!auth::clickOnEnter(this, e))
+            QAbstractButton::keyPressEvent(e);
+    }
+};
 } // namespace
 
 OtpVerificationScreen::OtpVerificationScreen(Router &router, QString email, QString purpose, std::optional<QString> businessName,
@@ -38,33 +89,31 @@ OtpVerificationScreen::OtpVerificationScreen(Router &router, QString email, QStr
 {
     setObjectName(QStringLiteral("otpVerificationScreen"));
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(16, 12, 16, 24);
+    auto *content = new QWidget;
+    auto *outer = new QVBoxLayout(content);
+    // Narrow sides, so the six boxes still fit a 380-unit window.
+    outer->setContentsMargins(8, 12, 8, 24);
     outer->setSpacing(0);
 
-    auto *back = new QToolButton;
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setAccessibleName(QStringLiteral("Back"));
-    back->setIcon(QIcon(AppIcon::pixmap(QStringLiteral("arrow-back"), 24, Qt::white)));
-    back->setIconSize(QSize(24, 24));
-    back->setAutoRaise(true);
-    back->setCursor(Qt::PointingHandCursor);
-    back->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 8px; border-radius: 20px; }"
-                                       "QToolButton:hover { background: rgba(255,255,255,0.12); }"));
-    connect(back, &QToolButton::clicked, this, [this] {
+    auto *back = new BackArrow;
+    connect(back, &QAbstractButton::clicked, this, [this] {
         if (_router && _router->canPop())
             _router->pop();
         else if (_router)
             _router->go(QStringLiteral("/login"));
     });
     outer->addWidget(back, 0, Qt::AlignLeft);
+    // Escape leaves the way the back arrow does.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, back, &QAbstractButton::click);
     outer->addStretch(1);
 
     auto *column = new QWidget;
     column->setAttribute(Qt::WA_TranslucentBackground);
     column->setMaximumWidth(auth::columnWidth);
     auto *col = new QVBoxLayout(column);
-    col->setContentsMargins(12, 0, 12, 0);
+    col->setContentsMargins(6, 0, 6, 0);
     col->setSpacing(0);
     col->addWidget(new AppLogo(44), 0, Qt::AlignHCenter);
     col->addSpacing(24);
@@ -85,7 +134,7 @@ OtpVerificationScreen::OtpVerificationScreen(Router &router, QString email, QStr
     col->addSpacing(30);
 
     // The boxes sit in a plain holder so the shake can move them sideways without a relayout.
-    _row = new QWidget;
+    _row = new DigitRow([this] { _layoutRow(shakeOffset()); });
     _row->setObjectName(QStringLiteral("digitRow"));
     _row->setAttribute(Qt::WA_TranslucentBackground);
     for (int i = 0; i < 6; ++i) {
@@ -93,11 +142,15 @@ OtpVerificationScreen::OtpVerificationScreen(Router &router, QString email, QStr
         _boxes[size_t(i)] = b;
         connect(b, &DigitBox::digitEdited, this, &OtpVerificationScreen::_onDigitChanged);
         connect(b, &DigitBox::backspacePressed, this, &OtpVerificationScreen::_onBackspace);
+        // Enter checks the code as the button does; an incomplete one gets the same notice.
+        connect(b, &QLineEdit::returnPressed, this, [this] { verify(); });
     }
+    // Gaps and room for the shake where the width allows; the boxes touch on the narrowest window.
     const int boxW = _boxes[0]->width();
-    _row->setFixedSize(6 * boxW + 5 * kRowGap + 20, _boxes[0]->height());
-    _layoutRow(0);
-    col->addWidget(_row, 0, Qt::AlignHCenter);
+    _row->setMinimumSize(6 * boxW, _boxes[0]->height());
+    _row->setMaximumSize(6 * boxW + 5 * kRowGap + 2 * kShakeRoom, _boxes[0]->height());
+    _row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    col->addWidget(_row);
     col->addSpacing(30);
 
     _verifyButton = new AppButton(_purpose == QLatin1String("signup") ? QStringLiteral("Create account") : QStringLiteral("Log in"),
@@ -120,6 +173,10 @@ OtpVerificationScreen::OtpVerificationScreen(Router &router, QString email, QStr
     center->addStretch(1);
     outer->addLayout(center);
     outer->addStretch(2);
+
+    auto *screen = new QVBoxLayout(this);
+    screen->setContentsMargins(0, 0, 0, 0);
+    screen->addWidget(auth::scrollingBody(content));
 
     _shakeCtrl->setDuration(kShakeMs);
     _shakeCtrl->setStartValue(0.0);
@@ -158,10 +215,12 @@ qreal OtpVerificationScreen::shakeOffset() const
 void OtpVerificationScreen::_layoutRow(qreal offset)
 {
     const int boxW = _boxes[0]->width();
-    const int x0 = 10 + qRound(offset);
+    const int gap = qBound(0, (_row->width() - 6 * boxW - 2 * kShakeRoom) / 5, kRowGap);
+    const int x0 = (_row->width() - (6 * boxW + 5 * gap)) / 2 + qRound(offset);
     for (int i = 0; i < 6; ++i)
-        _boxes[size_t(i)]->move(x0 + i * (boxW + kRowGap), 0);
+        _boxes[size_t(i)]->move(x0 + i * (boxW + gap), 0);
 }
+
 
 void OtpVerificationScreen::_setHasError(bool on)
 {
@@ -227,6 +286,12 @@ QCoro::Task<> OtpVerificationScreen::verify()
         return finishedUserAction();
     if (!isComplete()) {
         AppSnack::error(this, QStringLiteral("Enter the 6-digit code"));
+        // Back to where the missing digits go.
+        for (DigitBox *b : _boxes)
+            if (b->text().isEmpty()) {
+                b->setFocus(Qt::OtherFocusReason);
+                break;
+            }
         return finishedUserAction();
     }
     if (!_container)

@@ -21,9 +21,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QHash>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <array>
 
 #include <chrono>
 
@@ -165,18 +169,21 @@ ProfileSetupScreen::ProfileSetupScreen(Router &router, ProfileSetupTimings timin
     h->addWidget(_subline);
     // Same column as the cards below.
     headCol->addLayout(auth::centredRow(headInner));
-    outer->addWidget(header);
 
-    // The cards, the note and the two buttons scroll together.
+    // The header, the cards, the note and the two buttons scroll together, so a low window
+    // still shows whole fields.
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("setupScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->viewport()->setAutoFillBackground(false);
+    _scroll = scroll;
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
     auto *contentBox = new QVBoxLayout(content);
     contentBox->setContentsMargins(0, 0, 0, 0);
+    contentBox->setSpacing(0);
+    contentBox->addWidget(header);
     auto *column = new QWidget;
     column->setMaximumWidth(kColumnWidth);
     auto *col = new QVBoxLayout(column);
@@ -190,7 +197,7 @@ ProfileSetupScreen::ProfileSetupScreen(Router &router, ProfileSetupTimings timin
     _address->setObjectName(QStringLiteral("addressField"));
     _city = new AppTextField(QStringLiteral("City"), {.hint = QStringLiteral("e.g. Mumbai")});
     _city->setObjectName(QStringLiteral("cityField"));
-    _gstin = new AppTextField(QStringLiteral("GSTIN"), {.hint = QStringLiteral("e.g. 22AAAAA0000A1Z5")});
+    _gstin = new AppTextField(QStringLiteral("GSTIN"), {.hint = QStringLiteral("e.g. 22AAAAA0000A1ZC")});
     _gstin->setObjectName(QStringLiteral("gstinField"));
     _pan = new AppTextField(QStringLiteral("PAN"), {.hint = QStringLiteral("e.g. AAAAA0000A")});
     _pan->setObjectName(QStringLiteral("panField"));
@@ -221,6 +228,14 @@ ProfileSetupScreen::ProfileSetupScreen(Router &router, ProfileSetupTimings timin
     outer->addWidget(scroll, 1);
 
     _overlay = new DoneOverlay(this);
+
+    // Enter moves on to the next field; in the last one it saves.
+    const std::array<AppTextField *, 5> fields{_phone, _address, _city, _gstin, _pan};
+    for (size_t i = 0; i + 1 < fields.size(); ++i)
+        connect(fields[i], &AppTextField::submitted, this, [next = fields[i + 1]] { next->setFocus(Qt::TabFocusReason); });
+    connect(_pan, &AppTextField::submitted, this, [this] { _saveButton->click(); });
+    setFocusProxy(_phone);
+    QTimer::singleShot(0, this, [this] { _focusFirstEmpty(); });
 
     if (_container)
         state::watch(this, authControllerProvider, [this](const AuthState &) { _showBusiness(); }, _container);
@@ -264,7 +279,47 @@ QCoro::Task<> ProfileSetupScreen::save(bool skip)
         this, _saveButton,
         [repository = _container->read(businessRepositoryProvider), controller = _container->notifier(authControllerProvider),
          updated = current->copyWith(changes)] { return storeProfile(repository, controller, updated); },
-        [this] { return _finish(); });
+        [this] { return _finish(); },
+        {.onAppException = [this](const AppException &e) { return _refuse(e); }});
+}
+
+AppTextField *ProfileSetupScreen::_fieldFor(const QString &key) const
+{
+    static const QHash<QString, AppTextField *ProfileSetupScreen::*> fields = {
+        {QStringLiteral("phone"), &ProfileSetupScreen::_phone}, {QStringLiteral("address"), &ProfileSetupScreen::_address},
+        {QStringLiteral("city"), &ProfileSetupScreen::_city},   {QStringLiteral("gstin"), &ProfileSetupScreen::_gstin},
+        {QStringLiteral("pan"), &ProfileSetupScreen::_pan}};
+    const auto it = fields.find(key);
+    return it == fields.end() ? nullptr : this->*(it.value());
+}
+
+bool ProfileSetupScreen::_refuse(const AppException &e)
+{
+    // Every field the service named is marked; the first one takes the keyboard and comes into
+    // view, and the notice keeps clear of the button that saves again.
+    AppTextField *first = nullptr;
+    for (const QString &key : e.fields)
+        if (AppTextField *field = _fieldFor(key)) {
+            field->setError(true);
+            if (!first)
+                first = field;
+        }
+    if (first) {
+        _scroll->ensureWidgetVisible(first, 0, _scroll->viewport()->height() / 3);
+        first->setFocus(Qt::OtherFocusReason);
+    }
+    AppSnack::error(this, e.message, {first, _saveButton});
+    return true;
+}
+
+void ProfileSetupScreen::_focusFirstEmpty()
+{
+    for (AppTextField *field : {_phone, _address, _city, _gstin, _pan})
+        if (field->text().trimmed().isEmpty()) {
+            field->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    _saveButton->setFocus(Qt::OtherFocusReason);
 }
 
 QCoro::Task<> ProfileSetupScreen::_finish()

@@ -5,6 +5,8 @@
 #include <QWidget>
 
 class AppButton;
+struct AppException;
+class QScrollArea;
 class AppTextField;
 class QLabel;
 class QVariantAnimation;
@@ -39,6 +41,9 @@ protected:
 private:
     QCoro::Task<> _finish();
     void _showBusiness();
+    void _focusFirstEmpty();
+    bool _refuse(const AppException &e);
+    AppTextField *_fieldFor(const QString &key) const;
 
     QPointer<Router> _router;
     QPointer<state::ProviderContainer> _container;
@@ -46,6 +51,7 @@ private:
     bool _done = false;
 
     QLabel *_subline;
+    QScrollArea *_scroll;
     AppTextField *_phone;
     AppTextField *_address;
     AppTextField *_city;

@@ -1,6 +1,9 @@
 #include "features/clients/domain/client.h"
 
 #include "core/network/json_reader.h"
+#include "features/documents/domain/ordered_json.h"
+
+#include <QJsonDocument>
 
 namespace {
 QJsonValue orNull(const std::optional<QString> &v)
@@ -27,14 +30,19 @@ Client Client::fromJson(const QJsonValue &json)
 
 QJsonObject Client::toJson() const
 {
-    QJsonObject o;
-    o.insert("name", name);
-    o.insert("contact_name", orNull(contactName));
-    o.insert("email", orNull(email));
-    o.insert("phone", orNull(phone));
-    o.insert("gstin", orNull(gstin));
-    o.insert("address", orNull(address));
-    o.insert("city", orNull(city));
-    o.insert("notes", orNull(notes));
-    return o;
+    return QJsonDocument::fromJson(toJsonText()).object();
+}
+
+QByteArray Client::toJsonText() const
+{
+    OrderedJson o;
+    o.add(QStringLiteral("name"), name);
+    o.add(QStringLiteral("contact_name"), orNull(contactName));
+    o.add(QStringLiteral("email"), orNull(email));
+    o.add(QStringLiteral("phone"), orNull(phone));
+    o.add(QStringLiteral("gstin"), orNull(gstin));
+    o.add(QStringLiteral("address"), orNull(address));
+    o.add(QStringLiteral("city"), orNull(city));
+    o.add(QStringLiteral("notes"), orNull(notes));
+    return o.text();
 }

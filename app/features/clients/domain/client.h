@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -24,6 +25,9 @@ struct Client {
     static Client fromJson(const QJsonValue &json);
     // The eight editable keys, absent values as null; never "id".
     QJsonObject toJson() const;
+    // The same eight keys as JSON text in the order above, for a request body (QJsonObject would
+    // sort them).
+    QByteArray toJsonText() const;
 
     bool operator==(const Client &) const = default;
 };

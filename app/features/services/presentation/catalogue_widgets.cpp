@@ -58,32 +58,6 @@ void FloatingAddButton::paintEvent(QPaintEvent *)
     AppIcon::paint(&p, QRectF(16, 15, 24, 24), QStringLiteral("add"), AppColors::surface);
 }
 
-EmptyState::EmptyState(const QString &icon, const QString &title, const QString &message, QWidget *parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("emptyState"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(24, 64, 24, 64);
-    col->setSpacing(10);
-    auto *art = new QLabel;
-    art->setPixmap(AppIcon::pixmap(icon, 56, AppColors::withOpacity(AppColors::brand, 0.55), devicePixelRatioF()));
-    art->setAlignment(Qt::AlignCenter);
-    auto *heading = new QLabel(title);
-    heading->setObjectName(QStringLiteral("emptyTitle"));
-    AppTextStyles::sectionTitle().withColor(AppColors::ink).applyTo(heading);
-    heading->setAlignment(Qt::AlignCenter);
-    auto *text = new QLabel(message);
-    text->setObjectName(QStringLiteral("emptyMessage"));
-    AppTextStyles::muted().withSize(14).applyTo(text);
-    text->setAlignment(Qt::AlignCenter);
-    col->addStretch(1);
-    col->addWidget(art);
-    col->addSpacing(6);
-    col->addWidget(heading);
-    col->addWidget(text);
-    col->addStretch(1);
-}
-
 namespace cataloguecard {
 
 QRectF paintFrame(QPainter &p, const QRectF &r, const QColor &accent, bool hovered)

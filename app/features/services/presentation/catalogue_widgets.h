@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/empty_state.h"
+
 // Pieces the rate card and the tax rates screen share: the floating add button, the empty face of a
 // list, and the painting of a list card (white, an accent bar on the left, an edit strip on the right)
 // and of its small tags. The cards are painted, not assembled from labels, so that a list of a
@@ -28,12 +30,6 @@ private:
     void _place();
 };
 
-// What an empty list shows: a large icon, a title and a line or two of help.
-class EmptyState : public QWidget {
-    Q_OBJECT
-public:
-    EmptyState(const QString &icon, const QString &title, const QString &message, QWidget *parent = nullptr);
-};
 
 namespace cataloguecard {
 

@@ -1,5 +1,7 @@
 #include "features/services/presentation/services_screen.h"
 
+#include "core/state/provider_container.h"
+
 #include "core/constants/app_colors.h"
 #include "core/constants/app_text_styles.h"
 #include "core/widgets/async_view.h"
@@ -45,14 +47,17 @@ ServicesScreen::ServicesScreen(QWidget *parent)
     _page->addHeaderAction(pageTag(QStringLiteral("Services & pricing")));
     _page->setBody(_buildBody());
 
+    auto *add = new FloatingAddButton(this);
+    connect(add, &QAbstractButton::clicked, this, [this] { showAddServiceSheet(this); });
+
+    // Without a container (a shell preview) the page stays in its loading face.
+    if (!state::ProviderContainer::current())
+        return;
     _view->watch(servicesListProvider, [this](const QList<Service> &services) { return _list(services); });
     state::watch(this, servicesListProvider, [this](const state::AsyncValue<QList<Service>> &v) {
         if (const auto *services = v.valueOrNull())
             _count->setText(serviceCountLine(services->size()));
     });
-
-    auto *add = new FloatingAddButton(this);
-    connect(add, &QAbstractButton::clicked, this, [this] { showAddServiceSheet(this); });
 }
 
 QWidget *ServicesScreen::_buildBody()

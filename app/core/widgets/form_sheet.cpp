@@ -1,4 +1,4 @@
-#include "core/widgets/modal_sheet.h"
+#include "core/widgets/form_sheet.h"
 
 #include "core/constants/app_colors.h"
 
@@ -16,7 +16,7 @@ constexpr qreal kPanelRadius = 24;
 constexpr int kHandleArea = 24;
 } // namespace
 
-ModalSheet::ModalSheet(QWidget *window, QWidget *content)
+FormSheet::FormSheet(QWidget *window, QWidget *content)
     : QWidget(window), _content(content), _panel(new QWidget(this)), _scroll(new QScrollArea),
       _appear(new QVariantAnimation(this))
 {
@@ -56,12 +56,12 @@ ModalSheet::ModalSheet(QWidget *window, QWidget *content)
     _appear->start();
 }
 
-ModalSheet::~ModalSheet()
+FormSheet::~FormSheet()
 {
     _result.answer(true);
 }
 
-void ModalSheet::dismiss()
+void FormSheet::dismiss()
 {
     if (_done)
         return;
@@ -71,20 +71,20 @@ void ModalSheet::dismiss()
     deleteLater();
 }
 
-ModalSheet *ModalSheet::of(QWidget *widget)
+FormSheet *FormSheet::of(QWidget *widget)
 {
     for (QWidget *w = widget; w; w = w->parentWidget())
-        if (auto *sheet = qobject_cast<ModalSheet *>(w))
+        if (auto *sheet = qobject_cast<FormSheet *>(w))
             return sheet;
     return nullptr;
 }
 
-qreal ModalSheet::_shown() const
+qreal FormSheet::_shown() const
 {
     return _appear->state() == QAbstractAnimation::Running ? _appear->currentValue().toReal() : 1.0;
 }
 
-void ModalSheet::_place()
+void FormSheet::_place()
 {
     const int w = qMin(width(), kMaxPanelWidth);
     const int wanted = kHandleArea + (_content->hasHeightForWidth() ? _content->heightForWidth(w)
@@ -94,9 +94,9 @@ void ModalSheet::_place()
     _panel->setGeometry((width() - w) / 2, y, w, h);
 }
 
-void ModalSheet::resizeEvent(QResizeEvent *) { _place(); }
+void FormSheet::resizeEvent(QResizeEvent *) { _place(); }
 
-void ModalSheet::paintEvent(QPaintEvent *)
+void FormSheet::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -110,7 +110,7 @@ void ModalSheet::paintEvent(QPaintEvent *)
     p.drawRoundedRect(QRectF(panel.center().x() - 20, panel.top() + 10, 40, 4), 2, 2);
 }
 
-void ModalSheet::mousePressEvent(QMouseEvent *e)
+void FormSheet::mousePressEvent(QMouseEvent *e)
 {
     const QPoint at = e->position().toPoint();
     if (!_panel->geometry().contains(at))
@@ -119,14 +119,14 @@ void ModalSheet::mousePressEvent(QMouseEvent *e)
         _dragStart = e->globalPosition().y();
 }
 
-void ModalSheet::mouseReleaseEvent(QMouseEvent *e)
+void FormSheet::mouseReleaseEvent(QMouseEvent *e)
 {
     if (_dragStart >= 0 && e->globalPosition().y() - _dragStart > 60)
         dismiss();
     _dragStart = -1;
 }
 
-void ModalSheet::keyPressEvent(QKeyEvent *e)
+void FormSheet::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_Escape) {
         dismiss();
@@ -135,7 +135,7 @@ void ModalSheet::keyPressEvent(QKeyEvent *e)
     QWidget::keyPressEvent(e);
 }
 
-bool ModalSheet::eventFilter(QObject *watched, QEvent *event)
+bool FormSheet::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parent() && event->type() == QEvent::Resize)
         setGeometry(parentWidget()->rect());

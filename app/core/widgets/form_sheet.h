@@ -11,13 +11,13 @@ class QVariantAnimation;
 // its content up to 90 % of the window, scrolling beyond that. A tap outside, Escape or dragging the
 // handle down closes it, as does `dismiss()` from the form when its work is done.
 //
-//   auto *sheet = new ModalSheet(context->window(), new AddTaxRateSheet(...));
+//   auto *sheet = new FormSheet(context->window(), new AddTaxRateSheet(...));
 //   co_await sheet->result().wait();   // answered when the sheet closes, however it closes
-class ModalSheet : public QWidget {
+class FormSheet : public QWidget {
     Q_OBJECT
 public:
-    ModalSheet(QWidget *window, QWidget *content);
-    ~ModalSheet() override;
+    FormSheet(QWidget *window, QWidget *content);
+    ~FormSheet() override;
 
     QWidget *content() const { return _content; }
     PendingResult<bool> result() const { return _result; }
@@ -25,7 +25,7 @@ public:
     bool isDismissed() const { return _done; }
 
     // The sheet that holds `widget`, or nullptr.
-    static ModalSheet *of(QWidget *widget);
+    static FormSheet *of(QWidget *widget);
 
 protected:
     void paintEvent(QPaintEvent *) override;

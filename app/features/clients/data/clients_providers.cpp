@@ -1,0 +1,56 @@
+#include "features/clients/data/clients_providers.h"
+
+// Every awaited task is held in a variable first: GCC 12 may destroy the temporaries of a co_await
+// expression twice.
+
+const state::FutureProvider<QList<Client>> clientsAllProvider{
+    [](state::Ref ref) -> QCoro::Task<QList<Client>> {
+        auto repository = ref.watch(clientsRepositoryProvider);
+        auto request = repository->list();
+        co_return (co_await std::move(request)).data;
+    }};
+
+const state::StateProvider<QString> clientSearchProvider{[](state::Ref) { return QString(); }, state::AutoDispose};
+
+const state::FutureProvider<QList<Client>> clientsListProvider{
+    [](state::Ref ref) -> QCoro::Task<QList<Client>> {
+        const QString search = ref.watch(clientSearchProvider);
+        auto repository = ref.watch(clientsRepositoryProvider);
+        auto request = repository->list(search);
+        co_return (co_await std::move(request)).data;
+    },
+    state::AutoDispose};
+
+const state::FutureProviderFamily<ClientDetail> clientDetailProvider{
+    [](state::Ref ref, QString id) -> QCoro::Task<ClientDetail> {
+        auto repository = ref.watch(clientsRepositoryProvider);
+        ClientDetail detail;
+        auto record = repository->get(id);
+        detail.client = co_await std::move(record);
+        // Only once the record is read: never two requests at once.
+        auto documents = repository->documents(id);
+        detail.documents = co_await std::move(documents);
+        co_return detail;
+    },
+    state::AutoDispose};
+
+void afterClientCreated(state::ProviderContainer &c)
+{
+    c.invalidate(clientsListProvider);
+    c.invalidate(clientsAllProvider);
+}
+
+void afterClientRemoved(state::ProviderContainer &c)
+{
+    afterClientCreated(c); // the same two, in the same order
+}
+
+void retryClientsList(state::ProviderContainer &c)
+{
+    c.invalidate(clientsListProvider);
+}
+
+void retryClient(state::ProviderContainer &c, const QString &id)
+{
+    c.invalidate(clientDetailProvider(id));
+}

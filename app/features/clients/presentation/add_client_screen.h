@@ -1,0 +1,49 @@
+#pragma once
+
+#include "features/clients/domain/client.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+class AppButton;
+class AppTextField;
+class Router;
+namespace state {
+class ProviderContainer;
+}
+
+// "/clients/new": the form for a new client. Only the name is required; the other fields go out as
+// typed (trimmed), blank ones as null. Closes itself once the service has stored the client.
+class AddClientScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit AddClientScreen(Router &router, QWidget *parent = nullptr);
+    ~AddClientScreen() override;
+
+    // "Save client": checks the name, sends the client, and closes on success; a refusal is shown as
+    // the service's message and the form keeps what was typed.
+    QCoro::Task<> save();
+    bool isSaving() const;
+    // The client the form describes now, as it would be sent.
+    Client draft() const;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QWidget *_buildHeader();
+    QWidget *_buildForm();
+    void _close();
+
+    QPointer<Router> _router;
+    QPointer<state::ProviderContainer> _container;
+    AppTextField *_name = nullptr;
+    AppTextField *_contact = nullptr;
+    AppTextField *_email = nullptr;
+    AppTextField *_phone = nullptr;
+    AppTextField *_address = nullptr;
+    AppTextField *_city = nullptr;
+    AppTextField *_gstin = nullptr;
+    AppButton *_saveButton = nullptr;
+};
