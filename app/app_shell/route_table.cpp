@@ -14,6 +14,8 @@
 #include "features/documents/presentation/invoice_detail_screen.h"
 #include "features/documents/presentation/quotation_detail_screen.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
+#include "features/services/presentation/services_screen.h"
+#include "features/tax_rates/presentation/tax_rates_screen.h"
 
 #include <QPointer>
 
@@ -86,7 +88,7 @@ std::vector<Route> appRoutes()
     routes.push_back({QStringLiteral("/dashboard"), [](Router &r, const RouteState &) -> QWidget * { return new DashboardScreen(r); }, true});
     routes.push_back({QStringLiteral("/documents"), [](Router &r, const RouteState &) -> QWidget * { return new DocumentsScreen(r); }, true});
     routes.push_back({QStringLiteral("/clients"), [](Router &r, const RouteState &) -> QWidget * { return new ClientsScreen(r); }, true});
-    routes.push_back(placeholder(QStringLiteral("/services"), QStringLiteral("Services"), true));
+    routes.push_back({QStringLiteral("/services"), [](Router &, const RouteState &) -> QWidget * { return new ServicesScreen; }, true});
     routes.push_back(placeholder(QStringLiteral("/settings"), QStringLiteral("Settings"), true));
     routes.push_back(placeholder(QStringLiteral("/quotations/new"), QStringLiteral("New quotation")));
     routes.push_back({QStringLiteral("/quotations/:id"), [](Router &r, const RouteState &s) -> QWidget * {
@@ -101,7 +103,7 @@ std::vector<Route> appRoutes()
     routes.push_back(placeholderWithId(QStringLiteral("/invoices/:id/pdf"), QStringLiteral("Invoice %1 PDF")));
     routes.push_back(placeholderWithId(QStringLiteral("/invoices/:id/edit"), QStringLiteral("Edit invoice %1")));
     routes.push_back(placeholder(QStringLiteral("/rate-card"), QStringLiteral("Rate card")));
-    routes.push_back(placeholder(QStringLiteral("/tax-rates"), QStringLiteral("Tax rates")));
+    routes.push_back({QStringLiteral("/tax-rates"), [](Router &r, const RouteState &) -> QWidget * { return new TaxRatesScreen(r); }});
     routes.push_back(placeholder(QStringLiteral("/manage-account"), QStringLiteral("Manage account")));
     routes.push_back({QStringLiteral("/clients/new"), [](Router &r, const RouteState &) -> QWidget * { return new AddClientScreen(r); }});
     routes.push_back({QStringLiteral("/clients/:id"),

@@ -11,6 +11,7 @@ namespace gallery {
 QString outDir();
 
 void authScreens();
+void catalogueScreens();
 void clientScreens();
 void documentScreens();
 void dashboardScreens();

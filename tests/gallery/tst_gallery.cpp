@@ -352,6 +352,7 @@ private slots:
     }
 
     void authScreens() { gallery::authScreens(); }
+    void catalogueScreens() { gallery::catalogueScreens(); }
     void clientScreens() { gallery::clientScreens(); }
     void documentScreens() { gallery::documentScreens(); }
     void dashboardScreens() { gallery::dashboardScreens(); }

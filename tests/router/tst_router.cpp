@@ -136,7 +136,7 @@ private slots:
         QTest::newRow("new client") << "/clients/new" << "/clients/new" << "" << "addClientScreen";
         QTest::newRow("client") << "/clients/c-9" << "/clients/:id" << "c-9" << "clientDetailScreen";
         QTest::newRow("query is not part of the path") << "/clients/c-9?tab=notes" << "/clients/:id" << "c-9" << "clientDetailScreen";
-        QTest::newRow("tax rates") << "/tax-rates" << "/tax-rates" << "" << "Tax rates";
+        QTest::newRow("tax rates") << "/tax-rates" << "/tax-rates" << "" << "taxRatesScreen";
     }
     void matching()
     {

@@ -1,0 +1,145 @@
+#include "core/widgets/form_sheet.h"
+
+#include "core/constants/app_colors.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace {
+constexpr int kMaxPanelWidth = 640;
+constexpr qreal kPanelRadius = 24;
+constexpr int kHandleArea = 24;
+} // namespace
+
+FormSheet::FormSheet(QWidget *window, QWidget *content)
+    : QWidget(window), _content(content), _panel(new QWidget(this)), _scroll(new QScrollArea),
+      _appear(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("modalSheet"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    window->installEventFilter(this);
+    _result.closeWhenDestroyed(this);
+
+    _panel->setObjectName(QStringLiteral("sheetPanel"));
+    _scroll->setObjectName(QStringLiteral("sheetScroll"));
+    _scroll->setWidget(content);
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    content->installEventFilter(this); // its height changes with the tax list, so the panel follows
+    auto *col = new QVBoxLayout(_panel);
+    col->setContentsMargins(0, kHandleArea, 0, 0);
+    col->addWidget(_scroll);
+
+    _appear->setDuration(220);
+    _appear->setEasingCurve(QEasingCurve::OutCubic);
+    _appear->setStartValue(0.0);
+    _appear->setEndValue(1.0);
+    connect(_appear, &QVariantAnimation::valueChanged, this, [this] {
+        _place();
+        update();
+    });
+
+    setGeometry(window->rect());
+    _place();
+    show();
+    raise();
+    setFocus(Qt::OtherFocusReason);
+    _appear->start();
+}
+
+FormSheet::~FormSheet()
+{
+    _result.answer(true);
+}
+
+void FormSheet::dismiss()
+{
+    if (_done)
+        return;
+    _done = true;
+    _result.answer(true);
+    hide();
+    deleteLater();
+}
+
+FormSheet *FormSheet::of(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget())
+        if (auto *sheet = qobject_cast<FormSheet *>(w))
+            return sheet;
+    return nullptr;
+}
+
+qreal FormSheet::_shown() const
+{
+    return _appear->state() == QAbstractAnimation::Running ? _appear->currentValue().toReal() : 1.0;
+}
+
+void FormSheet::_place()
+{
+    const int w = qMin(width(), kMaxPanelWidth);
+    const int wanted = kHandleArea + (_content->hasHeightForWidth() ? _content->heightForWidth(w)
+                                                                   : _content->sizeHint().height());
+    const int h = qMin(int(height() * 0.9), wanted);
+    const int y = height() - int(h * _shown());
+    _panel->setGeometry((width() - w) / 2, y, w, h);
+}
+
+void FormSheet::resizeEvent(QResizeEvent *) { _place(); }
+
+void FormSheet::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), QColor(14, 18, 36, int(110 * _shown())));
+    const QRectF panel = QRectF(_panel->geometry());
+    QPainterPath shape;
+    shape.addRoundedRect(panel.adjusted(0, 0, 0, kPanelRadius), kPanelRadius, kPanelRadius);
+    p.fillPath(shape, AppColors::sheet);
+    p.setPen(Qt::NoPen);
+    p.setBrush(AppColors::sheetHandle);
+    p.drawRoundedRect(QRectF(panel.center().x() - 20, panel.top() + 10, 40, 4), 2, 2);
+}
+
+void FormSheet::mousePressEvent(QMouseEvent *e)
+{
+    const QPoint at = e->position().toPoint();
+    if (!_panel->geometry().contains(at))
+        dismiss();
+    else if (at.y() < _panel->geometry().top() + kHandleArea)
+        _dragStart = e->globalPosition().y();
+}
+
+void FormSheet::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (_dragStart >= 0 && e->globalPosition().y() - _dragStart > 60)
+        dismiss();
+    _dragStart = -1;
+}
+
+void FormSheet::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        dismiss();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+bool FormSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parent() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    else if (watched == _content && event->type() == QEvent::LayoutRequest)
+        _place();
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,219 @@
+#include "features/services/presentation/add_service_sheet.h"
+
+#include "core/utils/app_snack.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_text_field.h"
+#include "core/widgets/form_sheet.h"
+#include "core/widgets/user_action.h"
+#include "features/auth/presentation/auth_controller.h"
+#include "features/services/data/services_repository.h"
+#include "features/services/presentation/service_form.h"
+#include "features/tax_rates/data/tax_rates_repository.h"
+#include "features/tax_rates/domain/tax_selection.h"
+#include "features/tax_rates/presentation/add_tax_rate_sheet.h"
+#include "features/tax_rates/presentation/sheet_parts.h"
+#include "features/tax_rates/presentation/tax_rate_chips.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+QString taxLabelOf(state::ProviderContainer &container)
+{
+    const AuthState auth = container.read(authControllerProvider);
+    return auth.business && !auth.business->taxLabel.isEmpty() ? auth.business->taxLabel : QStringLiteral("GST");
+}
+
+AppTextField *field(const char *name, const QString &label, AppTextField::Options options = {})
+{
+    auto *f = new AppTextField(label, options);
+    f->setObjectName(QString::fromLatin1(name));
+    return f;
+}
+} // namespace
+
+AddServiceSheet::AddServiceSheet(std::optional<Service> existing, QWidget *parent)
+    : QWidget(parent), _existing(std::move(existing)), _container(state::ProviderContainer::current())
+{
+    setObjectName(QStringLiteral("addServiceSheet"));
+    _buildForm();
+    state::watch(this, taxRatesAllProvider, [this](const state::AsyncValue<QList<TaxRate>> &value) {
+        // Loading and failure count as no rates: the manual field stands in.
+        value.when([this] { _setRates({}, false); }, [this](const QList<TaxRate> &rates) { _setRates(rates, true); },
+                   [this](std::exception_ptr) { _setRates({}, false); });
+    });
+}
+
+void AddServiceSheet::_buildForm()
+{
+    const bool editing = _existing.has_value();
+    const ServiceForm initial = ServiceForm::from(_existing);
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(24, 4, 24, 28);
+    col->setSpacing(12);
+    col->addWidget(sheetparts::titleRow(QStringLiteral("receipt"), editing ? QStringLiteral("Edit service")
+                                                                           : QStringLiteral("Add service")));
+    _name = field("nameField", QStringLiteral("Service name *"));
+    _description = field("descriptionField", QStringLiteral("Description (optional)"),
+                         {.hint = QStringLiteral("Shown as subtitle on service card"), .maxLines = 2});
+    col->addWidget(_name);
+    col->addWidget(_description);
+
+    col->addWidget(sheetparts::subHeading(QStringLiteral("Pricing")));
+    _rate = field("rateField", QStringLiteral("Rate *"), {.keyboardType = AppTextField::KeyboardType::Decimal});
+    _unit = field("unitField", QStringLiteral("Unit"), {.hint = QStringLiteral("Sqft, Rft, Nos…")});
+    auto *pricing = new QHBoxLayout;
+    pricing->setSpacing(12);
+    pricing->addWidget(_rate, 1);
+    pricing->addWidget(_unit, 1);
+    col->addLayout(pricing);
+
+    col->addWidget(sheetparts::subHeading(QStringLiteral("Tax & compliance")));
+    _taxArea = new QVBoxLayout;
+    _taxArea->setContentsMargins(0, 0, 0, 0);
+    _manualTax = field("manualTaxField", taxLabelOf(*_container) + QStringLiteral(" rate (%)"),
+                       {.keyboardType = AppTextField::KeyboardType::Decimal});
+    _taxArea->addWidget(_manualTax);
+    col->addLayout(_taxArea);
+    _hsnSac = field("hsnSacField", QStringLiteral("HSN / SAC code"));
+    col->addWidget(_hsnSac);
+
+    _name->setText(initial.name);
+    _description->setText(initial.description);
+    _rate->setText(initial.rate);
+    _unit->setText(initial.unit);
+    _manualTax->setText(initial.manualTaxRate);
+    _hsnSac->setText(initial.hsnSac);
+
+    col->addSpacing(4);
+    _saveButton = new AppButton(editing ? QStringLiteral("Save changes") : QStringLiteral("Add to rate card"),
+                                [this] { save(); });
+    _saveButton->setObjectName(QStringLiteral("saveButton"));
+    _saveButton->setIconName(QStringLiteral("check"));
+    col->addWidget(_saveButton);
+    if (editing) {
+        _deactivateButton = new AppButton(QStringLiteral("Deactivate service"), [this] { deactivate(); });
+        _deactivateButton->setObjectName(QStringLiteral("deactivateButton"));
+        _deactivateButton->setOutlined(true);
+        col->addWidget(_deactivateButton);
+    }
+}
+
+void AddServiceSheet::_setRates(const QList<TaxRate> &rates, bool hasValue)
+{
+    const bool chipsShown = _chips != nullptr;
+    const bool changed = rates != _rates || chipsShown == rates.isEmpty();
+    _rates = rates;
+    _seedSelectionIfNeeded(hasValue);
+    if (changed) {
+        delete _chips;
+        _chips = nullptr;
+        if (!_rates.isEmpty()) {
+            _chips = new TaxRateChips(_rates, [this](const QString &id) { _toggle(id); }, [this] { _addTaxRate(); });
+            _taxArea->addWidget(_chips);
+        }
+    }
+    _showTax();
+}
+
+void AddServiceSheet::_seedSelectionIfNeeded(bool hasValue)
+{
+    if (hasValue && !_selected)
+        _selected = seedTaxSelection(_rates, _existing);
+}
+
+void AddServiceSheet::_showTax()
+{
+    _manualTax->setVisible(_rates.isEmpty());
+    if (_chips) {
+        const QSet<QString> selected = _selected.value_or(QSet<QString>());
+        _chips->setSelection(selected, selectedRatesTotal(_rates, selected));
+    }
+}
+
+void AddServiceSheet::_toggle(const QString &id)
+{
+    _selected = toggled(_selected.value_or(QSet<QString>()), id);
+    _showTax();
+}
+
+QCoro::Task<> AddServiceSheet::_addTaxRate()
+{
+    QPointer<AddServiceSheet> self = this;
+    state::ProviderContainer *container = _container;
+    try {
+        auto sheetClosed = showAddTaxRateSheet(this);
+        co_await std::move(sheetClosed);
+        if (!self)
+            co_return;
+        container->invalidate(taxRatesAllProvider);
+        auto fetched = container->future(taxRatesAllProvider);
+        const QList<TaxRate> rates = co_await std::move(fetched);
+        if (!self)
+            co_return;
+        QSet<QString> selected = _selected.value_or(QSet<QString>());
+        selected.unite(defaultRateIds(rates));
+        _selected = selected;
+        _setRates(rates, true);
+    } catch (const AppException &e) {
+        if (self)
+            AppSnack::error(this, e.message);
+    } catch (...) {
+        if (self)
+            AppSnack::error(this, QStringLiteral("Something went wrong"));
+    }
+}
+
+ServiceForm AddServiceSheet::_form() const
+{
+    return ServiceForm{_name->text(), _description->text(), _rate->text(), _unit->text(), _manualTax->text(), _hsnSac->text()};
+}
+
+void AddServiceSheet::_close()
+{
+    if (auto *sheet = FormSheet::of(this))
+        sheet->dismiss();
+}
+
+QCoro::Task<> AddServiceSheet::save()
+{
+    const std::optional<Service> service =
+        serviceFromForm(_form(), _rates, _selected.value_or(QSet<QString>()), _existing ? _existing->id : QString());
+    if (!service) {
+        AppSnack::error(this, QStringLiteral("Name and a valid rate are required"));
+        return finishedUserAction();
+    }
+    auto repository = _container->read(servicesRepositoryProvider);
+    return runUserAction(
+        this, _saveButton,
+        [repository, service = *service, existing = _existing] {
+            return existing ? repository->update(existing->id, service) : repository->create(service);
+        },
+        [this](Service) {
+            afterServiceChanged(*_container);
+            _close();
+        },
+        {.showBusy = sheetparts::disableWhileBusy(_deactivateButton)});
+}
+
+QCoro::Task<> AddServiceSheet::deactivate()
+{
+    if (!_existing)
+        return finishedUserAction();
+    auto repository = _container->read(servicesRepositoryProvider);
+    return runUserAction(
+        this, _saveButton, [repository, id = _existing->id] { return repository->deactivate(id); },
+        [this] {
+            afterServiceChanged(*_container);
+            _close();
+        },
+        {.showBusy = sheetparts::disableWhileBusy(_deactivateButton)});
+}
+
+QCoro::Task<> showAddServiceSheet(QWidget *context, std::optional<Service> existing)
+{
+    auto *sheet = new FormSheet(context->window(), new AddServiceSheet(std::move(existing)));
+    auto waiting = sheet->result().wait();
+    co_await std::move(waiting);
+}

@@ -1,0 +1,183 @@
+#include "features/tax_rates/presentation/tax_rates_screen.h"
+
+#include "core/constants/app_colors.h"
+#include "core/constants/app_text_styles.h"
+#include "core/router/router.h"
+#include "core/widgets/app_icon.h"
+#include "core/widgets/async_view.h"
+#include "core/widgets/header_band.h"
+#include "core/widgets/page_scaffold.h"
+#include "features/services/presentation/catalogue_widgets.h"
+#include "features/tax_rates/data/tax_rates_repository.h"
+#include "features/tax_rates/presentation/add_tax_rate_sheet.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kCardHeight = 78;
+constexpr int kRoomForAddButton = 96;
+} // namespace
+
+TaxRateCard::TaxRateCard(TaxRate rate, std::function<void()> onTap, QWidget *parent)
+    : QWidget(parent), _rate(std::move(rate)), _onTap(std::move(onTap))
+{
+    setObjectName(QStringLiteral("taxRateCard"));
+    setFixedHeight(kCardHeight);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+}
+
+QStringList TaxRateCard::tags() const
+{
+    QStringList out;
+    if (_rate.isDefault)
+        out.append(QStringLiteral("Default"));
+    if (!_rate.isActive)
+        out.append(QStringLiteral("Inactive"));
+    return out;
+}
+
+void TaxRateCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const QRectF inner = cataloguecard::paintFrame(p, QRectF(rect()), AppColors::brand, _hovered);
+    const QFont rateFont = AppFonts::font(AppFonts::spaceGrotesk, 22, 700);
+    const qreal rateWidth = QFontMetricsF(rateFont).horizontalAdvance(rateText());
+    p.setFont(rateFont);
+    p.setPen(AppColors::brand);
+    p.drawText(inner, Qt::AlignRight | Qt::AlignVCenter, rateText());
+
+    const QFont nameFont = AppFonts::font(AppFonts::inter, 15, 700);
+    p.setFont(nameFont);
+    p.setPen(AppColors::ink);
+    const QRectF nameBox(inner.left(), inner.top() - 2, inner.width() - rateWidth - 12, 22);
+    const QStringList tagList = tags();
+    const Qt::Alignment nameAlign = Qt::AlignLeft | (tagList.isEmpty() ? Qt::AlignVCenter : Qt::AlignTop);
+    p.drawText(tagList.isEmpty() ? QRectF(inner.left(), inner.top(), nameBox.width(), inner.height()) : nameBox, nameAlign,
+               QFontMetricsF(nameFont).elidedText(_rate.name, Qt::ElideRight, nameBox.width()));
+    qreal x = inner.left();
+    for (const QString &tag : tagList)
+        x = cataloguecard::paintTag(p, x, inner.bottom() - 10, tag,
+                                    tag == QLatin1String("Default") ? AppColors::brand : AppColors::muted) + 6;
+}
+
+void TaxRateCard::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && _onTap)
+        _onTap();
+}
+
+void TaxRateCard::enterEvent(QEnterEvent *)
+{
+    _hovered = true;
+    update();
+}
+
+void TaxRateCard::leaveEvent(QEvent *)
+{
+    _hovered = false;
+    update();
+}
+
+QString taxRateCountLine(qsizetype count)
+{
+    if (count == 0)
+        return QStringLiteral("No tax rates yet");
+    return QString::number(count) + QStringLiteral(" tax rate") + (count == 1 ? QString() : QStringLiteral("s"));
+}
+
+TaxRatesScreen::TaxRatesScreen(Router &router, QWidget *parent)
+    : QWidget(parent), _router(&router), _count(new QLabel), _view(new AsyncView)
+{
+    setObjectName(QStringLiteral("taxRatesScreen"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, AppColors::background);
+    setPalette(pal);
+
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(_buildHeader());
+
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("taxRatesScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *column = new ContentColumn(_view);
+    column->setAutoFillBackground(false);
+    scroll->setWidget(column);
+    col->addWidget(scroll, 1);
+
+    _view->watch(taxRatesListProvider, [this](const QList<TaxRate> &rates) { return _list(rates); });
+    state::watch(this, taxRatesListProvider, [this](const state::AsyncValue<QList<TaxRate>> &v) {
+        if (const auto *rates = v.valueOrNull())
+            _count->setText(taxRateCountLine(rates->size()));
+    });
+
+    auto *add = new FloatingAddButton(this);
+    connect(add, &QAbstractButton::clicked, this, [this] { showAddTaxRateSheet(this); });
+}
+
+QWidget *TaxRatesScreen::_buildHeader()
+{
+    auto *header = new HeaderBand;
+    auto *outer = new QVBoxLayout(header);
+    outer->setContentsMargins(0, 16, 0, 26);
+    auto *inner = new QWidget;
+    auto *row = new QHBoxLayout(inner);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+
+    auto *back = new QToolButton;
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setAccessibleName(QStringLiteral("Back"));
+    back->setIcon(QIcon(AppIcon::pixmap(QStringLiteral("arrow-back"), 24, Qt::white)));
+    back->setIconSize(QSize(24, 24));
+    back->setAutoRaise(true);
+    back->setCursor(Qt::PointingHandCursor);
+    back->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 8px; border-radius: 20px; }"
+                                       "QToolButton:hover { background: rgba(255,255,255,0.12); }"));
+    connect(back, &QToolButton::clicked, this, [this] {
+        if (_router)
+            _router->pop();
+    });
+    row->addWidget(back, 0, Qt::AlignTop);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    auto *title = new QLabel(QStringLiteral("Tax Rates"));
+    title->setObjectName(QStringLiteral("screenTitle"));
+    AppTextStyles::heading().withColor(Qt::white).applyTo(title);
+    _count->setObjectName(QStringLiteral("countLine"));
+    AppTextStyles::body().withColor(AppColors::withOpacity(Qt::white, 0.8)).applyTo(_count);
+    texts->addWidget(title);
+    texts->addWidget(_count);
+    row->addLayout(texts, 1);
+    outer->addWidget(new ContentColumn(inner));
+    return header;
+}
+
+QWidget *TaxRatesScreen::_list(const QList<TaxRate> &rates)
+{
+    if (rates.isEmpty())
+        return new EmptyState(QStringLiteral("percent"), QStringLiteral("No tax rates yet"),
+                              QStringLiteral("Add named tax rates like CGST, SGST, or VAT\nto apply them to your line items."));
+    auto *list = new QWidget;
+    list->setObjectName(QStringLiteral("taxRateList"));
+    auto *col = new QVBoxLayout(list);
+    col->setContentsMargins(0, 16, 0, kRoomForAddButton);
+    col->setSpacing(10);
+    for (const TaxRate &rate : rates)
+        col->addWidget(new TaxRateCard(rate, [this, rate] { showAddTaxRateSheet(this, rate); }));
+    col->addStretch(1);
+    return list;
+}
