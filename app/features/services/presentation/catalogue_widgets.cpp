@@ -11,52 +11,12 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kFabSize = 56;
-constexpr int kFabMargin = 24;
 
 QFont tagFont()
 {
     return AppFonts::font(AppFonts::inter, 11, 600);
 }
 } // namespace
-
-FloatingAddButton::FloatingAddButton(QWidget *page) : QAbstractButton(page)
-{
-    setObjectName(QStringLiteral("addButton"));
-    setFixedSize(kFabSize, kFabSize);
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
-    page->installEventFilter(this);
-    _place();
-    raise();
-}
-
-void FloatingAddButton::_place()
-{
-    if (auto *page = parentWidget())
-        move(page->width() - kFabSize - kFabMargin, page->height() - kFabSize - kFabMargin);
-}
-
-bool FloatingAddButton::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == parent() && event->type() == QEvent::Resize) {
-        _place();
-        raise();
-    }
-    return QAbstractButton::eventFilter(watched, event);
-}
-
-void FloatingAddButton::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(AppColors::withOpacity(AppColors::brand, 0.18));
-    p.drawRoundedRect(QRectF(rect()), 18, 18);
-    p.setBrush(underMouse() ? AppColors::brandLight : AppColors::brand);
-    p.drawRoundedRect(QRectF(rect()).adjusted(2, 1, -2, -3), 16, 16);
-    AppIcon::paint(&p, QRectF(16, 15, 24, 24), QStringLiteral("add"), AppColors::surface);
-}
 
 namespace cataloguecard {
 

@@ -2,9 +2,8 @@
 
 #include "core/widgets/empty_state.h"
 
-// Pieces the rate card and the tax rates screen share: the floating add button, the empty face of a
-// list, and the painting of a list card (white, an accent bar on the left, an edit strip on the right)
-// and of its small tags. The cards are painted, not assembled from labels, so that a list of a
+// Pieces the rate card and the tax rates screen share: the painting of a list card (white, an accent
+// bar on the left, an edit strip on the right) and of its small tags. The cards are painted, not assembled from labels, so that a list of a
 // hundred builds in a few milliseconds.
 
 #include <QAbstractButton>
@@ -14,22 +13,6 @@
 #include <QWidget>
 
 class QPainter;
-
-// The round brand button with a plus at the bottom right of a list screen; it keeps its place in
-// `page` as the page is resized.
-class FloatingAddButton : public QAbstractButton {
-    Q_OBJECT
-public:
-    explicit FloatingAddButton(QWidget *page);
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    void _place();
-};
-
 
 namespace cataloguecard {
 

@@ -5,6 +5,7 @@
 #include "core/constants/app_colors.h"
 #include "core/constants/app_text_styles.h"
 #include "core/widgets/async_view.h"
+#include "core/widgets/floating_action_button.h"
 #include "core/widgets/page_scaffold.h"
 #include "features/auth/presentation/auth_controller.h"
 #include "features/services/data/services_repository.h"
@@ -47,7 +48,8 @@ ServicesScreen::ServicesScreen(QWidget *parent)
     _page->addHeaderAction(pageTag(QStringLiteral("Services & pricing")));
     _page->setBody(_buildBody());
 
-    auto *add = new FloatingAddButton(this);
+    auto *add = new FloatingActionButton(QStringLiteral("add"), QStringLiteral("Add service"), this);
+    add->setObjectName(QStringLiteral("addButton"));
     connect(add, &QAbstractButton::clicked, this, [this] { showAddServiceSheet(this); });
 
     // Without a container (a shell preview) the page stays in its loading face.

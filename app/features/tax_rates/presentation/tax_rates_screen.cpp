@@ -5,6 +5,7 @@
 #include "core/router/router.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/async_view.h"
+#include "core/widgets/floating_action_button.h"
 #include "core/widgets/header_band.h"
 #include "core/widgets/page_scaffold.h"
 #include "features/services/presentation/catalogue_widgets.h"
@@ -123,7 +124,8 @@ TaxRatesScreen::TaxRatesScreen(Router &router, QWidget *parent)
             _count->setText(taxRateCountLine(rates->size()));
     });
 
-    auto *add = new FloatingAddButton(this);
+    auto *add = new FloatingActionButton(QStringLiteral("add"), QStringLiteral("Add tax rate"), this);
+    add->setObjectName(QStringLiteral("addButton"));
     connect(add, &QAbstractButton::clicked, this, [this] { showAddTaxRateSheet(this); });
 }
 
