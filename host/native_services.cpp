@@ -1,5 +1,6 @@
 #include "native_services.h"
 
+#include "core/network/app_exception.h"
 #include "core/platform/platform_services.h"
 #include "core/storage/secure_storage.h"
 
@@ -78,7 +79,13 @@ void registerNativeServices()
     platform::registerPrintShare({sharePdf, savePdfAs, printPdf});
     platform::registerPreferencesStore({
         [](const QString &key) { return QSettings().value(QStringLiteral("preferences/") + key); },
-        [](const QString &key, const QVariant &value) { QSettings().setValue(QStringLiteral("preferences/") + key, value); },
+        [](const QString &key, const QVariant &value) {
+            QSettings settings;
+            settings.setValue(QStringLiteral("preferences/") + key, value);
+            settings.sync();
+            if (settings.status() != QSettings::NoError)
+                throw AppException(QStringLiteral("Your preferences could not be saved."));
+        },
         [](const QString &key) { QSettings().remove(QStringLiteral("preferences/") + key); },
     });
 }

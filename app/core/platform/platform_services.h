@@ -35,7 +35,7 @@ struct PrintShare {
     std::function<QCoro::Task<bool>(QWidget *parent, QByteArray pdf, QString jobName)> print;
 };
 
-// Small typed values by key that outlive the run.
+// Small typed values by key that outlive the run. `setValue` throws when the value could not be kept.
 struct PreferencesStore {
     std::function<QVariant(const QString &key)> value;
     std::function<void(const QString &key, const QVariant &value)> setValue;
