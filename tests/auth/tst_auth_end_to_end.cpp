@@ -12,7 +12,6 @@
 #include "features/auth/presentation/digit_box.h"
 #include "features/auth/presentation/mode_tabs.h"
 #include "features/auth/presentation/otp_verification_screen.h"
-#include "main.h"
 #include "support/await.h"
 #include "support/live_server.h"
 
@@ -23,53 +22,8 @@
 
 #include <memory>
 
-namespace {
-
-// One run of the app: its own container and window, tokens in the shared in-memory store.
-struct AppRun {
-    state::ProviderContainer *container;
-    std::unique_ptr<DorveltaApp> window;
-
-    AppRun(std::shared_ptr<QMap<QString, QString>> tokens, const QString &apiBase) : container(new state::ProviderContainer)
-    {
-        container->set(credentialStoreProvider, memoryCredentialStore(std::move(tokens)));
-        ApiClientOptions options = container->read(apiClientOptionsProvider);
-        options.baseUrl = apiBase;
-        container->set(apiClientOptionsProvider, options);
-        state::ProviderContainer::setCurrent(container);
-        window = std::make_unique<DorveltaApp>(container); // takes the container
-        window->resize(1200, 800);
-        window->show();
-        window->activateWindow();
-    }
-    ~AppRun()
-    {
-        window.reset();
-        state::ProviderContainer::setCurrent(nullptr);
-    }
-
-    Router &router() { return appRouter(container); }
-    QString location() { return router().location(); }
-    QWidget *page() { return router().currentPage(); }
-    template <class W = QWidget>
-    W *find(const char *name)
-    {
-        QWidget *p = page();
-        return p ? p->findChild<W *>(QString::fromLatin1(name)) : nullptr;
-    }
-    void type(const char *field, const QString &text) { QTest::keyClicks(find<AppTextField>(field)->lineEdit(), text); }
-    void click(const char *control) { QTest::mouseClick(find(control), Qt::LeftButton); }
-    const AuthState &session() { return container->notifier(authControllerProvider)->state(); }
-};
-
-// Key by key into whichever digit box has the focus, as a person types.
-void typeCode(const QString &code)
-{
-    for (const QChar c : code)
-        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
-}
-
-} // namespace
+using AppRun = testsupport::LiveApp;
+using testsupport::typeIntoFocus;
 
 class TestAuthEndToEnd : public QObject {
     Q_OBJECT
@@ -101,7 +55,7 @@ void TestAuthEndToEnd::signUpRestartSignOutLogIn()
         QString code;
         QTRY_VERIFY_WITH_TIMEOUT(!(code = server.codeAfter(0)).isEmpty(), 10000);
         QTRY_VERIFY(qobject_cast<DigitBox *>(QApplication::focusWidget()));
-        typeCode(code);
+        typeIntoFocus(code);
         QTRY_COMPARE_WITH_TIMEOUT(app.location(), QString("/setup"), 10000);
         QCOMPARE(app.router().stack(), QStringList{"/setup"});
         QVERIFY(tokens->contains(SecureStorage::accessTokenKey));
@@ -143,7 +97,7 @@ void TestAuthEndToEnd::signUpRestartSignOutLogIn()
         QString code;
         QTRY_VERIFY_WITH_TIMEOUT(!(code = server.codeAfter(mailsBefore)).isEmpty(), 10000);
         QTRY_VERIFY(qobject_cast<DigitBox *>(QApplication::focusWidget()));
-        typeCode(code);
+        typeIntoFocus(code);
         QTRY_COMPARE_WITH_TIMEOUT(app.location(), QString("/dashboard"), 10000);
         QCOMPARE(app.router().stack(), QStringList{"/dashboard"});
     }

@@ -1,13 +1,17 @@
 #include "support/live_server.h"
 
+#include "app_shell/router_provider.h"
 #include "core/network/api_client.h"
 #include "core/storage/secure_storage.h"
+#include "core/widgets/app_text_field.h"
 #include "features/auth/presentation/auth_controller.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -186,6 +190,64 @@ bool SignedInApp::_signIn(const QMap<QString, QString> &issued)
         QTest::qWait(20);
     }
     return false;
+}
+
+LiveApp::LiveApp(std::shared_ptr<QMap<QString, QString>> tokens, const QString &apiBase, QSize size)
+    : container(new state::ProviderContainer)
+{
+    container->set(credentialStoreProvider, memoryCredentialStore(std::move(tokens)));
+    ApiClientOptions options = container->read(apiClientOptionsProvider);
+    options.baseUrl = apiBase;
+    container->set(apiClientOptionsProvider, options);
+    state::ProviderContainer::setCurrent(container);
+    window = std::make_unique<DorveltaApp>(container);
+    // The root view takes the container, as startApp gives it.
+    container->setParent(window.get());
+    window->resize(size);
+    window->show();
+    window->activateWindow();
+}
+
+LiveApp::~LiveApp()
+{
+    window.reset();
+    state::ProviderContainer::setCurrent(nullptr);
+}
+
+Router &LiveApp::router() const { return appRouter(container); }
+
+QString LiveApp::location() const { return router().location(); }
+
+QWidget *LiveApp::page() const { return router().currentPage(); }
+
+const AuthState &LiveApp::session() const { return container->notifier(authControllerProvider)->state(); }
+
+void LiveApp::type(const char *field, const QString &text) const
+{
+    auto *f = find<AppTextField>(field);
+    if (!f) {
+        qWarning("no text field %s on the page", field);
+        return;
+    }
+    f->lineEdit()->selectAll();
+    QTest::keyClick(f->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClicks(f->lineEdit(), text);
+}
+
+void LiveApp::click(const char *control) const
+{
+    QWidget *w = find(control);
+    if (!w) {
+        qWarning("no control %s on the page", control);
+        return;
+    }
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+void typeIntoFocus(const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
 }
 
 } // namespace testsupport

@@ -6,6 +6,7 @@
 // test can drive repositories and screens exactly as the app does after sign-in.
 
 #include "core/state/provider_container.h"
+#include "main.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,7 +15,12 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <QSize>
+
 #include <memory>
+
+class Router;
+struct AuthState;
 
 namespace testsupport {
 
@@ -84,5 +90,40 @@ struct SignedInApp {
 private:
     bool _signIn(const QMap<QString, QString> &issued);
 };
+
+// One run of the whole app against a live server: the root view `DorveltaApp` in a window of its
+// own, with a container of its own and the tokens in `tokens`, a store that outlives the run, so a
+// second run over the same store starts as a restarted app does. Helpers find controls on the
+// current page by object name and drive them with keys and clicks, as a user does.
+struct LiveApp {
+    state::ProviderContainer *container; // owned by the window
+    std::unique_ptr<DorveltaApp> window;
+
+    LiveApp(std::shared_ptr<QMap<QString, QString>> tokens, const QString &apiBase, QSize size = QSize(1200, 800));
+    ~LiveApp();
+    LiveApp(const LiveApp &) = delete;
+    LiveApp &operator=(const LiveApp &) = delete;
+
+    Router &router() const;
+    QString location() const;
+    QWidget *page() const;
+    const AuthState &session() const;
+
+    // A control on the current page, or anywhere in the window when `anywhere` (sheets and dialogs
+    // sit above the page).
+    template <class W = QWidget>
+    W *find(const char *name, bool anywhere = false) const
+    {
+        QWidget *root = anywhere ? static_cast<QWidget *>(window.get()) : page();
+        return root ? root->findChild<W *>(QString::fromLatin1(name)) : nullptr;
+    }
+    // Replaces the text of the named `AppTextField` on the page, key by key.
+    void type(const char *field, const QString &text) const;
+    // A left click in the middle of the named control on the page.
+    void click(const char *control) const;
+};
+
+// Key by key into whichever control has the focus, as a person types a code.
+void typeIntoFocus(const QString &text);
 
 } // namespace testsupport
