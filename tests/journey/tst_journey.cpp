@@ -1,0 +1,346 @@
+// A business owner's first week, as they live it: signing up with the mailed code, describing the
+// business, following the tour, setting up tax rates, services and clients — all through the app's
+// own window against a real dorvelta-server with an empty database, by clicks and keys only. Each
+// step checks what the screen shows and, where money is involved, what the service stored, and
+// leaves a picture of the window in the build folder.
+
+#include "app_shell/app_shell.h"
+#include "core/router/router.h"
+#include "core/tour/app_showcase.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_text_field.h"
+#include "features/auth/presentation/auth_controller.h"
+#include "features/auth/presentation/digit_box.h"
+#include "features/auth/presentation/mode_tabs.h"
+#include "features/clients/presentation/client_card.h"
+#include "features/clients/presentation/clients_screen.h"
+#include "features/services/presentation/add_service_sheet.h"
+#include "features/services/presentation/service_card.h"
+#include "features/services/presentation/services_screen.h"
+#include "features/tax_rates/presentation/add_tax_rate_sheet.h"
+#include "features/tax_rates/presentation/tax_rate_chips.h"
+#include "features/tax_rates/presentation/tax_rates_screen.h"
+#include "support/live_server.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QLabel>
+#include <QTest>
+
+namespace {
+
+// Each grab is numbered in the order taken, so the folder reads as the journey.
+void shot(QWidget *window, const QString &step)
+{
+    static int taken = 0;
+    const QDir dir(QStringLiteral(DORVELTA_JOURNEY_PNG_DIR));
+    if (taken == 0) {
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+    }
+    ++taken;
+    // Sheets rise, cards fade in and the tour's tooltip grows: the picture is taken once they are still.
+    QTest::qWait(500);
+    window->grab().save(dir.filePath(QStringLiteral("%1-%2.png").arg(taken, 2, 10, QLatin1Char('0')).arg(step)));
+}
+
+void clickOn(QWidget *w)
+{
+    QVERIFY(w);
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+// Replaces the text of a field inside a sheet or form, key by key.
+void typeInto(QWidget *parent, const char *field, const QString &text)
+{
+    auto *f = parent->findChild<AppTextField *>(QString::fromLatin1(field));
+    QVERIFY2(f, field);
+    f->lineEdit()->selectAll();
+    QTest::keyClick(f->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClicks(f->lineEdit(), text);
+}
+
+double number(const QJsonValue &v) { return v.toVariant().toDouble(); }
+
+struct ServiceEntry {
+    QString name;
+    QString rate;
+    QString unit;
+    QString hsnSac;
+};
+
+struct ClientEntry {
+    QString name;
+    QString contact;
+    QString email;
+    QString phone;
+    QString city;
+    QString gstin;
+};
+
+const QString ownerEmail = QStringLiteral("anil@rao.in");
+
+} // namespace
+
+class TestJourney : public QObject {
+    Q_OBJECT
+
+private slots:
+    void firstWeek();
+
+private:
+    void signUp();
+    void describeTheBusiness();
+    void followTheTour();
+    void addTaxRates();
+    void addServices();
+    void addClients();
+
+    // The stored list at `path` ("data" of the first page).
+    QJsonArray stored(const QString &path) const
+    {
+        return server.call("GET", path, {}, tokens->value(QStringLiteral("access_token"))).object().value(QStringLiteral("data")).toArray();
+    }
+    QJsonObject storedObject(const QString &path) const
+    {
+        return server.call("GET", path, {}, tokens->value(QStringLiteral("access_token"))).object();
+    }
+    TourNavBar *navBar() const
+    {
+        auto *shell = qobject_cast<AppShell *>(app->router().shellWidget());
+        return shell ? shell->inner()->navBar() : nullptr;
+    }
+    void goToArea(int index, const QString &location)
+    {
+        QVERIFY(navBar());
+        clickOn(navBar()->item(index));
+        QTRY_COMPARE(app->location(), location);
+    }
+
+    testsupport::LiveServer server;
+    std::shared_ptr<QMap<QString, QString>> tokens = std::make_shared<QMap<QString, QString>>();
+    std::unique_ptr<testsupport::LiveApp> app;
+};
+
+void TestJourney::firstWeek()
+{
+    QVERIFY2(server.start(), "dorvelta-server did not start");
+    app = std::make_unique<testsupport::LiveApp>(tokens, server.apiBase(), QSize(1280, 860));
+
+    signUp();
+    if (QTest::currentTestFailed())
+        return;
+    describeTheBusiness();
+    if (QTest::currentTestFailed())
+        return;
+    followTheTour();
+    if (QTest::currentTestFailed())
+        return;
+    addTaxRates();
+    if (QTest::currentTestFailed())
+        return;
+    addServices();
+    if (QTest::currentTestFailed())
+        return;
+    addClients();
+    if (QTest::currentTestFailed())
+        return;
+    app.reset();
+}
+
+void TestJourney::signUp()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(app->location(), QString("/onboarding"), 10000);
+    shot(app->window.get(), "onboarding");
+    app->click("getStartedButton");
+    QTRY_COMPARE(app->location(), QString("/login"));
+
+    QTest::mouseClick(app->page()->findChild<ModeTabs *>()->signupTab(), Qt::LeftButton);
+    app->type("businessNameField", QStringLiteral("Rao Interiors"));
+    app->type("fullNameField", QStringLiteral("Anil Rao"));
+    app->type("emailField", ownerEmail);
+    shot(app->window.get(), "sign-up");
+    app->click("sendCodeButton");
+    QTRY_COMPARE_WITH_TIMEOUT(app->location(), QString("/otp-verify"), 10000);
+
+    QString code;
+    QTRY_VERIFY_WITH_TIMEOUT(!(code = server.codeAfter(0)).isEmpty(), 10000);
+    QTRY_VERIFY(qobject_cast<DigitBox *>(QApplication::focusWidget()));
+    shot(app->window.get(), "code-entry");
+    testsupport::typeIntoFocus(code);
+    QTRY_COMPARE_WITH_TIMEOUT(app->location(), QString("/setup"), 10000);
+}
+
+void TestJourney::describeTheBusiness()
+{
+    QTRY_COMPARE(app->find<QLabel>("subline")->text(),
+                 QStringLiteral("Details for Rao Interiors — shown on every document you send."));
+    app->type("phoneField", QStringLiteral("+91 98765 43210"));
+    app->type("addressField", QStringLiteral("14 Hill Road, Bandra West"));
+    app->type("cityField", QStringLiteral("Mumbai"));
+    app->type("gstinField", QStringLiteral("27AAPFR1234K1ZX"));
+    app->type("panField", QStringLiteral("AAPFR1234K"));
+    shot(app->window.get(), "profile-setup");
+    app->click("saveButton");
+    QTRY_COMPARE_WITH_TIMEOUT(app->location(), QString("/dashboard"), 10000);
+    QVERIFY(app->router().isShellShown());
+
+    const QJsonObject business = storedObject(QStringLiteral("/business"));
+    QCOMPARE(business.value(QStringLiteral("gstin")).toString(), QStringLiteral("27AAPFR1234K1ZX"));
+    QCOMPARE(business.value(QStringLiteral("pan")).toString(), QStringLiteral("AAPFR1234K"));
+    QCOMPARE(business.value(QStringLiteral("city")).toString(), QStringLiteral("Mumbai"));
+    QCOMPARE(app->session().business->gstin.value_or(QString()), QStringLiteral("27AAPFR1234K1ZX"));
+}
+
+void TestJourney::followTheTour()
+{
+    TourScope *scope = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((scope = app->window->findChild<TourScope *>()) && scope->isRunning(), 10000);
+    const QStringList keys = {"stats", "newQuote", "newInvoice", "docsNav", "clientsNav", "servicesNav", "settingsNav"};
+    const QStringList titles = {"Business Overview", "New Quotation", "New Invoice", "Documents", "Clients", "Services",
+                                "Brand & Settings"};
+    for (int i = 0; i < keys.size(); ++i) {
+        QCOMPARE(scope->currentKey()->name, keys.at(i));
+        QCOMPARE(scope->tooltip()->title(), titles.at(i));
+        QVERIFY(scope->currentKey()->widget && scope->currentKey()->widget->isVisible());
+        shot(app->window.get(), QStringLiteral("tour-%1").arg(keys.at(i)));
+        QTest::mouseClick(scope, Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    QVERIFY(!scope->isRunning());
+    QVERIFY(!scope->isVisible());
+    QCOMPARE(app->location(), QStringLiteral("/dashboard"));
+}
+
+void TestJourney::addTaxRates()
+{
+    // Opened as the settings screen's "Manage tax rates" row opens it.
+    app->router().push(QStringLiteral("/tax-rates"));
+    QTRY_COMPARE(app->location(), QString("/tax-rates"));
+    auto *screen = qobject_cast<TaxRatesScreen *>(app->page());
+    QVERIFY(screen);
+    QTRY_COMPARE_WITH_TIMEOUT(screen->countLine()->text(), QStringLiteral("No tax rates yet"), 10000);
+
+    for (const char *name : {"CGST", "SGST"}) {
+        app->click("addButton");
+        AddTaxRateSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = app->window->findChild<AddTaxRateSheet *>()));
+        typeInto(sheet, "nameField", QString::fromLatin1(name));
+        typeInto(sheet, "rateField", QStringLiteral("9"));
+        clickOn(sheet->findChild<QAbstractButton *>(QStringLiteral("defaultSwitch")));
+        shot(app->window.get(), QStringLiteral("tax-rate-%1").arg(QString::fromLatin1(name).toLower()));
+        clickOn(sheet->findChild<AppButton *>(QStringLiteral("saveButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(!app->window->findChild<AddTaxRateSheet *>(), 10000);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(screen->countLine()->text(), QStringLiteral("2 tax rates"), 10000);
+    QTRY_COMPARE(screen->findChildren<TaxRateCard *>().size(), 2);
+    for (TaxRateCard *card : screen->findChildren<TaxRateCard *>()) {
+        QCOMPARE(card->tags(), QStringList{QStringLiteral("Default")});
+        QCOMPARE(card->rateText(), QStringLiteral("9%"));
+    }
+    shot(app->window.get(), "tax-rates");
+    const QJsonArray rates = stored(QStringLiteral("/tax-rates"));
+    QCOMPARE(rates.size(), 2);
+    for (const QJsonValue &r : rates) {
+        QVERIFY(r.toObject().value(QStringLiteral("is_default")).toBool());
+        QCOMPARE(number(r.toObject().value(QStringLiteral("rate"))), 9.0);
+    }
+    app->click("backButton");
+    QTRY_COMPARE(app->location(), QString("/dashboard"));
+}
+
+void TestJourney::addServices()
+{
+    goToArea(3, QStringLiteral("/services"));
+    auto *screen = qobject_cast<ServicesScreen *>(app->page()->findChild<ServicesScreen *>());
+    if (!screen)
+        screen = qobject_cast<ServicesScreen *>(app->page());
+    QVERIFY(screen);
+    QTRY_COMPARE_WITH_TIMEOUT(screen->countLine()->text(), QStringLiteral("No services yet"), 10000);
+
+    const QList<ServiceEntry> services = {{"False ceiling", "120", "Sqft", "9954"},
+                                          {"Wall painting", "25", "Sqft", "9954"},
+                                          {"Electrical work", "850", "Nos", "9954"}};
+    for (const ServiceEntry &s : services) {
+        clickOn(screen->findChild<QWidget *>(QStringLiteral("addButton")));
+        AddServiceSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = app->window->findChild<AddServiceSheet *>()));
+        // A new service starts with both default rates chosen.
+        QTRY_VERIFY(sheet->chips());
+        QCOMPARE(sheet->chips()->totalText(), QStringLiteral("Total: 18%"));
+        typeInto(sheet, "nameField", s.name);
+        typeInto(sheet, "rateField", s.rate);
+        typeInto(sheet, "unitField", s.unit);
+        typeInto(sheet, "hsnSacField", s.hsnSac);
+        shot(app->window.get(), QStringLiteral("service-%1").arg(s.name.section(QLatin1Char(' '), 0, 0).toLower()));
+        clickOn(sheet->findChild<AppButton *>(QStringLiteral("saveButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(!app->window->findChild<AddServiceSheet *>(), 10000);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(screen->countLine()->text(), QStringLiteral("3 services"), 10000);
+    QTRY_COMPARE(screen->findChildren<ServiceCard *>().size(), 3);
+    for (ServiceCard *card : screen->findChildren<ServiceCard *>())
+        QCOMPARE(card->taxTag(), QStringLiteral("CGST 9% + SGST 9%"));
+    shot(app->window.get(), "services");
+
+    const QJsonArray saved = stored(QStringLiteral("/services"));
+    QCOMPARE(saved.size(), 3);
+    for (const ServiceEntry &s : services) {
+        QJsonObject found;
+        for (const QJsonValue &v : saved)
+            if (v.toObject().value(QStringLiteral("name")).toString() == s.name)
+                found = v.toObject();
+        QVERIFY2(!found.isEmpty(), qPrintable(s.name));
+        QCOMPARE(number(found.value(QStringLiteral("rate"))), s.rate.toDouble());
+        QCOMPARE(found.value(QStringLiteral("unit")).toString(), s.unit);
+        QCOMPARE(number(found.value(QStringLiteral("tax_rate"))), 18.0);
+        QCOMPARE(found.value(QStringLiteral("tax_components")).toArray().size(), 2);
+    }
+}
+
+void TestJourney::addClients()
+{
+    goToArea(2, QStringLiteral("/clients"));
+    auto *screen = app->page()->findChild<ClientsScreen *>();
+    if (!screen)
+        screen = qobject_cast<ClientsScreen *>(app->page());
+    QVERIFY(screen);
+    QTRY_COMPARE_WITH_TIMEOUT(screen->countText(), QStringLiteral("No clients yet"), 10000);
+
+    const QList<ClientEntry> clients = {
+        {"Kapoor Residence", "Meera Kapoor", "meera@kapoor.in", "+91 99200 11223", "Pune", "27AABCU9603R1ZN"},
+        {"Shah Textiles", "Rohan Shah", "rohan@shahtextiles.in", "+91 98250 44556", "Surat", "24AADCS5678L1ZU"}};
+    for (const ClientEntry &c : clients) {
+        clickOn(screen->findChild<QWidget *>(QStringLiteral("addClientButton")));
+        QTRY_COMPARE(app->location(), QString("/clients/new"));
+        app->type("nameField", c.name);
+        app->type("contactField", c.contact);
+        app->type("emailField", c.email);
+        app->type("phoneField", c.phone);
+        app->type("cityField", c.city);
+        if (!c.gstin.isEmpty())
+            app->type("gstinField", c.gstin);
+        shot(app->window.get(), QStringLiteral("client-%1").arg(c.name.section(QLatin1Char(' '), 0, 0).toLower()));
+        app->click("saveButton");
+        QTRY_COMPARE_WITH_TIMEOUT(app->location(), QString("/clients"), 10000);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(screen->countText(), QStringLiteral("2 clients"), 10000);
+    QStringList shown;
+    for (ClientCard *card : screen->findChildren<ClientCard *>())
+        shown << card->client().name;
+    shown.sort();
+    QCOMPARE(shown, (QStringList{"Kapoor Residence", "Shah Textiles"}));
+    shot(app->window.get(), "clients");
+
+    const QJsonArray saved = stored(QStringLiteral("/clients"));
+    QCOMPARE(saved.size(), 2);
+    for (const QJsonValue &v : saved) {
+        const QJsonObject o = v.toObject();
+        if (o.value(QStringLiteral("name")).toString() == QLatin1String("Kapoor Residence")) {
+            QCOMPARE(o.value(QStringLiteral("gstin")).toString(), QStringLiteral("27AABCU9603R1ZN"));
+            QCOMPARE(o.value(QStringLiteral("city")).toString(), QStringLiteral("Pune"));
+        }
+    }
+}
+
+QTEST_MAIN(TestJourney)
+#include "tst_journey.moc"
