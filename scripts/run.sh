@@ -47,12 +47,31 @@ fi
 
 data="${DORVELTA_DATA_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/dorvelta-server}"
 mkdir -p "$data"
-# --seed-demo adds the demo business once (sign in as demo@dorvelta.local); it never touches others.
-"$build/server/dorvelta-server" --port 8787 --data-dir "$data" --seed-demo &
+demo_email="demo@dorvelta.local"
+if [ ! -e "$data/dorvelta.sqlite" ]; then
+  say "first start: the local server begins with a demo business (quotations, invoices, clients, services) in $data"
+fi
+# --seed-demo adds the demo business once, on the first start; it never touches other accounts.
+# Its output (with every mailed code) shows here and is kept in a file to see when it listens.
+server_log="$(mktemp)"
+"$build/server/dorvelta-server" --port 8787 --data-dir "$data" --seed-demo > >(tee "$server_log") 2>&1 &
 server_pid=$!
-trap '[ -n "${keyrings:-}" ] && rm -rf "$keyrings"; kill "$server_pid" 2>/dev/null || true' EXIT
-sleep 0.5
-say "dorvelta-server on http://127.0.0.1:8787; sign-in codes appear here and in $data/outbox"
+trap '[ -n "${keyrings:-}" ] && rm -rf "$keyrings"; kill "$server_pid" 2>/dev/null || true; rm -f "$server_log"' EXIT
+# The app is started only once this server listens: one that failed (the port taken by another one,
+# an unreadable data folder) stops the run here with its own message above.
+for _ in $(seq 1 100); do
+  grep -q "listening on" "$server_log" && break
+  kill -0 "$server_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if ! grep -q "listening on" "$server_log"; then
+  say "dorvelta-server did not start (see its message above); is another one already on port 8787?" >&2
+  exit 1
+fi
+say "dorvelta-server on http://127.0.0.1:8787"
+say "to look around, sign in as the demo business: choose \"Log in\", enter $demo_email and \"Send code\";"
+say "  the six-digit code is printed in this terminal (\"Your one-time code: ...\") and kept in $data/outbox"
+say "or sign up with any address of your own: its code arrives the same way"
 
 while true; do
   say "starting dorvelta"
