@@ -14,6 +14,7 @@
 #include "features/auth/presentation/mode_tabs.h"
 #include "features/clients/presentation/client_card.h"
 #include "features/clients/presentation/clients_screen.h"
+#include "features/dashboard/presentation/dashboard_widgets.h"
 #include "features/services/presentation/add_service_sheet.h"
 #include "features/services/presentation/service_card.h"
 #include "features/services/presentation/services_screen.h"
@@ -96,6 +97,7 @@ private:
     void addTaxRates();
     void addServices();
     void addClients();
+    void homeCountsTheClients();
 
     // The stored list at `path` ("data" of the first page).
     QJsonArray stored(const QString &path) const
@@ -144,6 +146,9 @@ void TestJourney::firstWeek()
     if (QTest::currentTestFailed())
         return;
     addClients();
+    if (QTest::currentTestFailed())
+        return;
+    homeCountsTheClients();
     if (QTest::currentTestFailed())
         return;
     app.reset();
@@ -340,6 +345,23 @@ void TestJourney::addClients()
             QCOMPARE(o.value(QStringLiteral("city")).toString(), QStringLiteral("Pune"));
         }
     }
+}
+
+// Coming back to the home area fetches the figures again: the two clients are counted, and with no
+// invoice yet nothing is taken or outstanding.
+void TestJourney::homeCountsTheClients()
+{
+    goToArea(0, QStringLiteral("/dashboard"));
+    StatsGrid *stats = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((stats = app->page()->findChild<StatsGrid *>()) && stats->isVisible(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(stats->clients()->value(), QStringLiteral("2"), 10000);
+    QCOMPARE(stats->thisMonth()->value(), QStringLiteral("₹0.00"));
+    QCOMPARE(stats->outstanding()->value(), QStringLiteral("₹0.00"));
+    QCOMPARE(stats->overdue()->value(), QStringLiteral("0"));
+    // The tour was seen: it does not start again.
+    QTest::qWait(300);
+    QVERIFY(!app->window->findChild<TourScope *>()->isRunning());
+    shot(app->window.get(), "home-with-clients");
 }
 
 QTEST_MAIN(TestJourney)
