@@ -10,6 +10,8 @@
 #include "features/clients/presentation/add_client_screen.h"
 #include "features/clients/presentation/client_detail_screen.h"
 #include "features/clients/presentation/clients_screen.h"
+#include "features/documents/presentation/builder_screen.h"
+#include "features/documents/presentation/document_edit_screens.h"
 #include "features/documents/presentation/documents_screen.h"
 #include "features/documents/presentation/invoice_detail_screen.h"
 #include "features/documents/presentation/quotation_detail_screen.h"
@@ -90,18 +92,24 @@ std::vector<Route> appRoutes()
     routes.push_back({QStringLiteral("/clients"), [](Router &r, const RouteState &) -> QWidget * { return new ClientsScreen(r); }, true});
     routes.push_back({QStringLiteral("/services"), [](Router &, const RouteState &) -> QWidget * { return new ServicesScreen; }, true});
     routes.push_back(placeholder(QStringLiteral("/settings"), QStringLiteral("Settings"), true));
-    routes.push_back(placeholder(QStringLiteral("/quotations/new"), QStringLiteral("New quotation")));
+    routes.push_back({QStringLiteral("/quotations/new"),
+                      [](Router &r, const RouteState &) -> QWidget * { return new BuilderScreen(r, DocumentType::quotation); }});
     routes.push_back({QStringLiteral("/quotations/:id"), [](Router &r, const RouteState &s) -> QWidget * {
                           return new QuotationDetailScreen(r, s.param(QStringLiteral("id")));
                       }});
     routes.push_back(placeholderWithId(QStringLiteral("/quotations/:id/pdf"), QStringLiteral("Quotation %1 PDF")));
-    routes.push_back(placeholderWithId(QStringLiteral("/quotations/:id/edit"), QStringLiteral("Edit quotation %1")));
-    routes.push_back(placeholder(QStringLiteral("/invoices/new"), QStringLiteral("New invoice")));
+    routes.push_back({QStringLiteral("/quotations/:id/edit"), [](Router &r, const RouteState &s) -> QWidget * {
+                          return new QuotationEditScreen(r, s.param(QStringLiteral("id")));
+                      }});
+    routes.push_back({QStringLiteral("/invoices/new"),
+                      [](Router &r, const RouteState &) -> QWidget * { return new BuilderScreen(r, DocumentType::invoice); }});
     routes.push_back({QStringLiteral("/invoices/:id"), [](Router &r, const RouteState &s) -> QWidget * {
                           return new InvoiceDetailScreen(r, s.param(QStringLiteral("id")));
                       }});
     routes.push_back(placeholderWithId(QStringLiteral("/invoices/:id/pdf"), QStringLiteral("Invoice %1 PDF")));
-    routes.push_back(placeholderWithId(QStringLiteral("/invoices/:id/edit"), QStringLiteral("Edit invoice %1")));
+    routes.push_back({QStringLiteral("/invoices/:id/edit"), [](Router &r, const RouteState &s) -> QWidget * {
+                          return new InvoiceEditScreen(r, s.param(QStringLiteral("id")));
+                      }});
     routes.push_back(placeholder(QStringLiteral("/rate-card"), QStringLiteral("Rate card")));
     routes.push_back({QStringLiteral("/tax-rates"), [](Router &r, const RouteState &) -> QWidget * { return new TaxRatesScreen(r); }});
     routes.push_back(placeholder(QStringLiteral("/manage-account"), QStringLiteral("Manage account")));

@@ -356,6 +356,7 @@ private slots:
     void clientScreens() { gallery::clientScreens(); }
     void documentScreens() { gallery::documentScreens(); }
     void dashboardScreens() { gallery::dashboardScreens(); }
+    void builderScreens() { gallery::builderScreens(); }
 };
 
 QTEST_MAIN(TestGallery)

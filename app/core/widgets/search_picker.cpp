@@ -384,6 +384,12 @@ void PickerField::setValue(const std::optional<QString> &value)
     update();
 }
 
+void PickerField::setPlaceholder(const QString &placeholder)
+{
+    _placeholder = placeholder;
+    update();
+}
+
 QSize PickerField::sizeHint() const { return {260, 50}; }
 
 void PickerField::_activate()
@@ -428,7 +434,7 @@ void PickerField::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const bool chosen = hasValue();
     const QColor accent = chosen ? AppColors::brand : AppColors::muted;
-    const QColor border = chosen ? AppColors::withOpacity(AppColors::brand, 0.4)
+    const QColor border = chosen ? AppColors::withOpacity(AppColors::brand, hasFocus() ? 1.0 : 0.4)
                                  : (hasFocus() || _hovered ? AppColors::lineHover : AppColors::line);
     p.setPen(QPen(border, 1.5));
     p.setBrush(AppColors::surface);
