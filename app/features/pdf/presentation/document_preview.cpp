@@ -362,8 +362,9 @@ void DocumentPreview::_updateBar()
     for (AppButton *b : {_print, _share, _save})
         if (b)
             b->setVisible(hasSource);
-    _bar->setVisible(hasSource && (_print || _share || _save));
-    _busy->setVisible(_face == Face::Pages && isGenerating());
+    const bool redrawing = _face == Face::Pages && isGenerating();
+    _busy->setVisible(redrawing);
+    _bar->setVisible(hasSource && (_print || _share || _save || redrawing));
 }
 
 QCoro::Task<> DocumentPreview::print()

@@ -255,6 +255,10 @@ RateCardPreview::RateCardPreview(Router &router, Business business, Client clien
     col->setSpacing(0);
     col->addWidget(_bar);
     col->addWidget(_preview, 1);
+    if (auto *label = _bar->findChild<QLabel *>(QStringLiteral("appBarTitle"))) {
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        label->installEventFilter(this);
+    }
     _elideTitle();
     auto *container = state::ProviderContainer::current();
     if (!container) {
@@ -275,12 +279,19 @@ QString RateCardPreview::title() const { return QStringLiteral("Rate Card — ")
 
 void RateCardPreview::_elideTitle()
 {
-    // The bar keeps the back arrow; a long client name is cut to the room that is left.
-    const int room = std::max(80, width() - 80);
+    // A long client name is cut to the room the bar leaves beside the back arrow, instead of
+    // making the page wider than the window.
+    auto *label = _bar->findChild<QLabel *>(QStringLiteral("appBarTitle"));
+    const int room = label && label->width() > 0 ? label->width() : 200;
     _bar->setTitle(QFontMetrics(AppTextStyles::sectionTitle().font).elidedText(title(), Qt::ElideRight, room));
 }
 
-void RateCardPreview::resizeEvent(QResizeEvent *) { _elideTitle(); }
+bool RateCardPreview::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize)
+        _elideTitle();
+    return QWidget::eventFilter(watched, event);
+}
 
 void RateCardPreview::_redraw()
 {

@@ -73,7 +73,7 @@ public:
     DocumentPreview *preview() const { return _preview; }
 
 protected:
-    void resizeEvent(QResizeEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void _redraw();
