@@ -3,6 +3,7 @@
 // a narrow and a wide window.
 
 #include "documents/documents_fixture.h"
+#include "features/auth/presentation/auth_controller.h"
 #include "features/pdf/presentation/document_preview.h"
 #include "gallery/gallery.h"
 #include "pdf/pdf_fixture.h"
@@ -113,6 +114,7 @@ void gallery::pdfScreens()
             s->toggleService(QStringLiteral("a"));
             s->toggleService(QStringLiteral("c"));
             shot(w.window, QStringLiteral("rate-card-selection-") + tag);
+            (void)QTest::qWaitFor([&h] { return h.container.read(authControllerProvider).business.has_value(); }, 5000);
             QTest::mouseClick(s->previewButton(), Qt::LeftButton);
             shot(w.window, QStringLiteral("rate-card-preview-") + tag, 900);
         }

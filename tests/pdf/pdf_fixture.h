@@ -14,6 +14,7 @@
 #include "support/scripted_server.h"
 #include "support/test_data.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -71,6 +72,26 @@ struct PdfWindow {
         return qobject_cast<S *>(router->currentPage());
     }
     QString snack() { return AppSnack::currentMessage(&window); }
+
+    // Presses Tab from the first control until focus comes round again; the object names met.
+    QStringList tabChain(int limit = 40)
+    {
+        window.activateWindow();
+        (void)QTest::qWaitForWindowActive(&window);
+        QWidget *page = router->currentPage();
+        page->setFocus();
+        QTest::keyClick(page, Qt::Key_Tab);
+        QStringList names;
+        QWidget *first = QApplication::focusWidget();
+        for (int i = 0; i < limit && QApplication::focusWidget(); ++i) {
+            QWidget *w = QApplication::focusWidget();
+            if (i > 0 && w == first)
+                break;
+            names << w->objectName();
+            QTest::keyClick(w, Qt::Key_Tab);
+        }
+        return names;
+    }
 };
 
 inline testsupport::Reply meAnswer()

@@ -244,6 +244,38 @@ private Q_SLOTS:
             QVERIFY(pdftest::pdfText(call.pdf).contains(number));
     }
 
+    // Every action is reached with Tab alone, at a phone-narrow and a laptop-wide window, and
+    // Escape goes back.
+    void keyboardOnly_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("narrow") << QSize(380, 600);
+        QTest::newRow("wide") << QSize(1366, 850);
+    }
+    void keyboardOnly()
+    {
+        QFETCH(QSize, size);
+        PrintShareSpy spy;
+        spy.install();
+        testsupport::ServiceHarness h;
+        h.signIn();
+        h.server.on("GET", "/auth/me", pdftest::meAnswer());
+        h.server.on("GET", "/invoices/i1", Reply::json(200, doctest::invoice("unpaid", 3540, 0)));
+        PdfWindow w(h.container, size);
+        auto *s = w.open<PdfPreviewScreen>("/invoices/i1/pdf");
+        QVERIFY(drawn(s));
+        QCOMPARE(w.window.width(), size.width());
+        const QStringList chain = w.tabChain();
+        for (const char *name : {"backButton", "pagesScroll", "printButton", "shareButton", "saveButton"})
+            QVERIFY2(chain.contains(QLatin1String(name)), qPrintable(chain.join(',')));
+        // Enter on the focused Share button shares, as a click does.
+        s->preview()->shareButton()->setFocus();
+        QTest::keyClick(s->preview()->shareButton(), Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([&] { return spy.calls->size() == 1; }, 3000));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(w.router->location(), QStringLiteral("/home"));
+    }
+
     void backLeavesThePreview()
     {
         testsupport::ServiceHarness h;

@@ -249,6 +249,48 @@ private Q_SLOTS:
         QVERIFY(screen->previewButton()->isVisible());
     }
 
+    void keyboardOnly_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("narrow") << QSize(380, 600);
+        QTest::newRow("wide") << QSize(1366, 850);
+    }
+    void keyboardOnly()
+    {
+        QFETCH(QSize, size);
+        testsupport::ServiceHarness h;
+        h.signIn();
+        h.server.on("GET", "/auth/me", pdftest::meAnswer());
+        h.server.on("GET", "/clients", Reply::json(200, page(twoClients())));
+        h.server.on("GET", "/services", Reply::json(200, page(threeActiveAndOneInactive())));
+        PdfWindow w(h.container, size);
+        auto *s = w.open<RateCardExportScreen>("/rate-card");
+        QVERIFY(QTest::qWaitFor([s] { return s->tiles().size() == 3 && !s->clients().isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return h.container.read(authControllerProvider).business.has_value(); }, 5000));
+        QCOMPARE(w.window.width(), size.width());
+        s->chooseClient(s->clients().at(0));
+        // Space on a focused tile ticks it; then the preview button joins the chain.
+        s->tiles().at(1)->setFocus();
+        QTest::keyClick(s->tiles().at(1), Qt::Key_Space);
+        const QStringList chain = w.tabChain();
+        for (const char *name : {"backButton", "clientField", "toggleAllButton", "previewButton"})
+            QVERIFY2(chain.contains(QLatin1String(name)), qPrintable(chain.join(',')));
+        QVERIFY2(chain.count(QStringLiteral("serviceCheckTile")) == 3, qPrintable(chain.join(QLatin1Char(','))));
+        // Enter on the preview button opens the preview; Escape comes back with the choice kept.
+        s->previewButton()->setFocus();
+        QTest::keyClick(s->previewButton(), Qt::Key_Return);
+        auto *preview = qobject_cast<RateCardPreview *>(w.router->currentPage());
+        QVERIFY(preview);
+        QCOMPARE(preview->width(), size.width());
+        preview->setFocus();
+        QTest::keyClick(preview, Qt::Key_Escape);
+        QVERIFY(QTest::qWaitFor([&] { return w.router->currentPage() == s; }, 2000));
+        QCOMPARE(s->selectedIds(), (QSet<QString>{"b"}));
+        s->setFocus();
+        QTest::keyClick(s, Qt::Key_Escape);
+        QCOMPARE(w.router->location(), QStringLiteral("/home"));
+    }
+
     // The long client name is cut in the title bar rather than pushing the page wider.
     void aLongClientNameIsCutInTheTitle()
     {

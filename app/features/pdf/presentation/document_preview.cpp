@@ -7,6 +7,7 @@
 #include "core/utils/app_snack.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon.h"
+#include "core/widgets/page_scaffold.h"
 #include "core/widgets/spinner.h"
 #include "core/widgets/user_action.h"
 
@@ -233,8 +234,13 @@ DocumentPreview::DocumentPreview(QWidget *parent)
     QPalette pal = _bar->palette();
     pal.setColor(QPalette::Window, AppColors::surface);
     _bar->setPalette(pal);
-    auto *row = new QHBoxLayout(_bar);
-    row->setContentsMargins(16, 12, 16, 12);
+    // The actions line up with the pages: a centred column, not the full width of a wide window.
+    auto *barCol = new QVBoxLayout(_bar);
+    barCol->setContentsMargins(0, 0, 0, 0);
+    auto *actions = new QWidget;
+    barCol->addWidget(new ContentColumn(actions));
+    auto *row = new QHBoxLayout(actions);
+    row->setContentsMargins(0, 12, 0, 12);
     row->setSpacing(10);
     _busy->setObjectName(QStringLiteral("redrawSpinner"));
     _busy->setVisible(false);
@@ -258,6 +264,17 @@ DocumentPreview::DocumentPreview(QWidget *parent)
     }
     col->addWidget(_bar);
     _setFace(Face::Waiting);
+}
+
+void DocumentPreview::resizeEvent(QResizeEvent *)
+{
+    // Three labelled buttons share a narrow window only without their icons.
+    const bool roomy = width() >= 520;
+    const std::pair<AppButton *, const char *> icons[] = {
+        {_print, "doc-pdf"}, {_share, "doc-share"}, {_save, "doc-check"}};
+    for (const auto &[button, icon] : icons)
+        if (button)
+            button->setIconName(roomy ? QString::fromLatin1(icon) : QString());
 }
 
 QString DocumentPreview::errorText() const { return _face == Face::Error ? _errorLabel->text() : QString(); }

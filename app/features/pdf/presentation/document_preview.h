@@ -97,6 +97,9 @@ public:
     QCoro::Task<> share();
     QCoro::Task<> saveAs();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 signals:
     // The pages of a new drawing are on show, or a drawing failed.
     void drawn();

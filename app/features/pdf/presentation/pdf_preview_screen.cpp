@@ -12,6 +12,7 @@
 #include "features/pdf/domain/pdf_generator.h"
 #include "features/pdf/presentation/document_preview.h"
 
+#include <QShortcut>
 #include <QVBoxLayout>
 
 PdfPreviewScreen::PdfPreviewScreen(Router &router, DocumentType type, QString id, QWidget *parent)
@@ -30,6 +31,12 @@ PdfPreviewScreen::PdfPreviewScreen(Router &router, DocumentType type, QString id
     col->setSpacing(0);
     col->addWidget(_bar);
     col->addWidget(_view, 1);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (_router)
+            _router->pop();
+    });
     if (!_container)
         return;
 

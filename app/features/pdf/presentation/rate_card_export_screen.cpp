@@ -27,6 +27,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -255,6 +256,12 @@ RateCardPreview::RateCardPreview(Router &router, Business business, Client clien
     col->setSpacing(0);
     col->addWidget(_bar);
     col->addWidget(_preview, 1);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (_router)
+            _router->pop();
+    });
     if (auto *label = _bar->findChild<QLabel *>(QStringLiteral("appBarTitle"))) {
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         label->installEventFilter(this);
@@ -357,7 +364,16 @@ RateCardExportScreen::RateCardExportScreen(Router &router, QWidget *parent)
     _previewButton->setOnPressed([this] { openPreview(); });
     _previewButton->raise();
 
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (_router)
+            _router->pop();
+    });
+
     if (_container) {
+        // Keeps the session's business at hand for the preview (and the session itself alive).
+        state::watch(this, authControllerProvider, [](const AuthState &) {}, _container);
         state::watch(this, clientsAllProvider, [this](const state::AsyncValue<QList<Client>> &v) {
             const QList<Client> *loaded = v.valueOrNull();
             _clients = loaded && !v.hasError() ? *loaded : QList<Client>();
@@ -416,6 +432,8 @@ QWidget *RateCardExportScreen::_buildHeader()
     texts->setSpacing(4);
     auto *title = new QLabel(QStringLiteral("Rate Card Export"));
     title->setObjectName(QStringLiteral("screenTitle"));
+    // On a narrow window the title takes two lines rather than push the count off the band.
+    title->setWordWrap(true);
     AppTextStyles::heading().withColor(Qt::white).applyTo(title);
     _subtitle->setObjectName(QStringLiteral("subtitle"));
     _subtitle->setTextFormat(Qt::PlainText);
@@ -428,7 +446,7 @@ QWidget *RateCardExportScreen::_buildHeader()
 
     _count->setObjectName(QStringLiteral("countPill"));
     _count->setFont(AppFonts::font(AppFonts::inter, 13, 700));
-    _count->setStyleSheet(QStringLiteral("QLabel { color: white; background: rgba(255,255,255,0.2); border-radius: 13px; padding: 4px 12px; }"));
+    _count->setStyleSheet(QStringLiteral("QLabel { color: white; background: rgba(255,255,255,0.2); border-radius: 11px; padding: 4px 12px; }"));
     row->addWidget(_count, 0, Qt::AlignVCenter);
     outer->addWidget(new ContentColumn(inner));
     return header;
@@ -452,7 +470,10 @@ void RateCardExportScreen::_rebuildServices()
     }
     for (const Service &service : _active) {
         const QString id = service.id;
-        _servicesList->addWidget(new ServiceCheckTile(service, _selected.contains(id), [this, id] { toggleService(id); }, _servicesBox));
+        auto *tile = new ServiceCheckTile(service, _selected.contains(id), [this, id] { toggleService(id); }, _servicesBox);
+        _servicesList->addWidget(tile);
+        // At once rather than on the layout's next turn, so focus and Tab reach it straight away.
+        tile->show();
     }
 }
 
