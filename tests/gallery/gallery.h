@@ -16,5 +16,6 @@ void clientScreens();
 void documentScreens();
 void dashboardScreens();
 void builderScreens();
+void pdfScreens();
 
 } // namespace gallery

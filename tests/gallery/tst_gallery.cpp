@@ -357,6 +357,7 @@ private slots:
     void documentScreens() { gallery::documentScreens(); }
     void dashboardScreens() { gallery::dashboardScreens(); }
     void builderScreens() { gallery::builderScreens(); }
+    void pdfScreens() { gallery::pdfScreens(); }
 };
 
 QTEST_MAIN(TestGallery)

@@ -377,6 +377,12 @@ PickerField::PickerField(const QString &placeholder, const QString &iconName, st
     setAttribute(Qt::WA_Hover);
 }
 
+void PickerField::setPlaceholder(const QString &placeholder)
+{
+    _placeholder = placeholder;
+    update();
+}
+
 void PickerField::setValue(const std::optional<QString> &value)
 {
     _value = value;
