@@ -15,6 +15,8 @@
 #include "features/documents/presentation/quotation_detail_screen.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/services/presentation/services_screen.h"
+#include "features/settings/presentation/manage_account_screen.h"
+#include "features/settings/presentation/settings_screen.h"
 #include "features/tax_rates/presentation/tax_rates_screen.h"
 
 #include <QPointer>
@@ -89,7 +91,7 @@ std::vector<Route> appRoutes()
     routes.push_back({QStringLiteral("/documents"), [](Router &r, const RouteState &) -> QWidget * { return new DocumentsScreen(r); }, true});
     routes.push_back({QStringLiteral("/clients"), [](Router &r, const RouteState &) -> QWidget * { return new ClientsScreen(r); }, true});
     routes.push_back({QStringLiteral("/services"), [](Router &, const RouteState &) -> QWidget * { return new ServicesScreen; }, true});
-    routes.push_back(placeholder(QStringLiteral("/settings"), QStringLiteral("Settings"), true));
+    routes.push_back({QStringLiteral("/settings"), [](Router &r, const RouteState &) -> QWidget * { return new SettingsScreen(r); }, true});
     routes.push_back(placeholder(QStringLiteral("/quotations/new"), QStringLiteral("New quotation")));
     routes.push_back({QStringLiteral("/quotations/:id"), [](Router &r, const RouteState &s) -> QWidget * {
                           return new QuotationDetailScreen(r, s.param(QStringLiteral("id")));
@@ -104,7 +106,8 @@ std::vector<Route> appRoutes()
     routes.push_back(placeholderWithId(QStringLiteral("/invoices/:id/edit"), QStringLiteral("Edit invoice %1")));
     routes.push_back(placeholder(QStringLiteral("/rate-card"), QStringLiteral("Rate card")));
     routes.push_back({QStringLiteral("/tax-rates"), [](Router &r, const RouteState &) -> QWidget * { return new TaxRatesScreen(r); }});
-    routes.push_back(placeholder(QStringLiteral("/manage-account"), QStringLiteral("Manage account")));
+    routes.push_back({QStringLiteral("/manage-account"),
+                      [](Router &r, const RouteState &) -> QWidget * { return new ManageAccountScreen(r); }});
     routes.push_back({QStringLiteral("/clients/new"), [](Router &r, const RouteState &) -> QWidget * { return new AddClientScreen(r); }});
     routes.push_back({QStringLiteral("/clients/:id"),
                       [](Router &r, const RouteState &s) -> QWidget * { return new ClientDetailScreen(r, s.param(QStringLiteral("id"))); }});
