@@ -15,5 +15,6 @@ void catalogueScreens();
 void clientScreens();
 void documentScreens();
 void dashboardScreens();
+void settingsScreens();
 
 } // namespace gallery

@@ -356,6 +356,7 @@ private slots:
     void clientScreens() { gallery::clientScreens(); }
     void documentScreens() { gallery::documentScreens(); }
     void dashboardScreens() { gallery::dashboardScreens(); }
+    void settingsScreens() { gallery::settingsScreens(); }
 };
 
 QTEST_MAIN(TestGallery)

@@ -208,7 +208,8 @@ QWidget *SettingsScreen::_buildEditSection()
         _fields.insert(str(f.key), field);
         profile.append(field);
     }
-    col->addWidget(new SectionCard(QStringLiteral("Business profile"), QStringLiteral("settings-store"), AppColors::brand, profile));
+    col->addWidget(new SectionCard(QStringLiteral("Business profile"), QStringLiteral("settings-store"), AppColors::brand,
+                                   {new FieldGrid(profile)}));
 
     auto *taxLabel = new AppTextField(QStringLiteral("Tax label"), {.hint = QStringLiteral("GST, VAT, Sales Tax…")});
     taxLabel->setObjectName(QStringLiteral("tax_labelField"));
@@ -266,13 +267,14 @@ QWidget *SettingsScreen::_buildViewSection()
     for (int i = 0; i < 5; ++i)
         if (*optional[i].second && !(*optional[i].second)->isEmpty())
             profile.append(new InfoRow(str(icons[i]), str(optional[i].first), **optional[i].second));
-    col->addWidget(new SectionCard(QStringLiteral("Business profile"), QStringLiteral("settings-store"), AppColors::brand, profile));
+    col->addWidget(new SectionCard(QStringLiteral("Business profile"), QStringLiteral("settings-store"), AppColors::brand,
+                                   {new FieldGrid(profile)}));
     col->addWidget(new SectionCard(
         QStringLiteral("Document settings"), QStringLiteral("document-outlined"), AppColors::brand,
-        {new InfoRow(QStringLiteral("settings-currency"), QStringLiteral("Currency"), b.currency),
-         new InfoRow(QStringLiteral("percent"), QStringLiteral("Tax label"), b.taxLabel),
-         new InfoRow(QStringLiteral("doc-invoice"), QStringLiteral("Invoice prefix"), b.invoicePrefix),
-         new InfoRow(QStringLiteral("document-outlined"), QStringLiteral("Quote prefix"), b.quotePrefix)}));
+        {new FieldGrid({new InfoRow(QStringLiteral("settings-currency"), QStringLiteral("Currency"), b.currency),
+                        new InfoRow(QStringLiteral("percent"), QStringLiteral("Tax label"), b.taxLabel),
+                        new InfoRow(QStringLiteral("doc-invoice"), QStringLiteral("Invoice prefix"), b.invoicePrefix),
+                        new InfoRow(QStringLiteral("document-outlined"), QStringLiteral("Quote prefix"), b.quotePrefix)})}));
     auto *taxRates = new SettingsRow(QStringLiteral("percent"), QStringLiteral("Manage tax rates"));
     taxRates->setObjectName(QStringLiteral("taxRatesRow"));
     connect(taxRates, &QAbstractButton::clicked, this, [this] {
@@ -398,7 +400,7 @@ void SettingsScreen::_setSaving(bool saving)
     _saveSpinner->setVisible(_editing && saving);
 }
 
-void SettingsScreen::_markRefused(const QStringList &fields)
+AppTextField *SettingsScreen::_markRefused(const QStringList &fields)
 {
     AppTextField *first = nullptr;
     for (const QString &key : fields)
@@ -406,8 +408,11 @@ void SettingsScreen::_markRefused(const QStringList &fields)
             field->setError(true);
             first = first ? first : field;
         }
-    if (first)
+    if (first) {
         first->editor()->setFocus(Qt::OtherFocusReason);
+        _page->scrollArea()->ensureWidgetVisible(first, 0, 60);
+    }
+    return first;
 }
 
 QCoro::Task<> SettingsScreen::save()
@@ -429,8 +434,10 @@ QCoro::Task<> SettingsScreen::save()
         {.showBusy = [this](bool busy) { _setSaving(busy); },
          .onAppException =
              [this](const AppException &e) {
-                 _markRefused(e.fields);
-                 return false;
+                 // The refused field comes into view with the keyboard in it; the notice keeps clear of it.
+                 AppTextField *first = _markRefused(e.fields);
+                 AppSnack::error(this, e.message, first ? QList<QWidget *>{first} : QList<QWidget *>{});
+                 return true;
              }});
 }
 

@@ -66,7 +66,8 @@ private:
     void _setEditing(bool editing);
     void _setSaving(bool saving);
     void _setUploading(bool uploading);
-    void _markRefused(const QStringList &fields);
+    // Marks the fields the service refused; the first of them, or nullptr.
+    AppTextField *_markRefused(const QStringList &fields);
     void _refreshLogo();
     void _fillCurrencies(const QString &selected);
 

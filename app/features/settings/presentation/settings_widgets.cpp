@@ -7,6 +7,7 @@
 #include "core/widgets/section_card.h"
 #include "core/widgets/spinner.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -47,6 +48,37 @@ void paintFocusRing(QPainter &p, const QRectF &r, qreal radius, const QColor &co
 }
 
 } // namespace settingsui
+
+// ---- FieldGrid
+
+FieldGrid::FieldGrid(QList<QWidget *> items, QWidget *parent) : QWidget(parent), _items(std::move(items))
+{
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(14);
+    grid->setVerticalSpacing(14);
+    _arrange(1);
+}
+
+void FieldGrid::_arrange(int columns)
+{
+    if (columns == _columns)
+        return;
+    _columns = columns;
+    auto *grid = static_cast<QGridLayout *>(layout());
+    for (QWidget *w : _items)
+        grid->removeWidget(w);
+    for (int i = 0; i < _items.size(); ++i)
+        grid->addWidget(_items.at(i), i / columns, i % columns);
+    for (int c = 0; c < 2; ++c)
+        grid->setColumnStretch(c, c < columns ? 1 : 0);
+}
+
+void FieldGrid::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    _arrange(width() >= twoColumnWidth ? 2 : 1);
+}
 
 // ---- InfoRow
 

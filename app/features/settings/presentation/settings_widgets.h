@@ -24,6 +24,24 @@ bool clickOnEnter(QAbstractButton *button, QKeyEvent *event);
 void paintFocusRing(QPainter &p, const QRectF &r, qreal radius, const QColor &color);
 } // namespace settingsui
 
+// Fields or rows in two columns when the card is wide enough, one below the other otherwise.
+class FieldGrid : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int twoColumnWidth = 620;
+    explicit FieldGrid(QList<QWidget *> items, QWidget *parent = nullptr);
+    int columns() const { return _columns; }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    void _arrange(int columns);
+
+    QList<QWidget *> _items;
+    int _columns = 0;
+};
+
 // An icon on a pale square, a small grey label above its value.
 class InfoRow : public QWidget {
     Q_OBJECT
