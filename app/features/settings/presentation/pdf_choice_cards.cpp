@@ -25,7 +25,7 @@ constexpr int kAnimationMs = 200;
 constexpr int kCardPadding = 18;
 constexpr int kHeaderHeight = 34;
 constexpr int kSpacing = 12;
-constexpr int kSwatchWidth = 64;
+constexpr int kSwatchWidth = 60;
 constexpr int kSwatchHeight = 74;
 
 QVariantAnimation *lookAnimation(QWidget *owner)

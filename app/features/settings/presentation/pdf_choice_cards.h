@@ -64,7 +64,7 @@ public:
     QRgb color() const { return _color; }
     void setSelected(bool selected);
     bool isSelected() const { return _selected; }
-    QSize sizeHint() const override { return {64, 74}; } // kept in step with the card's grid
+    QSize sizeHint() const override { return {60, 74}; } // kept in step with the card's grid
 
 protected:
     void paintEvent(QPaintEvent *) override;
