@@ -19,6 +19,8 @@
 #include "features/pdf/presentation/pdf_preview_screen.h"
 #include "features/pdf/presentation/rate_card_export_screen.h"
 #include "features/services/presentation/services_screen.h"
+#include "features/settings/presentation/manage_account_screen.h"
+#include "features/settings/presentation/settings_screen.h"
 #include "features/tax_rates/presentation/tax_rates_screen.h"
 
 #include <QPointer>
@@ -93,7 +95,7 @@ std::vector<Route> appRoutes()
     routes.push_back({QStringLiteral("/documents"), [](Router &r, const RouteState &) -> QWidget * { return new DocumentsScreen(r); }, true});
     routes.push_back({QStringLiteral("/clients"), [](Router &r, const RouteState &) -> QWidget * { return new ClientsScreen(r); }, true});
     routes.push_back({QStringLiteral("/services"), [](Router &, const RouteState &) -> QWidget * { return new ServicesScreen; }, true});
-    routes.push_back(placeholder(QStringLiteral("/settings"), QStringLiteral("Settings"), true));
+    routes.push_back({QStringLiteral("/settings"), [](Router &r, const RouteState &) -> QWidget * { return new SettingsScreen(r); }, true});
     routes.push_back({QStringLiteral("/quotations/new"),
                       [](Router &r, const RouteState &) -> QWidget * { return new BuilderScreen(r, DocumentType::quotation); }});
     routes.push_back({QStringLiteral("/quotations/:id"), [](Router &r, const RouteState &s) -> QWidget * {
@@ -125,7 +127,8 @@ std::vector<Route> appRoutes()
                                                        QStringLiteral("Choose a client and services on the rate card export first."), false);
                       }});
     routes.push_back({QStringLiteral("/tax-rates"), [](Router &r, const RouteState &) -> QWidget * { return new TaxRatesScreen(r); }});
-    routes.push_back(placeholder(QStringLiteral("/manage-account"), QStringLiteral("Manage account")));
+    routes.push_back({QStringLiteral("/manage-account"),
+                      [](Router &r, const RouteState &) -> QWidget * { return new ManageAccountScreen(r); }});
     routes.push_back({QStringLiteral("/clients/new"), [](Router &r, const RouteState &) -> QWidget * { return new AddClientScreen(r); }});
     routes.push_back({QStringLiteral("/clients/:id"),
                       [](Router &r, const RouteState &s) -> QWidget * { return new ClientDetailScreen(r, s.param(QStringLiteral("id"))); }});

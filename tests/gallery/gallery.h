@@ -17,5 +17,6 @@ void documentScreens();
 void dashboardScreens();
 void builderScreens();
 void pdfScreens();
+void settingsScreens();
 
 } // namespace gallery

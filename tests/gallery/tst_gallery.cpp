@@ -358,6 +358,7 @@ private slots:
     void dashboardScreens() { gallery::dashboardScreens(); }
     void builderScreens() { gallery::builderScreens(); }
     void pdfScreens() { gallery::pdfScreens(); }
+    void settingsScreens() { gallery::settingsScreens(); }
 };
 
 QTEST_MAIN(TestGallery)
