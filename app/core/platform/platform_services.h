@@ -18,9 +18,10 @@ class QWidget;
 // functions so that a test can put its own in place with `platform::registerX`.
 namespace platform {
 
-// Picks one existing file; an empty text when the user cancels.
+// Picks one existing file, or a place to write a new one; an empty text when the user cancels.
 struct FileChooser {
     std::function<QString(QWidget *parent, const QString &title, const QString &nameFilter)> openFile;
+    std::function<QString(QWidget *parent, const QString &title, const QString &suggestedPath, const QString &nameFilter)> saveFile;
 };
 
 // The secure credential store, made once the app knows whom to tell when no keychain can be reached

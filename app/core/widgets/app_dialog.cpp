@@ -119,6 +119,16 @@ QString openImage(QWidget *parent, const QString &title)
     return {};
 }
 
+QString saveFile(QWidget *parent, const QString &title, const QString &suggestedPath, const QString &nameFilter)
+{
+    if (nextFileName())
+        return *std::exchange(nextFileName(), std::nullopt);
+    const auto &chooser = platform::fileChooser();
+    if (chooser.saveFile)
+        return chooser.saveFile(parent, title, suggestedPath, nameFilter);
+    return {};
+}
+
 void setNextFileName(const QString &fileName) { nextFileName() = fileName; }
 
 } // namespace FileDialog

@@ -35,7 +35,11 @@ namespace FileDialog {
 // One image file (png, jpg, jpeg, webp) through the desktop's file chooser; empty when cancelled.
 QString openImage(QWidget *parent, const QString &title = QStringLiteral("Choose an image"));
 
-// Test hook: the next `openImage` returns this name at once (an empty text means "cancelled").
+// Where to write a new file, starting at `suggestedPath`; empty when cancelled.
+QString saveFile(QWidget *parent, const QString &title, const QString &suggestedPath, const QString &nameFilter);
+
+// Test hook: the next `openImage` or `saveFile` returns this name at once (an empty text means
+// "cancelled").
 void setNextFileName(const QString &fileName);
 
 } // namespace FileDialog

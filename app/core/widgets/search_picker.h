@@ -129,7 +129,9 @@ public:
     PickerField(const QString &placeholder, const QString &iconName, std::function<void()> onTap = {},
                 QWidget *parent = nullptr);
     void setValue(const std::optional<QString> &value);
+    void setPlaceholder(const QString &placeholder);
     std::optional<QString> value() const { return _value; }
+    QString placeholder() const { return _placeholder; }
     bool hasValue() const { return _value && !_value->isEmpty(); }
     // What the field shows: the value, or the placeholder.
     QString shownText() const { return hasValue() ? *_value : _placeholder; }

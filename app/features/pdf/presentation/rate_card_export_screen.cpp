@@ -1,0 +1,626 @@
+#include "features/pdf/presentation/rate_card_export_screen.h"
+
+#include "core/constants/app_colors.h"
+#include "core/constants/app_text_styles.h"
+#include "core/router/router.h"
+#include "core/state/providers.h"
+#include "core/utils/app_snack.h"
+#include "core/utils/currency_formatter.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_icon.h"
+#include "core/widgets/header_band.h"
+#include "core/widgets/page_scaffold.h"
+#include "core/widgets/search_picker.h"
+#include "features/auth/presentation/auth_controller.h"
+#include "features/clients/data/clients_providers.h"
+#include "features/pdf/data/pdf_preferences.h"
+#include "features/pdf/domain/pdf_generator.h"
+#include "features/pdf/presentation/document_preview.h"
+#include "features/services/data/services_repository.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace {
+
+// Room below the last tile so the floating button never covers it for good.
+constexpr int kRoomForPreviewButton = 120;
+constexpr int kTileHeight = 72;
+
+QColor blend(const QColor &a, const QColor &b, qreal t)
+{
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+}
+
+// A brand-tinted square with the icon, then the title.
+QWidget *sectionHeader(const char *name, const QString &icon, const QString &title)
+{
+    auto *w = new QWidget;
+    w->setObjectName(QString::fromLatin1(name));
+    auto *row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    auto *tile = new QLabel;
+    tile->setFixedSize(30, 30);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 9px;").arg(AppColors::withOpacity(AppColors::brand, 0.1).name(QColor::HexArgb)));
+    tile->setPixmap(AppIcon::pixmap(icon, 17, AppColors::brand, w->devicePixelRatioF()));
+    auto *label = new QLabel(title);
+    AppTextStyles::sectionTitle().withSize(16).applyTo(label);
+    row->addWidget(tile);
+    row->addWidget(label);
+    row->addStretch(1);
+    return w;
+}
+
+QPushButton *pillButton(const QString &text)
+{
+    auto *b = new QPushButton(text);
+    b->setObjectName(QStringLiteral("toggleAllButton"));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFont(AppFonts::font(AppFonts::inter, 13, 600));
+    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; padding: 6px 14px; border-radius: 14px; }"
+                                    "QPushButton:hover { background: %3; }"
+                                    "QPushButton:focus { border: 2px solid %1; padding: 4px 12px; }")
+                         .arg(AppColors::brand.name(), AppColors::withOpacity(AppColors::brand, 0.1).name(QColor::HexArgb),
+                              AppColors::withOpacity(AppColors::brand, 0.18).name(QColor::HexArgb)));
+    return b;
+}
+
+QWidget *emptyServicesCard()
+{
+    auto *card = new QWidget;
+    card->setObjectName(QStringLiteral("noActiveServices"));
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(QStringLiteral("#noActiveServices { background: white; border: 1px solid %1; border-radius: 16px; }")
+                            .arg(AppColors::line.name()));
+    auto *col = new QVBoxLayout(card);
+    col->setContentsMargins(16, 28, 16, 28);
+    col->setSpacing(10);
+    auto *icon = new QLabel;
+    icon->setPixmap(AppIcon::pixmap(QStringLiteral("receipt"), 36, AppColors::muted, card->devicePixelRatioF()));
+    auto *text = new QLabel(QStringLiteral("No active services"));
+    text->setObjectName(QStringLiteral("emptyText"));
+    AppTextStyles::muted().withSize(14).applyTo(text);
+    col->addWidget(icon, 0, Qt::AlignHCenter);
+    col->addWidget(text, 0, Qt::AlignHCenter);
+    return card;
+}
+
+} // namespace
+
+// --- ServiceCheckTile ---
+
+ServiceCheckTile::ServiceCheckTile(Service service, bool selected, std::function<void()> onToggle, QWidget *parent)
+    : QWidget(parent), _service(std::move(service)), _selected(selected), _onToggle(std::move(onToggle)),
+      _blend(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("serviceCheckTile"));
+    setAccessibleName(_service.name);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(kTileHeight);
+    _blend->setDuration(150);
+    _blend->setEasingCurve(QEasingCurve::OutCubic);
+    _blend->setStartValue(selected ? 1.0 : 0.0);
+    _blend->setEndValue(selected ? 1.0 : 0.0);
+    connect(_blend, &QVariantAnimation::valueChanged, this, [this] { update(); });
+}
+
+void ServiceCheckTile::setSelected(bool selected)
+{
+    if (selected == _selected)
+        return;
+    _selected = selected;
+    const qreal from = _blend->state() == QAbstractAnimation::Running ? _blend->currentValue().toReal() : (selected ? 0.0 : 1.0);
+    _blend->stop();
+    _blend->setStartValue(from);
+    _blend->setEndValue(selected ? 1.0 : 0.0);
+    if (isVisible())
+        _blend->start();
+    update();
+}
+
+QString ServiceCheckTile::rateText() const { return CurrencyFormatter::format(_service.rate.toDouble()); }
+QString ServiceCheckTile::unitText() const
+{
+    return _service.unit.isEmpty() ? QString() : QStringLiteral("/ ") + _service.unit;
+}
+
+QSize ServiceCheckTile::sizeHint() const { return {320, kTileHeight}; }
+QSize ServiceCheckTile::minimumSizeHint() const { return {200, kTileHeight}; }
+
+void ServiceCheckTile::paintEvent(QPaintEvent *)
+{
+    const qreal t = _blend->state() == QAbstractAnimation::Running ? _blend->currentValue().toReal() : (_selected ? 1.0 : 0.0);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect()).adjusted(2, 2, -2, -4);
+    // Shadow: faint, stronger when ticked.
+    p.setPen(Qt::NoPen);
+    p.setBrush(AppColors::withOpacity(AppColors::brand, 0.04 + 0.06 * t));
+    p.drawRoundedRect(card.translated(0, 2 + t), 16, 16);
+    p.setBrush(_hovered ? blend(AppColors::surface, AppColors::rowHover, 0.5) : AppColors::surface);
+    const QColor border = blend(AppColors::line, AppColors::withOpacity(AppColors::brand, 0.45), t);
+    p.setPen(QPen(border, 1 + 0.5 * t));
+    p.drawRoundedRect(card, 16, 16);
+    if (hasFocus()) {
+        p.setPen(QPen(AppColors::brand, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(card.adjusted(1, 1, -1, -1), 15, 15);
+    }
+
+    // The tick box.
+    const QRectF box(card.left() + 16, card.center().y() - 11, 22, 22);
+    p.setPen(QPen(blend(AppColors::lineHover, AppColors::brand, t), 1.5));
+    p.setBrush(blend(AppColors::track, AppColors::brand, t));
+    p.drawRoundedRect(box, 6, 6);
+    if (t > 0.01)
+        AppIcon::paint(&p, box.adjusted(3, 3, -3, -3), QStringLiteral("check"), AppColors::withOpacity(Qt::white, t));
+
+    // The rate at the right, the unit under it.
+    const QFont rateFont = AppFonts::font(AppFonts::inter, 15, 700);
+    const QFont unitFont = AppFonts::font(AppFonts::inter, 12, 400);
+    const QString rate = rateText();
+    const QString unit = unitText();
+    const qreal rateWidth = std::max(QFontMetricsF(rateFont).horizontalAdvance(rate), QFontMetricsF(unitFont).horizontalAdvance(unit));
+    const QRectF rateBox(card.right() - 16 - rateWidth, card.top(), rateWidth, card.height());
+    p.setFont(rateFont);
+    p.setPen(blend(AppColors::ink, AppColors::brand, t));
+    if (unit.isEmpty()) {
+        p.drawText(rateBox, Qt::AlignRight | Qt::AlignVCenter, rate);
+    } else {
+        p.drawText(rateBox.adjusted(0, 0, 0, -rateBox.height() / 2 + 2), Qt::AlignRight | Qt::AlignBottom, rate);
+        p.setFont(unitFont);
+        p.setPen(AppColors::muted);
+        p.drawText(rateBox.adjusted(0, rateBox.height() / 2 + 2, 0, 0), Qt::AlignRight | Qt::AlignTop, unit);
+    }
+
+    // Name over a one-line description.
+    const qreal left = box.right() + 14;
+    const QRectF textBox(left, card.top(), rateBox.left() - 12 - left, card.height());
+    const QFont nameFont = AppFonts::font(AppFonts::inter, 15, 600);
+    const QFont descFont = AppFonts::font(AppFonts::inter, 13, 400);
+    const bool hasDescription = _service.description && !_service.description->trimmed().isEmpty();
+    p.setFont(nameFont);
+    p.setPen(AppColors::ink);
+    const QString name = QFontMetricsF(nameFont).elidedText(_service.name, Qt::ElideRight, textBox.width());
+    if (!hasDescription) {
+        p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter, name);
+        return;
+    }
+    p.drawText(textBox.adjusted(0, 0, 0, -textBox.height() / 2 + 2), Qt::AlignLeft | Qt::AlignBottom, name);
+    p.setFont(descFont);
+    p.setPen(AppColors::muted);
+    const QString firstLine = _service.description->simplified();
+    p.drawText(textBox.adjusted(0, textBox.height() / 2 + 3, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+               QFontMetricsF(descFont).elidedText(firstLine, Qt::ElideRight, textBox.width()));
+}
+
+void ServiceCheckTile::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (rect().contains(e->position().toPoint()) && _onToggle)
+        _onToggle();
+}
+
+void ServiceCheckTile::keyPressEvent(QKeyEvent *e)
+{
+    if ((e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && _onToggle) {
+        _onToggle();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void ServiceCheckTile::enterEvent(QEnterEvent *)
+{
+    _hovered = true;
+    update();
+}
+void ServiceCheckTile::leaveEvent(QEvent *)
+{
+    _hovered = false;
+    update();
+}
+void ServiceCheckTile::focusInEvent(QFocusEvent *) { update(); }
+void ServiceCheckTile::focusOutEvent(QFocusEvent *) { update(); }
+
+// --- RateCardPreview ---
+
+RateCardPreview::RateCardPreview(Router &router, Business business, Client client, QList<Service> services, QWidget *parent)
+    : QWidget(parent), _router(&router), _business(std::move(business)), _client(std::move(client)), _services(std::move(services)),
+      _bar(new AppBar(QString(),
+                      [this] {
+                          if (_router)
+                              _router->pop();
+                      })),
+      _preview(new DocumentPreview), _layout(PdfTemplate::classic), _brandColor(pdf_brand::defaultColor)
+{
+    setObjectName(QStringLiteral("rateCardPreview"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(_bar);
+    col->addWidget(_preview, 1);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (_router)
+            _router->pop();
+    });
+    if (auto *label = _bar->findChild<QLabel *>(QStringLiteral("appBarTitle"))) {
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        label->installEventFilter(this);
+    }
+    _elideTitle();
+    auto *container = state::ProviderContainer::current();
+    if (!container) {
+        _redraw();
+        return;
+    }
+    state::watch(this, pdfTemplateProvider, [this](const state::AsyncValue<PdfTemplate> &v) {
+        _layout = pdfTemplateOrDefault(v);
+        _redraw();
+    }, container);
+    state::watch(this, pdfBrandColorProvider, [this](const state::AsyncValue<QRgb> &v) {
+        _brandColor = pdfBrandColorOrDefault(v);
+        _redraw();
+    }, container);
+}
+
+QString RateCardPreview::title() const { return QStringLiteral("Rate Card — ") + _client.name; }
+
+void RateCardPreview::_elideTitle()
+{
+    // A long client name is cut to the room the bar leaves beside the back arrow, instead of
+    // making the page wider than the window.
+    auto *label = _bar->findChild<QLabel *>(QStringLiteral("appBarTitle"));
+    const int room = label && label->width() > 0 ? label->width() : 200;
+    _bar->setTitle(QFontMetrics(AppTextStyles::sectionTitle().font).elidedText(title(), Qt::ElideRight, room));
+}
+
+bool RateCardPreview::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize)
+        _elideTitle();
+    return QWidget::eventFilter(watched, event);
+}
+
+void RateCardPreview::_redraw()
+{
+    _preview->setSource([brand = _brandColor, business = _business, client = _client, services = _services, layout = _layout] {
+        return PdfGenerator::rateCard(brand, business, client, services, layout);
+    });
+}
+
+// --- RateCardExportScreen ---
+
+RateCardExportScreen::RateCardExportScreen(Router &router, QWidget *parent)
+    : QWidget(parent), _router(&router), _container(state::ProviderContainer::current()), _subtitle(new QLabel),
+      _count(new QLabel), _clientField(new PickerField(QStringLiteral("No clients yet"), QStringLiteral("people-outlined"))),
+      _toggleAll(pillButton(QStringLiteral("Select all"))), _servicesBox(new QWidget), _servicesList(new QVBoxLayout(_servicesBox)),
+      _previewButton(new AppButton(QStringLiteral("Preview & Share PDF"), this))
+{
+    setObjectName(QStringLiteral("rateCardExportScreen"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, AppColors::background);
+    setPalette(pal);
+
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(_buildHeader());
+
+    auto *body = new QWidget;
+    auto *bodyCol = new QVBoxLayout(body);
+    bodyCol->setContentsMargins(0, 20, 0, kRoomForPreviewButton);
+    bodyCol->setSpacing(12);
+    bodyCol->addWidget(sectionHeader("clientSection", QStringLiteral("people-outlined"), QStringLiteral("Client")));
+    _clientField->setObjectName(QStringLiteral("clientField"));
+    _clientField->setOnTap([this] { pickClient(); });
+    bodyCol->addWidget(_clientField);
+    bodyCol->addSpacing(12);
+    auto *servicesRow = new QWidget;
+    auto *servicesHead = new QHBoxLayout(servicesRow);
+    servicesHead->setContentsMargins(0, 0, 0, 0);
+    servicesHead->addWidget(sectionHeader("servicesSection", QStringLiteral("receipt"), QStringLiteral("Services")), 1);
+    servicesHead->addWidget(_toggleAll);
+    connect(_toggleAll, &QPushButton::clicked, this, [this] { toggleAll(); });
+    bodyCol->addWidget(servicesRow);
+    _servicesBox->setObjectName(QStringLiteral("serviceTiles"));
+    _servicesList->setContentsMargins(0, 0, 0, 0);
+    _servicesList->setSpacing(8);
+    bodyCol->addWidget(_servicesBox);
+    bodyCol->addStretch(1);
+
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("rateCardScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *column = new ContentColumn(body);
+    column->setAutoFillBackground(false);
+    scroll->setWidget(column);
+    col->addWidget(scroll, 1);
+
+    _previewButton->setObjectName(QStringLiteral("previewButton"));
+    _previewButton->setIconName(QStringLiteral("doc-pdf"));
+    _previewButton->setOnPressed([this] { openPreview(); });
+    _previewButton->raise();
+
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (_router)
+            _router->pop();
+    });
+
+    if (_container) {
+        // Keeps the session's business at hand for the preview (and the session itself alive).
+        state::watch(this, authControllerProvider, [](const AuthState &) {}, _container);
+        state::watch(this, clientsAllProvider, [this](const state::AsyncValue<QList<Client>> &v) {
+            const QList<Client> *loaded = v.valueOrNull();
+            _clients = loaded && !v.hasError() ? *loaded : QList<Client>();
+            _refresh();
+        }, _container);
+        state::watch(this, servicesAllProvider, [this](const state::AsyncValue<QList<Service>> &v) {
+            const QList<Service> *loaded = v.valueOrNull();
+            QList<Service> active;
+            if (loaded && !v.hasError())
+                for (const Service &s : *loaded)
+                    if (s.isActive)
+                        active.append(s);
+            _active = active;
+            // A ticked service that is no longer active cannot be part of the card.
+            QSet<QString> still;
+            for (const Service &s : _active)
+                if (_selected.contains(s.id))
+                    still.insert(s.id);
+            _selected = still;
+            _rebuildServices();
+            _refresh();
+        }, _container);
+    }
+    _rebuildServices();
+    _refresh();
+}
+
+QWidget *RateCardExportScreen::_buildHeader()
+{
+    auto *header = new HeaderBand;
+    auto *outer = new QVBoxLayout(header);
+    outer->setContentsMargins(0, 16, 0, 26);
+    auto *inner = new QWidget;
+    auto *row = new QHBoxLayout(inner);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+
+    auto *back = new QToolButton;
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setAccessibleName(QStringLiteral("Back"));
+    back->setToolTip(QStringLiteral("Back"));
+    back->setIcon(QIcon(AppIcon::pixmap(QStringLiteral("arrow-back"), 24, Qt::white)));
+    back->setIconSize(QSize(24, 24));
+    back->setAutoRaise(true);
+    back->setCursor(Qt::PointingHandCursor);
+    back->setFocusPolicy(Qt::StrongFocus);
+    back->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 8px; border-radius: 20px; }"
+                                       "QToolButton:hover, QToolButton:focus { background: rgba(255,255,255,0.16); }"));
+    connect(back, &QToolButton::clicked, this, [this] {
+        if (_router)
+            _router->pop();
+    });
+    row->addWidget(back, 0, Qt::AlignTop);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    auto *title = new QLabel(QStringLiteral("Rate Card Export"));
+    title->setObjectName(QStringLiteral("screenTitle"));
+    // On a narrow window the title takes two lines rather than push the count off the band.
+    title->setWordWrap(true);
+    AppTextStyles::heading().withColor(Qt::white).applyTo(title);
+    _subtitle->setObjectName(QStringLiteral("subtitle"));
+    _subtitle->setTextFormat(Qt::PlainText);
+    _subtitle->setMinimumWidth(0);
+    _subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    AppTextStyles::body().withColor(AppColors::withOpacity(Qt::white, 0.8)).applyTo(_subtitle);
+    texts->addWidget(title);
+    texts->addWidget(_subtitle);
+    row->addLayout(texts, 1);
+
+    _count->setObjectName(QStringLiteral("countPill"));
+    _count->setFont(AppFonts::font(AppFonts::inter, 13, 700));
+    _count->setStyleSheet(QStringLiteral("QLabel { color: white; background: rgba(255,255,255,0.2); border-radius: 11px; padding: 4px 12px; }"));
+    row->addWidget(_count, 0, Qt::AlignVCenter);
+    outer->addWidget(new ContentColumn(inner));
+    return header;
+}
+
+QList<ServiceCheckTile *> RateCardExportScreen::tiles() const
+{
+    return _servicesBox->findChildren<ServiceCheckTile *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void RateCardExportScreen::_rebuildServices()
+{
+    while (QLayoutItem *item = _servicesList->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    if (_active.isEmpty()) {
+        _servicesList->addWidget(emptyServicesCard());
+        return;
+    }
+    for (const Service &service : _active) {
+        const QString id = service.id;
+        auto *tile = new ServiceCheckTile(service, _selected.contains(id), [this, id] { toggleService(id); }, _servicesBox);
+        _servicesList->addWidget(tile);
+        // At once rather than on the layout's next turn, so focus and Tab reach it straight away.
+        tile->show();
+    }
+}
+
+bool RateCardExportScreen::allSelected() const { return !_active.isEmpty() && _selected.size() == _active.size(); }
+
+bool RateCardExportScreen::canPreview() const { return _clientId.has_value() && !_selected.isEmpty(); }
+
+QList<Service> RateCardExportScreen::chosenServices() const
+{
+    QList<Service> chosen;
+    for (const Service &s : _active)
+        if (_selected.contains(s.id))
+            chosen.append(s);
+    return chosen;
+}
+
+void RateCardExportScreen::toggleService(const QString &id)
+{
+    if (!_selected.remove(id))
+        _selected.insert(id);
+    _refresh();
+}
+
+void RateCardExportScreen::toggleAll()
+{
+    if (_selected.size() == _active.size()) {
+        _selected.clear();
+    } else {
+        _selected.clear();
+        for (const Service &s : _active)
+            _selected.insert(s.id);
+    }
+    _refresh();
+}
+
+void RateCardExportScreen::chooseClient(const Client &client)
+{
+    _clientId = client.id;
+    _clientName = client.name;
+    _refresh();
+}
+
+void RateCardExportScreen::_refresh()
+{
+    _subtitle->setText(_clientName ? QStringLiteral("For ") + *_clientName : QStringLiteral("Select client and services"));
+    _count->setText(QString::number(_selected.size()) + QStringLiteral(" selected"));
+    _count->setVisible(!_selected.isEmpty());
+    _clientField->setPlaceholder(_clients.isEmpty() ? QStringLiteral("No clients yet") : QStringLiteral("Search and select a client"));
+    _clientField->setValue(_clientName);
+    _toggleAll->setVisible(!_active.isEmpty());
+    _toggleAll->setText(allSelected() ? QStringLiteral("Deselect all") : QStringLiteral("Select all"));
+    for (ServiceCheckTile *tile : tiles())
+        tile->setSelected(_selected.contains(tile->service().id));
+    _previewButton->setVisible(canPreview());
+    _previewButton->setLoading(_busy);
+    _placePreviewButton();
+}
+
+void RateCardExportScreen::resizeEvent(QResizeEvent *) { _placePreviewButton(); }
+
+void RateCardExportScreen::_placePreviewButton()
+{
+    const int w = std::min(360, width() - 48);
+    const int h = _previewButton->sizeHint().height();
+    _previewButton->setGeometry((width() - w) / 2, height() - h - 24, w, h);
+    _previewButton->raise();
+}
+
+QCoro::Task<> RateCardExportScreen::pickClient()
+{
+    // While the list is loading, failed or empty there is nobody to choose.
+    if (_clients.isEmpty())
+        co_return;
+    QPointer<RateCardExportScreen> self(this);
+    SearchPicker<Client> picker;
+    picker.title = QStringLiteral("Select Client");
+    picker.items = _clients;
+    picker.labelOf = [](const Client &c) { return c.name; };
+    picker.subtitleOf = [](const Client &c) { return c.email.value_or(QString()); };
+    picker.searchHint = QStringLiteral("Search by name or email…");
+    picker.addLabel = QStringLiteral("Add new client");
+    picker.onAddNew = [self] {
+        if (self)
+            self->_addClient();
+    };
+    auto choosing = showSearchPicker<Client>(this, std::move(picker));
+    const std::optional<Client> chosen = co_await std::move(choosing);
+    if (self && chosen)
+        self->chooseClient(*chosen);
+}
+
+QCoro::Task<> RateCardExportScreen::_addClient()
+{
+    QPointer<RateCardExportScreen> self(this);
+    QPointer<Router> router = _router;
+    QPointer<state::ProviderContainer> container = _container;
+    if (!router || !container)
+        co_return;
+    auto adding = router->pushForResult(QStringLiteral("/clients/new"));
+    co_await std::move(adding);
+    if (!self || !container)
+        co_return;
+    container->invalidate(clientsAllProvider);
+    try {
+        auto reading = container->future(clientsAllProvider);
+        const QList<Client> fresh = co_await std::move(reading);
+        if (!self)
+            co_return;
+        self->_clients = fresh;
+        self->_refresh();
+    } catch (...) {
+        co_return; // the field says "No clients yet" and nothing opens
+    }
+    if (!self)
+        co_return;
+    auto again = self->pickClient();
+    co_await std::move(again);
+}
+
+QCoro::Task<> RateCardExportScreen::openPreview()
+{
+    if (_busy || !canPreview() || !_router)
+        co_return;
+    QPointer<RateCardExportScreen> self(this);
+    std::optional<Client> client;
+    for (const Client &c : _clients)
+        if (c.id == *_clientId)
+            client = c;
+    const auto business = _container ? _container->read(authControllerProvider).business : std::nullopt;
+    // The card needs both: a client deleted elsewhere, or a profile that never arrived, is said
+    // plainly rather than drawn as a half-empty page.
+    if (!client) {
+        AppSnack::error(this, QStringLiteral("This client is no longer in your client list. Please choose again."));
+        co_return;
+    }
+    if (!business) {
+        AppSnack::error(this, QStringLiteral("Your business profile is not loaded yet. Please try again in a moment."));
+        co_return;
+    }
+    auto *page = new RateCardPreview(*_router, *business, *client, chosenServices());
+    _busy = true;
+    _refresh();
+    QPointer<Router> router = _router;
+    auto showing = router->pushForResult(QStringLiteral("/rate-card/preview"), QVariant::fromValue<QWidget *>(page));
+    co_await std::move(showing);
+    if (!self)
+        co_return;
+    self->_busy = false;
+    self->_refresh();
+}

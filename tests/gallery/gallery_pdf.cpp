@@ -1,0 +1,122 @@
+// The quotation and invoice PDF preview (record loading, drawn, record failed, no business profile)
+// and the rate card export (nothing to choose, a client with ticked services, its preview page), at
+// a narrow and a wide window.
+
+#include "documents/documents_fixture.h"
+#include "features/auth/presentation/auth_controller.h"
+#include "features/pdf/presentation/document_preview.h"
+#include "gallery/gallery.h"
+#include "pdf/pdf_fixture.h"
+#include "support/service_harness.h"
+
+#include <QDir>
+
+using pdftest::PdfWindow;
+using testsupport::Reply;
+
+namespace {
+
+void shot(QWidget &window, const QString &name, int waitMs = 450)
+{
+    QTest::qWait(waitMs);
+    window.grab().save(QDir(gallery::outDir()).filePath(name + QStringLiteral(".png")));
+}
+
+QString tagOf(QSize size) { return size.width() > 800 ? QStringLiteral("wide") : QStringLiteral("narrow"); }
+
+QJsonObject page(const QJsonArray &data) { return QJsonObject{{"data", data}, {"meta", QJsonObject{{"total", data.size()}}}}; }
+
+QJsonObject service(const QString &id, const QString &name, const QString &description, double rate, const QString &unit)
+{
+    return QJsonObject{{"id", id},    {"name", name},     {"description", description}, {"rate", rate},
+                       {"unit", unit}, {"tax_rate", 18}, {"is_active", true}};
+}
+
+QJsonArray services()
+{
+    return QJsonArray{service("a", "Architecture drawings", "Floor plans, elevations and a 3D walkthrough of every room", 12000, "sheet"),
+                      service("b", "Site visit", "", 1500, ""),
+                      service("c", "Carpentry", "Teak and plywood work, polished", 850, "sq ft"),
+                      service("d", "False ceiling", "Gypsum board with cove lighting", 95, "sq ft")};
+}
+
+QJsonArray clients()
+{
+    return QJsonArray{QJsonObject{{"id", "c1"}, {"name", "Kapoor Residence"}, {"email", "kapoor@example.in"}}};
+}
+
+} // namespace
+
+void gallery::pdfScreens()
+{
+    platform::resetForTests();
+    platform::registerPreferencesStore(platform::inMemoryPreferences());
+    pdftest::PrintShareSpy spy;
+    spy.install();
+    for (const QSize size : {QSize(380, 600), QSize(1366, 850)}) {
+        const QString tag = tagOf(size);
+        {
+            testsupport::ServiceHarness h;
+            h.signIn();
+            h.server.on("GET", "/auth/me", pdftest::meAnswer());
+            h.server.on("GET", "/invoices/i1", Reply::json(200, doctest::invoice("unpaid", 3540, 0)));
+            PdfWindow w(h.container, size);
+            w.open<PdfPreviewScreen>("/invoices/i1/pdf");
+            shot(w.window, QStringLiteral("pdf-preview-loaded-") + tag, 900);
+        }
+        {
+            testsupport::ServiceHarness h;
+            h.signIn();
+            h.server.on("GET", "/auth/me", pdftest::meAnswer());
+            h.server.on("GET", "/quotations/q1", Reply::noAnswer());
+            PdfWindow w(h.container, size);
+            w.open<PdfPreviewScreen>("/quotations/q1/pdf");
+            shot(w.window, QStringLiteral("pdf-preview-loading-") + tag);
+        }
+        {
+            testsupport::ServiceHarness h;
+            h.signIn();
+            h.server.on("GET", "/auth/me", pdftest::meAnswer());
+            h.server.on("GET", "/invoices/i1", Reply::error(500, "Could not reach the server. Check your connection."));
+            PdfWindow w(h.container, size);
+            w.open<PdfPreviewScreen>("/invoices/i1/pdf");
+            shot(w.window, QStringLiteral("pdf-preview-error-") + tag);
+        }
+        {
+            testsupport::ServiceHarness h;
+            h.signIn();
+            h.server.on("GET", "/auth/me", Reply::error(500, "Database down"));
+            h.server.on("GET", "/invoices/i1", Reply::json(200, doctest::invoice("unpaid", 3540, 0)));
+            PdfWindow w(h.container, size);
+            w.open<PdfPreviewScreen>("/invoices/i1/pdf");
+            shot(w.window, QStringLiteral("pdf-preview-no-profile-") + tag);
+        }
+        {
+            testsupport::ServiceHarness h;
+            h.signIn();
+            h.server.on("GET", "/auth/me", pdftest::meAnswer());
+            h.server.on("GET", "/clients", Reply::json(200, page({})));
+            h.server.on("GET", "/services", Reply::json(200, page({})));
+            PdfWindow w(h.container, size);
+            w.open<RateCardExportScreen>("/rate-card");
+            shot(w.window, QStringLiteral("rate-card-empty-") + tag);
+        }
+        {
+            testsupport::ServiceHarness h;
+            h.signIn();
+            h.server.on("GET", "/auth/me", pdftest::meAnswer());
+            h.server.on("GET", "/clients", Reply::json(200, page(clients())));
+            h.server.on("GET", "/services", Reply::json(200, page(services())));
+            PdfWindow w(h.container, size);
+            auto *s = w.open<RateCardExportScreen>("/rate-card");
+            shot(w.window, QStringLiteral("rate-card-nothing-chosen-") + tag);
+            s->chooseClient(s->clients().at(0));
+            s->toggleService(QStringLiteral("a"));
+            s->toggleService(QStringLiteral("c"));
+            shot(w.window, QStringLiteral("rate-card-selection-") + tag);
+            (void)QTest::qWaitFor([&h] { return h.container.read(authControllerProvider).business.has_value(); }, 5000);
+            QTest::mouseClick(s->previewButton(), Qt::LeftButton);
+            shot(w.window, QStringLiteral("rate-card-preview-") + tag, 900);
+        }
+    }
+}

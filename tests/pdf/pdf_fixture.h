@@ -1,0 +1,161 @@
+#pragma once
+
+// A window with the PDF screens on a router (with a home page underneath and a stand-in for the new
+// client form), a signed-in answer for the session, the text of a PDF as Qt PDF reads it, and a print
+// and share service that records what it was handed instead of reaching the desktop.
+
+#include "core/platform/platform_services.h"
+#include "core/router/router.h"
+#include "core/state/providers.h"
+#include "core/utils/app_snack.h"
+#include "features/documents/domain/document_status.h"
+#include "features/pdf/presentation/pdf_preview_screen.h"
+#include "features/pdf/presentation/rate_card_export_screen.h"
+#include "support/scripted_server.h"
+#include "support/test_data.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPdfDocument>
+#include <QPdfSelection>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <memory>
+
+namespace pdftest {
+
+struct PdfWindow {
+    QStackedWidget window;
+    std::unique_ptr<Router> router;
+
+    explicit PdfWindow(state::ProviderContainer &container, QSize size = QSize(520, 800))
+    {
+        state::ProviderContainer::setCurrent(&container);
+        std::vector<Route> routes;
+        auto standIn = [](Router &, const RouteState &s) -> QWidget * {
+            auto *label = new QLabel(s.path);
+            label->setObjectName(QStringLiteral("standIn"));
+            return label;
+        };
+        routes.push_back({QStringLiteral("/home"), standIn});
+        routes.push_back({QStringLiteral("/clients/new"), standIn});
+        routes.push_back({QStringLiteral("/quotations/:id/pdf"), [](Router &r, const RouteState &s) -> QWidget * {
+                              return new PdfPreviewScreen(r, DocumentType::quotation, s.param(QStringLiteral("id")));
+                          }});
+        routes.push_back({QStringLiteral("/invoices/:id/pdf"), [](Router &r, const RouteState &s) -> QWidget * {
+                              return new PdfPreviewScreen(r, DocumentType::invoice, s.param(QStringLiteral("id")));
+                          }});
+        routes.push_back({QStringLiteral("/rate-card"), [](Router &r, const RouteState &) -> QWidget * { return new RateCardExportScreen(r); }});
+        routes.push_back({QStringLiteral("/rate-card/preview"), [](Router &, const RouteState &s) -> QWidget * {
+                              return s.payload.value<QWidget *>();
+                          }});
+        router = std::make_unique<Router>(std::move(routes), ShellRoute{}, [](const QString &) { return std::nullopt; });
+        router->attach(&window);
+        window.resize(size);
+        window.show();
+    }
+    ~PdfWindow()
+    {
+        router.reset();
+        state::ProviderContainer::setCurrent(nullptr);
+    }
+
+    template <class S>
+    S *open(const QString &location)
+    {
+        router->go(QStringLiteral("/home"));
+        router->push(location);
+        return qobject_cast<S *>(router->currentPage());
+    }
+    QString snack() { return AppSnack::currentMessage(&window); }
+
+    // Presses Tab from the first control until focus comes round again; the object names met.
+    QStringList tabChain(int limit = 40)
+    {
+        window.activateWindow();
+        (void)QTest::qWaitForWindowActive(&window);
+        QWidget *page = router->currentPage();
+        page->setFocus();
+        QTest::keyClick(page, Qt::Key_Tab);
+        QStringList names;
+        QWidget *first = QApplication::focusWidget();
+        for (int i = 0; i < limit && QApplication::focusWidget(); ++i) {
+            QWidget *w = QApplication::focusWidget();
+            if (i > 0 && w == first)
+                break;
+            names << w->objectName();
+            QTest::keyClick(w, Qt::Key_Tab);
+        }
+        return names;
+    }
+};
+
+inline testsupport::Reply meAnswer()
+{
+    return testsupport::Reply::json(200, QJsonObject{{"user", testsupport::record(QStringLiteral("user"))},
+                                                     {"business", testsupport::record(QStringLiteral("business"))}});
+}
+
+// Every page's text, pages joined by a line break.
+inline QString pdfText(const QByteArray &pdf)
+{
+    QByteArray bytes = pdf;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument doc;
+    doc.load(&buffer);
+    QStringList pages;
+    for (int i = 0; i < doc.pageCount(); ++i)
+        pages << doc.getAllText(i).text();
+    return pages.join(QLatin1Char('\n'));
+}
+
+inline int pdfPageCount(const QByteArray &pdf)
+{
+    QByteArray bytes = pdf;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument doc;
+    doc.load(&buffer);
+    return doc.status() == QPdfDocument::Status::Ready ? doc.pageCount() : 0;
+}
+
+// What the app handed to the print and share service.
+struct PrintShareCall {
+    QString action; // "print", "share", "saveAs"
+    QByteArray pdf;
+    QString name;   // job name or file name
+};
+
+struct PrintShareSpy {
+    std::shared_ptr<QList<PrintShareCall>> calls = std::make_shared<QList<PrintShareCall>>();
+
+    // Registers a service that records each call and reports success.
+    void install(bool withPrint = true, bool withShare = true, bool withSave = true)
+    {
+        platform::PrintShare service;
+        auto log = calls;
+        if (withShare)
+            service.share = [log](QByteArray pdf, QString fileName) -> QCoro::Task<bool> {
+                log->append({QStringLiteral("share"), pdf, fileName});
+                co_return true;
+            };
+        if (withSave)
+            service.saveAs = [log](QWidget *, QByteArray pdf, QString name) -> QCoro::Task<bool> {
+                log->append({QStringLiteral("saveAs"), pdf, name});
+                co_return true;
+            };
+        if (withPrint)
+            service.print = [log](QWidget *, QByteArray pdf, QString jobName) -> QCoro::Task<bool> {
+                log->append({QStringLiteral("print"), pdf, jobName});
+                co_return true;
+            };
+        platform::registerPrintShare(service);
+    }
+};
+
+} // namespace pdftest
