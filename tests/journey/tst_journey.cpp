@@ -14,7 +14,14 @@
 #include "features/auth/presentation/mode_tabs.h"
 #include "features/clients/presentation/client_card.h"
 #include "features/clients/presentation/clients_screen.h"
+#include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/dashboard/presentation/dashboard_widgets.h"
+#include "core/widgets/search_picker.h"
+#include "core/widgets/status_chip.h"
+#include "features/documents/presentation/builder_screen.h"
+#include "features/documents/presentation/builder_widgets.h"
+#include "features/documents/presentation/line_item_sheet.h"
+#include "features/documents/presentation/record_payment_sheet.h"
 #include "features/services/presentation/add_service_sheet.h"
 #include "features/services/presentation/service_card.h"
 #include "features/services/presentation/services_screen.h"
@@ -27,6 +34,9 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QLocale>
 #include <QTest>
 
 namespace {
@@ -57,9 +67,16 @@ void typeInto(QWidget *parent, const char *field, const QString &text)
 {
     auto *f = parent->findChild<AppTextField *>(QString::fromLatin1(field));
     QVERIFY2(f, field);
-    f->lineEdit()->selectAll();
-    QTest::keyClick(f->lineEdit(), Qt::Key_Backspace);
-    QTest::keyClicks(f->lineEdit(), text);
+    // What is typed replaces the selection, as when a person selects a field's text and types over
+    // it; no Backspace, which some key schemes read as "back".
+    if (QLineEdit *line = f->lineEdit()) {
+        line->selectAll();
+        QTest::keyClicks(line, text);
+    } else {
+        auto *multi = qobject_cast<QPlainTextEdit *>(f->editor());
+        multi->selectAll();
+        QTest::keyClicks(multi, text);
+    }
 }
 
 double number(const QJsonValue &v) { return v.toVariant().toDouble(); }
@@ -80,6 +97,29 @@ struct ClientEntry {
     QString gstin;
 };
 
+// A line as the owner adds it: from the rate card (`service` set, the price filled by it) or typed.
+struct LineEntry {
+    QString service;
+    QString description;
+    QString quantity;
+    QString unitPrice;
+};
+
+// Four lines for Kapoor Residence, all at CGST 9 % + SGST 9 %:
+// 240 × 120 + 600 × 25 + 6 × 850 + 1 × 2,500 = 51,400; tax 9,252 (4,626 each); total 60,652.
+const QList<LineEntry> quotationLines = {{"False ceiling", "False ceiling", "240", "120"},
+                                         {"Wall painting", "Wall painting", "600", "25"},
+                                         {"Electrical work", "Electrical work", "6", "850"},
+                                         {QString(), "Site cleaning", "1", "2500"}};
+
+// The value of the labelled row of a totals card ("row:Subtotal", "taxRow:CGST").
+QString rowValue(QWidget *root, const QString &row)
+{
+    QWidget *r = root ? root->findChild<QWidget *>(row) : nullptr;
+    auto *value = r ? r->findChild<QLabel *>(QStringLiteral("rowValue")) : nullptr;
+    return value ? value->text() : QString();
+}
+
 const QString ownerEmail = QStringLiteral("anil@rao.in");
 
 } // namespace
@@ -98,6 +138,22 @@ private:
     void addServices();
     void addClients();
     void homeCountsTheClients();
+    void buildTheQuotation();
+    void sendAcceptConvert();
+    void sendTheInvoiceAndGetPaid();
+
+    // Picks `label` in the open search picker, narrowing the list by typing `search` first.
+    void pick(const QString &search, const QString &label);
+    // The page's own back button, as the user leaves a pushed screen.
+    void goBack(const QString &expected);
+    QString statusShown() const
+    {
+        auto *chip = app->page()->findChild<StatusChip *>(QStringLiteral("statusChip"));
+        return chip ? StatusChip::lookFor(chip->status()).label : QString();
+    }
+
+    QString quotationId;
+    QString invoiceId;
 
     // The stored list at `path` ("data" of the first page).
     QJsonArray stored(const QString &path) const
@@ -149,6 +205,15 @@ void TestJourney::firstWeek()
     if (QTest::currentTestFailed())
         return;
     homeCountsTheClients();
+    if (QTest::currentTestFailed())
+        return;
+    buildTheQuotation();
+    if (QTest::currentTestFailed())
+        return;
+    sendAcceptConvert();
+    if (QTest::currentTestFailed())
+        return;
+    sendTheInvoiceAndGetPaid();
     if (QTest::currentTestFailed())
         return;
     app.reset();
@@ -362,6 +427,199 @@ void TestJourney::homeCountsTheClients()
     QTest::qWait(300);
     QVERIFY(!app->window->findChild<TourScope *>()->isRunning());
     shot(app->window.get(), "home-with-clients");
+}
+
+void TestJourney::pick(const QString &search, const QString &label)
+{
+    SearchPickerSheet *sheet = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((sheet = app->window->findChild<SearchPickerSheet *>()), 10000);
+    QTest::qWait(400); // slides up
+    auto *field = sheet->findChild<QLineEdit *>(QStringLiteral("searchField"));
+    QVERIFY(field);
+    QTest::keyClicks(field, search);
+    QAbstractButton *row = nullptr;
+    auto findRow = [&] {
+        for (auto *r : sheet->findChildren<QAbstractButton *>(QStringLiteral("pickerRow")))
+            if (r->isVisibleTo(sheet) && r->text() == label)
+                row = r;
+        return row != nullptr;
+    };
+    QTest::qWaitFor(findRow, 5000);
+    if (!row) {
+        QStringList seen;
+        for (auto *r : sheet->findChildren<QAbstractButton *>())
+            seen << r->objectName() + QLatin1Char('=') + r->text() + (r->isVisibleTo(sheet) ? "" : "(hidden)");
+        shot(app->window.get(), "picker-failed");
+        QFAIL(qPrintable(QStringLiteral("no row %1 in the picker; rows: %2; search: %3").arg(label, seen.join(", "), field->text())));
+    }
+    QCOMPARE(sheet->filtered().size(), 1);
+    clickOn(row);
+    QTRY_VERIFY(!app->window->findChild<SearchPickerSheet *>());
+}
+
+void TestJourney::goBack(const QString &expected)
+{
+    app->click("backButton");
+    QTRY_COMPARE_WITH_TIMEOUT(app->location(), expected, 10000);
+}
+
+// From the home screen's "New Quotation": the client through the picker, three lines from the rate
+// card and one typed, a note; the running totals on screen, then the stored quotation.
+void TestJourney::buildTheQuotation()
+{
+    auto *home = qobject_cast<DashboardScreen *>(app->page());
+    if (!home)
+        home = app->page()->findChild<DashboardScreen *>();
+    QVERIFY(home);
+    clickOn(home->newQuotation());
+    QTRY_COMPARE(app->location(), QString("/quotations/new"));
+    auto *builder = app->page()->findChild<BuilderScreen *>();
+    if (!builder)
+        builder = qobject_cast<BuilderScreen *>(app->page());
+    QVERIFY(builder);
+    QCOMPARE(builder->titleText(), QStringLiteral("New Quotation"));
+
+    // The field invites a search once the clients have arrived.
+    QTRY_COMPARE_WITH_TIMEOUT(builder->clientField()->shownText(), QStringLiteral("Search and select a client"), 10000);
+    clickOn(builder->clientField());
+    pick(QStringLiteral("kap"), QStringLiteral("Kapoor Residence"));
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE(builder->subtitleText(), QStringLiteral("For Kapoor Residence"));
+
+    for (const LineEntry &line : quotationLines) {
+        clickOn(builder->addItemButton());
+        LineItemForm *form = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((form = app->window->findChild<LineItemForm *>()), 10000);
+        QTRY_VERIFY(form->chips() || form->servicePicker()->isVisible());
+        if (!line.service.isEmpty()) {
+            QTRY_VERIFY(form->servicePicker()->isVisible());
+            clickOn(form->servicePicker());
+            pick(line.service.left(4), line.service);
+            if (QTest::currentTestFailed())
+                return;
+            QTRY_COMPARE(form->descriptionField()->text(), line.description);
+            QCOMPARE(form->unitPriceField()->text(), line.unitPrice);
+        } else {
+            typeInto(form, "descriptionField", line.description);
+            typeInto(form, "unitPriceField", line.unitPrice);
+            // A typed line starts with the default rates.
+            QTRY_VERIFY(form->chips());
+            QCOMPARE(form->chips()->totalText(), QStringLiteral("Total: 18%"));
+        }
+        typeInto(form, "quantityField", line.quantity);
+        shot(app->window.get(), QStringLiteral("line-%1").arg(line.description.section(QLatin1Char(' '), 0, 0).toLower()));
+        clickOn(form->submitButton());
+        QTRY_VERIFY_WITH_TIMEOUT(!app->window->findChild<LineItemForm *>(), 10000);
+    }
+    QTRY_COMPARE(builder->lineCards().size(), 4);
+    QCOMPARE(builder->lineCards().at(0)->description(), QStringLiteral("False ceiling"));
+    QCOMPARE(builder->lineCards().at(3)->description(), QStringLiteral("Site cleaning"));
+    const QList<QPair<QString, QString>> totals = builder->totalsRows();
+    const QList<QPair<QString, QString>> expected = {{"Subtotal", "₹51,400.00"}, {"CGST", "₹4,626.00"},
+                                                     {"SGST", "₹4,626.00"}, {"Total", "₹60,652.00"}};
+    QCOMPARE(totals, expected);
+    typeInto(builder, "notesField", QStringLiteral("Materials and labour included."));
+    shot(app->window.get(), "quotation-builder");
+
+    clickOn(builder->saveButton());
+    QTRY_VERIFY_WITH_TIMEOUT(app->location().startsWith(QLatin1String("/quotations/"))
+                                 && app->location() != QLatin1String("/quotations/new"), 10000);
+    quotationId = app->location().section(QLatin1Char('/'), 2, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(statusShown(), QStringLiteral("Draft"), 10000);
+    QCOMPARE(rowValue(app->page(), "row:Grand Total"), QStringLiteral("₹60,652.00"));
+    QCOMPARE(rowValue(app->page(), "taxRow:CGST"), QStringLiteral("₹4,626.00"));
+    shot(app->window.get(), "quotation-draft");
+
+    const QJsonObject q = storedObject(QStringLiteral("/quotations/") + quotationId);
+    QCOMPARE(q.value(QStringLiteral("status")).toString(), QStringLiteral("draft"));
+    QCOMPARE(q.value(QStringLiteral("client")).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("Kapoor Residence"));
+    QCOMPARE(q.value(QStringLiteral("items")).toArray().size(), 4);
+    QCOMPARE(number(q.value(QStringLiteral("subtotal"))), 51400.0);
+    QCOMPARE(number(q.value(QStringLiteral("tax_amount"))), 9252.0);
+    QCOMPARE(number(q.value(QStringLiteral("total"))), 60652.0);
+    QCOMPARE(q.value(QStringLiteral("notes")).toString(), QStringLiteral("Materials and labour included."));
+}
+
+// Sent (the preview opens and the owner comes back), accepted, converted: the invoice replaces the
+// quotation's screen and carries its lines and totals.
+void TestJourney::sendAcceptConvert()
+{
+    const QString detail = QStringLiteral("/quotations/") + quotationId;
+    app->click("sendButton");
+    QTRY_COMPARE_WITH_TIMEOUT(app->location(), detail + QStringLiteral("/pdf"), 10000);
+    shot(app->window.get(), "quotation-preview");
+    goBack(detail);
+    QTRY_COMPARE_WITH_TIMEOUT(statusShown(), QStringLiteral("Sent"), 10000);
+    QCOMPARE(storedObject(QStringLiteral("/quotations/") + quotationId).value(QStringLiteral("status")).toString(), QStringLiteral("sent"));
+    QTRY_VERIFY(app->find("acceptButton"));
+    shot(app->window.get(), "quotation-sent");
+
+    app->click("acceptButton");
+    QTRY_COMPARE_WITH_TIMEOUT(statusShown(), QStringLiteral("Accepted"), 10000);
+    QCOMPARE(storedObject(QStringLiteral("/quotations/") + quotationId).value(QStringLiteral("status")).toString(),
+             QStringLiteral("accepted"));
+    QTRY_VERIFY(app->find("convertButton"));
+    shot(app->window.get(), "quotation-accepted");
+
+    app->click("convertButton");
+    QTRY_VERIFY_WITH_TIMEOUT(app->location().startsWith(QLatin1String("/invoices/")), 10000);
+    invoiceId = app->location().section(QLatin1Char('/'), 2, 2);
+    QTRY_VERIFY_WITH_TIMEOUT(!statusShown().isEmpty(), 10000);
+    QCOMPARE(rowValue(app->page(), "row:Grand Total"), QStringLiteral("₹60,652.00"));
+    QCOMPARE(app->page()->findChildren<QWidget *>(QStringLiteral("lineItemRow")).size(), 4);
+    shot(app->window.get(), "invoice-converted");
+
+    const QJsonObject q = storedObject(QStringLiteral("/quotations/") + quotationId);
+    QCOMPARE(q.value(QStringLiteral("status")).toString(), QStringLiteral("converted"));
+    QCOMPARE(q.value(QStringLiteral("converted_to")).toString(), invoiceId);
+    const QJsonObject inv = storedObject(QStringLiteral("/invoices/") + invoiceId);
+    QCOMPARE(inv.value(QStringLiteral("quotation_id")).toString(), quotationId);
+    QCOMPARE(number(inv.value(QStringLiteral("total"))), 60652.0);
+    QCOMPARE(inv.value(QStringLiteral("items")).toArray().size(), 4);
+}
+
+// The invoice goes out, then two payments: 25,000 on account and the rest.
+void TestJourney::sendTheInvoiceAndGetPaid()
+{
+    const QString detail = QStringLiteral("/invoices/") + invoiceId;
+    if (app->find<AppButton>("sendButton")->text() == QLatin1String("Send to client")) {
+        app->click("sendButton");
+        QTRY_COMPARE_WITH_TIMEOUT(app->location(), detail + QStringLiteral("/pdf"), 10000);
+        goBack(detail);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(statusShown(), QStringLiteral("Unpaid"), 10000);
+    QCOMPARE(storedObject(QStringLiteral("/invoices/") + invoiceId).value(QStringLiteral("status")).toString(), QStringLiteral("unpaid"));
+    shot(app->window.get(), "invoice-sent");
+
+    struct Payment {
+        QString amount;
+        QString status;
+        QString label;
+        double paid;
+        QString paidShown;
+    };
+    const QList<Payment> payments = {{"25000", "partial", "Partial", 25000, "₹25,000.00"},
+                                     {"35652", "paid", "Paid", 60652, "₹60,652.00"}};
+    for (const Payment &payment : payments) {
+        QTRY_VERIFY(app->find("recordPaymentButton"));
+        app->click("recordPaymentButton");
+        RecordPaymentSheet *sheet = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((sheet = app->window->findChild<RecordPaymentSheet *>()), 10000);
+        typeInto(sheet, "amountField", payment.amount);
+        shot(app->window.get(), QStringLiteral("payment-%1").arg(payment.status));
+        clickOn(sheet->findChild<AppButton *>(QStringLiteral("savePaymentButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(!app->window->findChild<RecordPaymentSheet *>(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(statusShown(), payment.label, 10000);
+        const QJsonObject inv = storedObject(QStringLiteral("/invoices/") + invoiceId);
+        QCOMPARE(inv.value(QStringLiteral("status")).toString(), payment.status);
+        QCOMPARE(number(inv.value(QStringLiteral("amount_paid"))), payment.paid);
+        QTRY_COMPARE(rowValue(app->page(), "row:Amount paid"), payment.paidShown);
+    }
+    QCOMPARE(rowValue(app->page(), "row:Balance due"), QStringLiteral("₹0.00"));
+    QVERIFY(!app->find("recordPaymentButton"));
+    QCOMPARE(app->page()->findChildren<QWidget *>(QStringLiteral("paymentRow")).size(), 2);
+    shot(app->window.get(), "invoice-paid");
 }
 
 QTEST_MAIN(TestJourney)

@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -229,9 +230,16 @@ void LiveApp::type(const char *field, const QString &text) const
         qWarning("no text field %s on the page", field);
         return;
     }
-    f->lineEdit()->selectAll();
-    QTest::keyClick(f->lineEdit(), Qt::Key_Backspace);
-    QTest::keyClicks(f->lineEdit(), text);
+    // What is typed replaces the selection, as when a person selects a field's text and types over
+    // it; no Backspace, which some key schemes read as "back".
+    if (QLineEdit *line = f->lineEdit()) {
+        line->selectAll();
+        QTest::keyClicks(line, text);
+    } else {
+        auto *multi = qobject_cast<QPlainTextEdit *>(f->editor());
+        multi->selectAll();
+        QTest::keyClicks(multi, text);
+    }
 }
 
 void LiveApp::click(const char *control) const
