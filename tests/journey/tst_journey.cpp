@@ -16,7 +16,14 @@
 #include "features/clients/presentation/clients_screen.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/dashboard/presentation/dashboard_widgets.h"
+#include "core/utils/app_snack.h"
+#include "core/widgets/app_dialog.h"
 #include "core/widgets/search_picker.h"
+#include "features/documents/presentation/documents_screen.h"
+#include "features/pdf/presentation/document_preview.h"
+#include "features/pdf/presentation/pdf_preview_screen.h"
+#include "features/settings/presentation/pdf_choice_cards.h"
+#include "features/settings/presentation/settings_widgets.h"
 #include "core/widgets/status_chip.h"
 #include "features/documents/presentation/builder_screen.h"
 #include "features/documents/presentation/builder_widgets.h"
@@ -31,6 +38,9 @@
 #include "support/live_server.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QPdfDocument>
+#include <QTemporaryDir>
 #include <QDir>
 #include <QJsonArray>
 #include <QLabel>
@@ -77,6 +87,17 @@ void typeInto(QWidget *parent, const char *field, const QString &text)
         multi->selectAll();
         QTest::keyClicks(multi, text);
     }
+}
+
+// The text of the first page of a PDF.
+QString pdfText(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument doc;
+    doc.load(&buffer);
+    return doc.pageCount() > 0 ? doc.getAllText(0).text() : QString();
 }
 
 double number(const QJsonValue &v) { return v.toVariant().toDouble(); }
@@ -141,6 +162,13 @@ private:
     void buildTheQuotation();
     void sendAcceptConvert();
     void sendTheInvoiceAndGetPaid();
+    void homeShowsTheTakings();
+    void documentsFoundByClient();
+    void invoicePdfInBold();
+    void signOutAndBackIn();
+    void everythingStillThere();
+    void deleteTheAccount();
+    void openSettings();
 
     // Picks `label` in the open search picker, narrowing the list by typing `search` first.
     void pick(const QString &search, const QString &label);
@@ -216,6 +244,24 @@ void TestJourney::firstWeek()
     sendTheInvoiceAndGetPaid();
     if (QTest::currentTestFailed())
         return;
+    homeShowsTheTakings();
+    if (QTest::currentTestFailed())
+        return;
+    documentsFoundByClient();
+    if (QTest::currentTestFailed())
+        return;
+    invoicePdfInBold();
+    if (QTest::currentTestFailed())
+        return;
+    signOutAndBackIn();
+    if (QTest::currentTestFailed())
+        return;
+    everythingStillThere();
+    if (QTest::currentTestFailed())
+        return;
+    deleteTheAccount();
+    if (QTest::currentTestFailed())
+        return;
     app.reset();
 }
 
@@ -284,8 +330,24 @@ void TestJourney::followTheTour()
 
 void TestJourney::addTaxRates()
 {
-    // Opened as the settings screen's "Manage tax rates" row opens it.
-    app->router().push(QStringLiteral("/tax-rates"));
+    // In Settings the owner adds the logo first, then opens the tax rates.
+    openSettings();
+    LogoBox *logo = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((logo = app->page()->findChild<LogoBox *>()), 10000);
+    QTemporaryDir pictures;
+    QImage picture(240, 240, QImage::Format_RGB32);
+    picture.fill(QColor(0x3A, 0x3A, 0xE8));
+    const QString logoFile = pictures.filePath(QStringLiteral("rao-logo.png"));
+    QVERIFY(picture.save(logoFile));
+    FileDialog::setNextFileName(logoFile);
+    clickOn(logo);
+    QTRY_COMPARE_WITH_TIMEOUT(AppSnack::currentMessage(app->page()), QStringLiteral("Logo updated"), 10000);
+    QTRY_VERIFY(app->session().business->logoUrl.has_value());
+    QVERIFY(!storedObject(QStringLiteral("/business")).value(QStringLiteral("logo_url")).toString().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!logo->image().isNull(), 10000);
+    shot(app->window.get(), "settings-logo");
+
+    app->click("taxRatesRow");
     QTRY_COMPARE(app->location(), QString("/tax-rates"));
     auto *screen = qobject_cast<TaxRatesScreen *>(app->page());
     QVERIFY(screen);
@@ -315,8 +377,7 @@ void TestJourney::addTaxRates()
         QVERIFY(r.toObject().value(QStringLiteral("is_default")).toBool());
         QCOMPARE(number(r.toObject().value(QStringLiteral("rate"))), 9.0);
     }
-    app->click("backButton");
-    QTRY_COMPARE(app->location(), QString("/dashboard"));
+    goBack(QStringLiteral("/settings"));
 }
 
 void TestJourney::addServices()
@@ -620,6 +681,214 @@ void TestJourney::sendTheInvoiceAndGetPaid()
     QVERIFY(!app->find("recordPaymentButton"));
     QCOMPARE(app->page()->findChildren<QWidget *>(QStringLiteral("paymentRow")).size(), 2);
     shot(app->window.get(), "invoice-paid");
+}
+
+void TestJourney::openSettings()
+{
+    goToArea(4, QStringLiteral("/settings"));
+}
+
+// Back home from the paid invoice: a pull (the refresh button) fetches the figures again, and they
+// are the service's: the whole invoice taken this month, nothing outstanding.
+void TestJourney::homeShowsTheTakings()
+{
+    goBack(QStringLiteral("/dashboard"));
+    app->click("refreshButton");
+    StatsGrid *stats = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((stats = app->page()->findChild<StatsGrid *>()) && stats->isVisible(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(stats->thisMonth()->value(), QStringLiteral("₹60,652.00"), 10000);
+    QCOMPARE(stats->outstanding()->value(), QStringLiteral("₹0.00"));
+    QCOMPARE(stats->clients()->value(), QStringLiteral("2"));
+    const QJsonObject figures = storedObject(QStringLiteral("/dashboard/stats"));
+    QCOMPARE(number(figures.value(QStringLiteral("this_month"))), 60652.0);
+    QCOMPARE(number(figures.value(QStringLiteral("outstanding_total"))), 0.0);
+    QTRY_VERIFY(!app->page()->findChildren<QWidget *>(QStringLiteral("activityCard")).isEmpty());
+    shot(app->window.get(), "home-takings");
+}
+
+// The documents area's search finds the quotation and the invoice by the client's name, and
+// nothing for the other client.
+void TestJourney::documentsFoundByClient()
+{
+    goToArea(1, QStringLiteral("/documents"));
+    auto *docs = app->page()->findChild<DocumentsScreen *>();
+    if (!docs)
+        docs = qobject_cast<DocumentsScreen *>(app->page());
+    QVERIFY(docs);
+    QTRY_COMPARE_WITH_TIMEOUT(docs->cards(0).size(), 1, 10000);
+    app->click("searchToggle");
+    QTRY_VERIFY(docs->isSearching());
+    QTest::keyClicks(docs->searchField(), QStringLiteral("Kapoor"));
+    QTRY_COMPARE_WITH_TIMEOUT(docs->cards(0).size(), 1, 10000);
+    QCOMPARE(docs->cards(0).at(0)->model().client, QStringLiteral("Kapoor Residence"));
+    QCOMPARE(docs->cards(0).at(0)->model().status, QStringLiteral("converted"));
+    shot(app->window.get(), "documents-quotations");
+    clickOn(app->find("invoicesTab"));
+    QTRY_COMPARE(docs->currentTab(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(docs->cards(1).size(), 1, 10000);
+    QCOMPARE(docs->cards(1).at(0)->model().client, QStringLiteral("Kapoor Residence"));
+    QCOMPARE(docs->cards(1).at(0)->model().amount, QStringLiteral("₹60,652.00"));
+    shot(app->window.get(), "documents-invoices");
+
+    docs->searchField()->selectAll();
+    QTest::keyClicks(docs->searchField(), QStringLiteral("Shah"));
+    QTRY_COMPARE_WITH_TIMEOUT(docs->cards(1).size(), 0, 10000);
+    docs->searchField()->selectAll();
+    QTest::keyClicks(docs->searchField(), QStringLiteral("kapoor res"));
+    QTRY_COMPARE_WITH_TIMEOUT(docs->cards(1).size(), 1, 10000);
+}
+
+// In Settings the owner picks the "bold" layout and the teal brand colour; the invoice's preview is
+// drawn with them and its text holds every line, the client and the right totals.
+void TestJourney::invoicePdfInBold()
+{
+    openSettings();
+    QWidget *bold = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((bold = app->page()->findChild<QWidget *>(QStringLiteral("template-bold"))), 10000);
+    clickOn(bold);
+    clickOn(app->page()->findChild<QWidget *>(QStringLiteral("swatch-teal")));
+    shot(app->window.get(), "settings-pdf-look");
+
+    goToArea(1, QStringLiteral("/documents"));
+    auto *docs = app->page()->findChild<DocumentsScreen *>();
+    if (!docs)
+        docs = qobject_cast<DocumentsScreen *>(app->page());
+    QVERIFY(docs);
+    clickOn(app->find("invoicesTab"));
+    QTRY_COMPARE_WITH_TIMEOUT(docs->cards(1).size(), 1, 10000);
+    clickOn(docs->cards(1).at(0));
+    const QString detail = QStringLiteral("/invoices/") + invoiceId;
+    QTRY_COMPARE_WITH_TIMEOUT(app->location(), detail, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(app->find("sendButton"), 10000);
+    app->click("sendButton");
+    QTRY_COMPARE_WITH_TIMEOUT(app->location(), detail + QStringLiteral("/pdf"), 10000);
+
+    auto *screen = qobject_cast<PdfPreviewScreen *>(app->page());
+    if (!screen)
+        screen = app->page()->findChild<PdfPreviewScreen *>();
+    QVERIFY(screen);
+    QTRY_VERIFY_WITH_TIMEOUT(screen->preview()->face() == DocumentPreview::Face::Pages && !screen->preview()->isGenerating(), 15000);
+    QVERIFY(screen->lastLook());
+    QCOMPARE(screen->lastLook()->layout, PdfTemplate::bold);
+    QCOMPARE(screen->lastLook()->brandColor, QRgb(0xFF0D9488u));
+    const QString text = pdfText(screen->preview()->shownBytes());
+    const QJsonObject stored = storedObject(QStringLiteral("/invoices/") + invoiceId);
+    QVERIFY2(text.contains(stored.value(QStringLiteral("number")).toString()), qPrintable(text));
+    for (const QString &part : {QStringLiteral("Rao Interiors"), QStringLiteral("Kapoor Residence"),
+                                QStringLiteral("27AAPFR1234K1ZX")})
+        // The bold layout sets the business name in capitals.
+        QVERIFY2(text.contains(part, Qt::CaseInsensitive), qPrintable(part + QStringLiteral(" missing from:\n") + text));
+    for (const LineEntry &line : quotationLines)
+        QVERIFY2(text.contains(line.description), qPrintable(line.description + QStringLiteral(" missing from:\n") + text));
+    for (const QString &amount : {QStringLiteral("51,400.00"), QStringLiteral("4,626.00"), QStringLiteral("60,652.00"),
+                                  QStringLiteral("28,800.00"), QStringLiteral("15,000.00"), QStringLiteral("5,100.00"),
+                                  QStringLiteral("2,500.00")})
+        QVERIFY2(text.contains(amount), qPrintable(amount + QStringLiteral(" missing from:\n") + text));
+    shot(app->window.get(), "invoice-pdf-bold");
+    goBack(detail);
+    goBack(QStringLiteral("/documents"));
+}
+
+// Signing out from Settings ends on the onboarding screen with no tokens kept; signing in again
+// with a new mailed code lands on the dashboard, without the tour.
+void TestJourney::signOutAndBackIn()
+{
+    openSettings();
+    AppDialog::setNextAnswer(true);
+    QTRY_VERIFY(app->find("logoutRow"));
+    app->click("logoutRow");
+    QTRY_COMPARE_WITH_TIMEOUT(app->location(), QString("/onboarding"), 10000);
+    QVERIFY(tokens->isEmpty());
+    shot(app->window.get(), "signed-out");
+
+    app->click("loginLink");
+    QTRY_COMPARE(app->location(), QString("/login"));
+    app->type("emailField", ownerEmail);
+    const int mailsBefore = int(server.mails().size());
+    app->click("sendCodeButton");
+    QTRY_COMPARE_WITH_TIMEOUT(app->location(), QString("/otp-verify"), 10000);
+    QString code;
+    QTRY_VERIFY_WITH_TIMEOUT(!(code = server.codeAfter(mailsBefore)).isEmpty(), 10000);
+    // The owner comes back to the window from the mail, which brings it to the front again.
+    app->window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(app->window.get()));
+    if (!QTest::qWaitFor([] { return qobject_cast<DigitBox *>(QApplication::focusWidget()) != nullptr; }, 5000)) {
+        QWidget *f = QApplication::focusWidget();
+        shot(app->window.get(), "code-entry-no-focus");
+        QFAIL(qPrintable(QStringLiteral("focus on %1 (%2), active window %3")
+                             .arg(f ? QString::fromLatin1(f->metaObject()->className()) : QStringLiteral("nothing"),
+                                  f ? f->objectName() : QString(),
+                                  QApplication::activeWindow() ? QApplication::activeWindow()->objectName() : QStringLiteral("none"))));
+    }
+    testsupport::typeIntoFocus(code);
+    QTRY_COMPARE_WITH_TIMEOUT(app->location(), QString("/dashboard"), 10000);
+    QTest::qWait(300);
+    QVERIFY(!app->window->findChild<TourScope *>()->isRunning());
+}
+
+// After signing in again the figures, the catalogue, the documents and the look are as they were.
+void TestJourney::everythingStillThere()
+{
+    StatsGrid *stats = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((stats = app->page()->findChild<StatsGrid *>()) && stats->isVisible(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(stats->thisMonth()->value(), QStringLiteral("₹60,652.00"), 10000);
+    QCOMPARE(stats->clients()->value(), QStringLiteral("2"));
+    QCOMPARE(app->session().business->gstin.value_or(QString()), QStringLiteral("27AAPFR1234K1ZX"));
+    QVERIFY(app->session().business->logoUrl.has_value());
+    shot(app->window.get(), "home-after-sign-in");
+
+    goToArea(2, QStringLiteral("/clients"));
+    auto *clients = app->page()->findChild<ClientsScreen *>();
+    if (!clients)
+        clients = qobject_cast<ClientsScreen *>(app->page());
+    QVERIFY(clients);
+    QTRY_COMPARE_WITH_TIMEOUT(clients->countText(), QStringLiteral("2 clients"), 10000);
+
+    goToArea(3, QStringLiteral("/services"));
+    auto *services = app->page()->findChild<ServicesScreen *>();
+    if (!services)
+        services = qobject_cast<ServicesScreen *>(app->page());
+    QVERIFY(services);
+    QTRY_COMPARE_WITH_TIMEOUT(services->countLine()->text(), QStringLiteral("3 services"), 10000);
+
+    goToArea(1, QStringLiteral("/documents"));
+    auto *docs = app->page()->findChild<DocumentsScreen *>();
+    if (!docs)
+        docs = qobject_cast<DocumentsScreen *>(app->page());
+    QVERIFY(docs);
+    QTRY_COMPARE_WITH_TIMEOUT(docs->cards(0).size(), 1, 10000);
+    clickOn(app->find("invoicesTab"));
+    QTRY_COMPARE_WITH_TIMEOUT(docs->cards(1).size(), 1, 10000);
+    QCOMPARE(docs->cards(1).at(0)->model().status, QStringLiteral("paid"));
+    shot(app->window.get(), "documents-after-sign-in");
+
+    openSettings();
+    // The layout and colour are the installation's: still chosen.
+    TemplateThumbnail *bold = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((bold = app->page()->findChild<TemplateThumbnail *>(QStringLiteral("template-bold"))), 10000);
+    QTRY_VERIFY(bold->isSelected());
+    QTRY_VERIFY(app->page()->findChild<ColorSwatch *>(QStringLiteral("swatch-teal"))->isSelected());
+}
+
+// Manage account → Delete account, confirmed: back on the onboarding screen, and the old session no
+// longer opens anything on the service.
+void TestJourney::deleteTheAccount()
+{
+    const QString oldToken = tokens->value(QStringLiteral("access_token"));
+    QVERIFY(!oldToken.isEmpty());
+    QTRY_VERIFY(app->find("manageAccountRow"));
+    app->click("manageAccountRow");
+    QTRY_COMPARE(app->location(), QString("/manage-account"));
+    QTRY_VERIFY(app->find("deleteAccountRow"));
+    shot(app->window.get(), "manage-account");
+    AppDialog::setNextAnswer(true);
+    app->click("deleteAccountRow");
+    QTRY_COMPARE_WITH_TIMEOUT(app->location(), QString("/onboarding"), 10000);
+    QCOMPARE(AppDialog::lastAskedTitle(), QStringLiteral("Delete your account?"));
+    QVERIFY(tokens->isEmpty());
+    const int status = server.call("GET", QStringLiteral("/clients"), {}, oldToken).status;
+    QVERIFY2(status == 401 || status == 404, qPrintable(QString::number(status)));
+    shot(app->window.get(), "account-deleted");
 }
 
 QTEST_MAIN(TestJourney)
