@@ -10,6 +10,8 @@
 #include "features/clients/presentation/add_client_screen.h"
 #include "features/clients/presentation/client_detail_screen.h"
 #include "features/clients/presentation/clients_screen.h"
+#include "features/documents/presentation/builder_screen.h"
+#include "features/documents/presentation/document_edit_screens.h"
 #include "features/documents/presentation/documents_screen.h"
 #include "features/documents/presentation/invoice_detail_screen.h"
 #include "features/documents/presentation/quotation_detail_screen.h"
@@ -17,6 +19,8 @@
 #include "features/pdf/presentation/pdf_preview_screen.h"
 #include "features/pdf/presentation/rate_card_export_screen.h"
 #include "features/services/presentation/services_screen.h"
+#include "features/settings/presentation/manage_account_screen.h"
+#include "features/settings/presentation/settings_screen.h"
 #include "features/tax_rates/presentation/tax_rates_screen.h"
 
 #include <QPointer>
@@ -91,23 +95,29 @@ std::vector<Route> appRoutes()
     routes.push_back({QStringLiteral("/documents"), [](Router &r, const RouteState &) -> QWidget * { return new DocumentsScreen(r); }, true});
     routes.push_back({QStringLiteral("/clients"), [](Router &r, const RouteState &) -> QWidget * { return new ClientsScreen(r); }, true});
     routes.push_back({QStringLiteral("/services"), [](Router &, const RouteState &) -> QWidget * { return new ServicesScreen; }, true});
-    routes.push_back(placeholder(QStringLiteral("/settings"), QStringLiteral("Settings"), true));
-    routes.push_back(placeholder(QStringLiteral("/quotations/new"), QStringLiteral("New quotation")));
+    routes.push_back({QStringLiteral("/settings"), [](Router &r, const RouteState &) -> QWidget * { return new SettingsScreen(r); }, true});
+    routes.push_back({QStringLiteral("/quotations/new"),
+                      [](Router &r, const RouteState &) -> QWidget * { return new BuilderScreen(r, DocumentType::quotation); }});
     routes.push_back({QStringLiteral("/quotations/:id"), [](Router &r, const RouteState &s) -> QWidget * {
                           return new QuotationDetailScreen(r, s.param(QStringLiteral("id")));
                       }});
     routes.push_back({QStringLiteral("/quotations/:id/pdf"), [](Router &r, const RouteState &s) -> QWidget * {
                           return new PdfPreviewScreen(r, DocumentType::quotation, s.param(QStringLiteral("id")));
                       }});
-    routes.push_back(placeholderWithId(QStringLiteral("/quotations/:id/edit"), QStringLiteral("Edit quotation %1")));
-    routes.push_back(placeholder(QStringLiteral("/invoices/new"), QStringLiteral("New invoice")));
+    routes.push_back({QStringLiteral("/quotations/:id/edit"), [](Router &r, const RouteState &s) -> QWidget * {
+                          return new QuotationEditScreen(r, s.param(QStringLiteral("id")));
+                      }});
+    routes.push_back({QStringLiteral("/invoices/new"),
+                      [](Router &r, const RouteState &) -> QWidget * { return new BuilderScreen(r, DocumentType::invoice); }});
     routes.push_back({QStringLiteral("/invoices/:id"), [](Router &r, const RouteState &s) -> QWidget * {
                           return new InvoiceDetailScreen(r, s.param(QStringLiteral("id")));
                       }});
     routes.push_back({QStringLiteral("/invoices/:id/pdf"), [](Router &r, const RouteState &s) -> QWidget * {
                           return new PdfPreviewScreen(r, DocumentType::invoice, s.param(QStringLiteral("id")));
                       }});
-    routes.push_back(placeholderWithId(QStringLiteral("/invoices/:id/edit"), QStringLiteral("Edit invoice %1")));
+    routes.push_back({QStringLiteral("/invoices/:id/edit"), [](Router &r, const RouteState &s) -> QWidget * {
+                          return new InvoiceEditScreen(r, s.param(QStringLiteral("id")));
+                      }});
     routes.push_back({QStringLiteral("/rate-card"), [](Router &r, const RouteState &) -> QWidget * { return new RateCardExportScreen(r); }});
     // The rate card export builds its preview page (client, services, business) and hands it over.
     routes.push_back({QStringLiteral("/rate-card/preview"), [](Router &router, const RouteState &s) -> QWidget * {
@@ -117,7 +127,8 @@ std::vector<Route> appRoutes()
                                                        QStringLiteral("Choose a client and services on the rate card export first."), false);
                       }});
     routes.push_back({QStringLiteral("/tax-rates"), [](Router &r, const RouteState &) -> QWidget * { return new TaxRatesScreen(r); }});
-    routes.push_back(placeholder(QStringLiteral("/manage-account"), QStringLiteral("Manage account")));
+    routes.push_back({QStringLiteral("/manage-account"),
+                      [](Router &r, const RouteState &) -> QWidget * { return new ManageAccountScreen(r); }});
     routes.push_back({QStringLiteral("/clients/new"), [](Router &r, const RouteState &) -> QWidget * { return new AddClientScreen(r); }});
     routes.push_back({QStringLiteral("/clients/:id"),
                       [](Router &r, const RouteState &s) -> QWidget * { return new ClientDetailScreen(r, s.param(QStringLiteral("id"))); }});

@@ -6,7 +6,7 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/async_view.h"
-#include "core/widgets/form_sheet.h"
+#include "core/widgets/modal_sheet.h"
 #include "features/services/presentation/add_service_sheet.h"
 #include "features/services/presentation/service_card.h"
 #include "features/services/presentation/services_screen.h"

@@ -11,7 +11,7 @@
 #include "features/documents/data/quotations_repository.h"
 #include "features/documents/domain/document_status.h"
 #include "features/documents/presentation/document_widgets.h"
-#include "features/documents/presentation/modal_sheet.h"
+#include "core/widgets/modal_sheet.h"
 #include "features/documents/presentation/record_payment_sheet.h"
 #include "documents/documents_fixture.h"
 #include "support/await.h"

@@ -3,7 +3,7 @@
 
 #include "core/constants/app_colors.h"
 #include "features/documents/data/documents_providers.h"
-#include "features/documents/presentation/modal_sheet.h"
+#include "core/widgets/modal_sheet.h"
 #include "documents/documents_fixture.h"
 #include "support/service_harness.h"
 

@@ -15,6 +15,8 @@ void catalogueScreens();
 void clientScreens();
 void documentScreens();
 void dashboardScreens();
+void builderScreens();
 void pdfScreens();
+void settingsScreens();
 
 } // namespace gallery

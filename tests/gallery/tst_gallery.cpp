@@ -356,7 +356,9 @@ private slots:
     void clientScreens() { gallery::clientScreens(); }
     void documentScreens() { gallery::documentScreens(); }
     void dashboardScreens() { gallery::dashboardScreens(); }
+    void builderScreens() { gallery::builderScreens(); }
     void pdfScreens() { gallery::pdfScreens(); }
+    void settingsScreens() { gallery::settingsScreens(); }
 };
 
 QTEST_MAIN(TestGallery)

@@ -127,13 +127,13 @@ private slots:
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("title");
-        QTest::newRow("new quotation") << "/quotations/new" << "/quotations/new" << "" << "New quotation";
+        QTest::newRow("new quotation") << "/quotations/new" << "/quotations/new" << "" << "builderScreen";
         QTest::newRow("quotation") << "/quotations/q-12" << "/quotations/:id" << "q-12" << "quotationDetailScreen";
         QTest::newRow("quotation pdf") << "/quotations/new/pdf" << "/quotations/:id/pdf" << "new" << "pdfPreviewScreen";
         QTest::newRow("invoice pdf") << "/invoices/i-3/pdf" << "/invoices/:id/pdf" << "i-3" << "pdfPreviewScreen";
         QTest::newRow("rate card") << "/rate-card" << "/rate-card" << "" << "rateCardExportScreen";
-        QTest::newRow("quotation edit") << "/quotations/q-12/edit" << "/quotations/:id/edit" << "q-12" << "Edit quotation q-12";
-        QTest::newRow("new invoice") << "/invoices/new" << "/invoices/new" << "" << "New invoice";
+        QTest::newRow("quotation edit") << "/quotations/q-12/edit" << "/quotations/:id/edit" << "q-12" << "quotationEditScreen";
+        QTest::newRow("new invoice") << "/invoices/new" << "/invoices/new" << "" << "builderScreen";
         QTest::newRow("invoice") << "/invoices/i-3" << "/invoices/:id" << "i-3" << "invoiceDetailScreen";
         QTest::newRow("new client") << "/clients/new" << "/clients/new" << "" << "addClientScreen";
         QTest::newRow("client") << "/clients/c-9" << "/clients/:id" << "c-9" << "clientDetailScreen";

@@ -1,6 +1,8 @@
 #include "core/widgets/back_keys.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QWidget>
 
 namespace BackKeys {
 
@@ -23,5 +25,43 @@ bool closesOverlay(const QKeyEvent *event)
 {
     return (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) || isBack(event);
 }
+
+namespace {
+
+class PageBackFilter : public QObject {
+public:
+    PageBackFilter(QWidget *page, std::function<void()> onBack) : QObject(page), _page(page), _onBack(std::move(onBack))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress)
+            return false;
+        auto *target = qobject_cast<QWidget *>(watched);
+        if (!target || !_page->isVisible() || !isBack(static_cast<QKeyEvent *>(event)))
+            return false;
+        // The page itself or something on it, or the bare window when nothing has the focus.
+        const bool onPage = target == _page || _page->isAncestorOf(target) || target == _page->window();
+        if (!onPage)
+            return false;
+        // Claimed as a key press, so the root view's shortcut does not fire; the press runs the action.
+        event->accept();
+        if (type == QEvent::KeyPress && _onBack)
+            _onBack();
+        return true;
+    }
+
+private:
+    QWidget *_page;
+    std::function<void()> _onBack;
+};
+
+} // namespace
+
+void interceptFor(QWidget *page, std::function<void()> onBack) { new PageBackFilter(page, std::move(onBack)); }
 
 } // namespace BackKeys

@@ -3,7 +3,10 @@
 #include <QKeySequence>
 #include <QList>
 
+#include <functional>
+
 class QKeyEvent;
+class QWidget;
 
 // The desktop's back action: the platform's Back keys, and Alt+Left everywhere, each once. The root
 // view pops the top page with them; a sheet or dialog on top closes itself first.
@@ -13,5 +16,10 @@ QList<QKeySequence> keys();
 bool isBack(const QKeyEvent *event);
 // What closes a sheet or a dialog: Escape or the back action.
 bool closesOverlay(const QKeyEvent *event);
+
+// Lets `page` answer the back action itself while it is shown and the keyboard is on it (or on
+// nothing): `onBack` runs instead of the root view's pop. A page with unsaved work asks first this
+// way. Sheets and dialogs over the page still close themselves first.
+void interceptFor(QWidget *page, std::function<void()> onBack);
 
 } // namespace BackKeys

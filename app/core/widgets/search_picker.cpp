@@ -3,7 +3,7 @@
 #include "core/constants/app_colors.h"
 #include "core/constants/app_text_styles.h"
 #include "core/widgets/app_icon.h"
-#include "core/widgets/back_keys.h"
+#include "core/widgets/sheet_keyboard.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -120,76 +120,6 @@ protected:
 
 private:
     QString _icon;
-};
-
-// Keeps the keyboard inside a sheet that is a child of the window rather than a window of its own:
-// Tab and Shift+Tab cycle through the sheet's controls, focus that lands beneath goes back to
-// `home`, and Escape or the back action close the sheet before anything under it sees them (the
-// root view's back shortcut would pop the page beneath).
-class SheetKeyboardGuard : public QObject {
-public:
-    SheetKeyboardGuard(QWidget *sheet, QWidget *home, std::function<void()> close)
-        : QObject(sheet), _sheet(sheet), _home(home), _close(std::move(close))
-    {
-        qApp->installEventFilter(this);
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { _keepFocus(now); });
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        const QEvent::Type type = event->type();
-        if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress)
-            return false;
-        if (!_sheet->isVisible() || !_inside(qobject_cast<QWidget *>(watched)))
-            return false;
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (BackKeys::closesOverlay(key)) {
-            // Claimed as a key press, so no shortcut fires; the press itself closes the sheet.
-            key->accept();
-            if (type == QEvent::KeyPress)
-                _close();
-            return true;
-        }
-        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
-        if (type == QEvent::KeyPress && tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            _cycle(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
-            return true;
-        }
-        return false;
-    }
-
-private:
-    bool _inside(const QWidget *w) const { return w && (w == _sheet || _sheet->isAncestorOf(w)); }
-
-    void _keepFocus(QWidget *now)
-    {
-        if (now && _sheet->isVisible() && now->window() == _sheet->window() && !_inside(now) && _home)
-            _home->setFocus(Qt::OtherFocusReason);
-    }
-
-    void _cycle(bool forward)
-    {
-        QList<QWidget *> stops;
-        QWidget *w = _sheet->nextInFocusChain();
-        for (int guard = 0; w && w != _sheet && guard < 10000; ++guard, w = w->nextInFocusChain())
-            if (_inside(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
-                stops.append(w);
-        if (stops.isEmpty())
-            return;
-        const qsizetype at = stops.indexOf(QApplication::focusWidget());
-        const qsizetype n = stops.size();
-        const qsizetype next = at < 0 ? (forward ? 0 : n - 1) : (at + (forward ? 1 : n - 1)) % n;
-        QWidget *target = stops.at(next);
-        target->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-        for (QWidget *p = target->parentWidget(); p && p != _sheet; p = p->parentWidget())
-            if (auto *scroll = qobject_cast<QScrollArea *>(p))
-                scroll->ensureWidgetVisible(target);
-    }
-
-    QWidget *_sheet;
-    QPointer<QWidget> _home;
-    std::function<void()> _close;
 };
 
 } // namespace
@@ -460,6 +390,12 @@ void PickerField::setValue(const std::optional<QString> &value)
     update();
 }
 
+void PickerField::setPlaceholder(const QString &placeholder)
+{
+    _placeholder = placeholder;
+    update();
+}
+
 QSize PickerField::sizeHint() const { return {260, 50}; }
 
 void PickerField::_activate()
@@ -504,7 +440,7 @@ void PickerField::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const bool chosen = hasValue();
     const QColor accent = chosen ? AppColors::brand : AppColors::muted;
-    const QColor border = chosen ? AppColors::withOpacity(AppColors::brand, 0.4)
+    const QColor border = chosen ? AppColors::withOpacity(AppColors::brand, hasFocus() ? 1.0 : 0.4)
                                  : (hasFocus() || _hovered ? AppColors::lineHover : AppColors::line);
     p.setPen(QPen(border, 1.5));
     p.setBrush(AppColors::surface);

@@ -129,6 +129,7 @@ public:
     PickerField(const QString &placeholder, const QString &iconName, std::function<void()> onTap = {},
                 QWidget *parent = nullptr);
     void setValue(const std::optional<QString> &value);
+    void setPlaceholder(const QString &placeholder);
     std::optional<QString> value() const { return _value; }
     void setPlaceholder(const QString &placeholder);
     QString placeholder() const { return _placeholder; }

@@ -12,7 +12,7 @@
 #include "core/widgets/status_chip.h"
 #include "features/documents/data/documents_providers.h"
 #include "features/documents/domain/document_status.h"
-#include "features/documents/presentation/modal_sheet.h"
+#include "core/widgets/modal_sheet.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -10,7 +10,7 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_text_field.h"
 #include "features/documents/presentation/document_widgets.h"
-#include "features/documents/presentation/modal_sheet.h"
+#include "core/widgets/modal_sheet.h"
 
 #include <QCalendarWidget>
 #include <QLineEdit>

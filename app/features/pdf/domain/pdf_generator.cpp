@@ -1,72 +1,275 @@
 #include "features/pdf/domain/pdf_generator.h"
 
+#include "core/network/api_endpoints.h"
+#include "features/pdf/data/logo_loader.h"
+#include "features/pdf/domain/pdf_blocks.h"
+#include "features/pdf/domain/pdf_box.h"
+
 #include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 
-// A plain first draft of the pages: one A4 page listing what the document holds, so that the preview
-// and export screens have real PDF bytes to show while the layouts are drawn.
+#include <functional>
+
+using pdfbox::Box;
+
 namespace {
 
-QByteArray draftPage(const QString &title, const QStringList &lines)
+// One block of the body in reading order. Table rows continue under a repeated table header when they
+// start a page; a block kept with the next one moves to the next page with it.
+struct FlowItem {
+    Box box;
+    bool tableRow = false;
+    bool keepWithNext = false;
+};
+
+// A document before it is broken into pages.
+struct Content {
+    QString title;        // the PDF's title
+    Box top;              // letterhead and its gap: first page only, across the full width inside the margins
+    Box tableHeader;      // repeated above table rows that start a page
+    QList<FlowItem> body; // everything below the letterhead, at the body's width
+};
+
+struct Placed {
+    const Box *box;
+    qreal y;
+};
+
+// A logo is shown at most 72 points wide; a few pixels per point keep it sharp when printed without
+// carrying a camera-sized picture in every file.
+QImage preparedLogo(const QImage &logo)
 {
+    constexpr int largest = 72 * 4;
+    if (logo.isNull() || (logo.width() <= largest && logo.height() <= largest))
+        return logo;
+    return logo.scaled(largest, largest, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+pdfblocks::Style styleOf(QRgb brandColor, const Business &business, PdfTemplate layout, const QImage &logo)
+{
+    // QColor keeps each 8-bit channel as its fraction of 255, which is the PDF's own colour form.
+    return {layout, QColor::fromRgba(brandColor), business.currency, preparedLogo(logo)};
+}
+
+Box letterhead(const Business &business, const pdfblocks::Style &style)
+{
+    return pdfbox::column({pdfblocks::header(business, style), pdfblocks::headerGap(style)});
+}
+
+void addNotes(QList<FlowItem> &body, const std::optional<QString> &notes, qreal width, const QPaintDevice *device)
+{
+    if (!notes || notes->isEmpty())
+        return;
+    body << FlowItem{pdfbox::column({pdfbox::space(14), pdfblocks::notesHeading()}), false, true};
+    for (const Box &line : pdfblocks::notesLines(*notes, width, device))
+        body << FlowItem{line};
+}
+
+// Breaks the body into pages: the letterhead opens the first page, the footer closes every page.
+QList<QList<Placed>> paginate(const Content &content, const pdfblocks::Style &style, const QPaintDevice *device)
+{
+    const QSizeF page = QPageSize(QPageSize::A4).size(QPageSize::Point);
+    const QMarginsF margins = pdfblocks::pageMargins(style.layout);
+    const qreal inner = page.width() - margins.left() - margins.right();
+    const qreal bodyWidth = inner - 2 * pdfblocks::bodyInset(style.layout);
+    const qreal bottom = page.height() - margins.top() - margins.bottom()
+                         - pdfbox::measure(pdfblocks::footer(1, 1), bodyWidth, device).height();
+    // The banded layouts have no top margin; later pages, which have no band, keep the side margin's 40.
+    const qreal continuedTop = margins.top() > 0 ? 0 : 40;
+    const qreal headerHeight = pdfbox::measure(content.tableHeader, bodyWidth, device).height();
+
+    QList<qreal> heights;
+    for (const FlowItem &item : content.body)
+        heights << pdfbox::measure(item.box, bodyWidth, device).height();
+
+    QList<QList<Placed>> pages(1);
+    qreal y = pdfbox::measure(content.top, inner, device).height();
+    bool pageHoldsBody = false;
+    for (qsizetype i = 0; i < content.body.size(); ++i) {
+        const FlowItem &item = content.body[i];
+        const qreal needed = heights[i] + (item.keepWithNext && i + 1 < content.body.size() ? heights[i + 1] : 0);
+        // A block taller than a whole page is drawn where it starts rather than pushed on for ever.
+        const bool canBreak = pageHoldsBody || pages.size() == 1;
+        if (y + needed > bottom && canBreak) {
+            pages.append(QList<Placed>());
+            y = continuedTop;
+            pageHoldsBody = false;
+            if (item.tableRow) {
+                pages.last() << Placed{&content.tableHeader, y};
+                y += headerHeight;
+            }
+        }
+        pages.last() << Placed{&item.box, y};
+        y += heights[i];
+        pageHoldsBody = true;
+    }
+    return pages;
+}
+
+QByteArray render(const pdfblocks::Style &style,
+                  const std::function<Content(const QPaintDevice *device, qreal bodyWidth)> &build)
+{
+    pdfblocks::ensureFonts();
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
+        writer.setResolution(72); // one painter unit is one point
         writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setResolution(72);
-        writer.setPageMargins(QMarginsF(40, 40, 40, 40), QPageLayout::Point);
+        writer.setPageOrientation(QPageLayout::Portrait);
+        const QMarginsF margins = pdfblocks::pageMargins(style.layout);
+        writer.setPageMargins(margins, QPageLayout::Point);
+        writer.setCreator(QStringLiteral("Dorvelta"));
+
+        const QSizeF page = QPageSize(QPageSize::A4).size(QPageSize::Point);
+        const qreal inner = page.width() - margins.left() - margins.right();
+        const qreal innerHeight = page.height() - margins.top() - margins.bottom();
+        const qreal inset = pdfblocks::bodyInset(style.layout);
+        const qreal bodyWidth = inner - 2 * inset;
+
+        const Content content = build(&writer, bodyWidth);
+        writer.setTitle(content.title);
+        const QList<QList<Placed>> pages = paginate(content, style, &writer);
+
         QPainter painter(&writer);
-        QFont font(QStringLiteral("Noto Sans"));
-        font.setPointSizeF(16);
-        painter.setFont(font);
-        int y = 20;
-        painter.drawText(0, y, title);
-        font.setPointSizeF(10);
-        painter.setFont(font);
-        for (const QString &line : lines) {
-            y += 16;
-            painter.drawText(0, y, line);
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (qsizetype p = 0; p < pages.size(); ++p) {
+            if (p > 0)
+                writer.newPage();
+            if (p == 0)
+                pdfbox::paint(painter, content.top, QPointF(0, 0), inner);
+            for (const Placed &placed : pages[p])
+                pdfbox::paint(painter, *placed.box, QPointF(inset, placed.y), bodyWidth);
+            const Box footer = pdfblocks::footer(int(p + 1), int(pages.size()));
+            const qreal footerHeight = pdfbox::measure(footer, bodyWidth, &writer).height();
+            pdfbox::paint(painter, footer, QPointF(inset, innerHeight - footerHeight), bodyWidth);
         }
     }
     return bytes;
 }
 
-QStringList itemLines(const QList<LineItem> &items)
+QList<FlowItem> openingOf(const Box &billTo, const Box &meta, const Box &tableHeader)
 {
-    QStringList lines;
-    for (const LineItem &item : items)
-        lines << item.description;
-    return lines;
+    return {FlowItem{pdfblocks::partyRow(billTo, meta)}, FlowItem{pdfbox::space(22)},
+            FlowItem{tableHeader, false, true}};
+}
+
+QList<pdfblocks::MetaRow> dateRows(const QString &firstLabel, const std::optional<QString> &first,
+                                   const QString &secondLabel, const std::optional<QString> &second)
+{
+    QList<pdfblocks::MetaRow> rows;
+    if (first)
+        rows << pdfblocks::MetaRow{firstLabel, pdfblocks::fmtDate(*first)};
+    if (second)
+        rows << pdfblocks::MetaRow{secondLabel, pdfblocks::fmtDate(*second)};
+    return rows;
+}
+
+// The body shared by quotations and invoices: party row, items, totals, notes.
+Content billingDocument(const QString &title, const QString &number, const Client &client, bool clientGstin,
+                        const QList<pdfblocks::MetaRow> &meta, const QList<LineItem> &items, double total,
+                        double amountPaid, const std::optional<QString> &notes, const Business &business,
+                        const pdfblocks::Style &style, const QPaintDevice *device, qreal bodyWidth)
+{
+    Content content;
+    content.title = title + QLatin1Char(' ') + number;
+    content.top = letterhead(business, style);
+    content.tableHeader = pdfblocks::itemsHeader(style);
+    content.body = openingOf(pdfblocks::billTo(client, clientGstin),
+                             pdfblocks::docMeta(title.toUpper(), number, meta, style), content.tableHeader);
+    for (qsizetype i = 0; i < items.size(); ++i)
+        content.body << FlowItem{pdfblocks::itemRow(items[i], int(i), style), true};
+    content.body << FlowItem{pdfbox::column({pdfbox::space(14), pdfblocks::totals(items, total, amountPaid,
+                                                                                  business.taxLabel, style)})};
+    addNotes(content.body, notes, bodyWidth, device);
+    return content;
 }
 
 } // namespace
 
 namespace PdfGenerator {
 
-QCoro::Task<QByteArray> quotation(const Quotation &quotation, const Business &business, QRgb, PdfTemplate)
+QByteArray drawQuotation(const Quotation &quotation, const Business &business, QRgb brandColor, PdfTemplate layout,
+                         const QImage &logo)
 {
-    co_return draftPage(business.name + QStringLiteral(" — ") + quotation.number,
-                        QStringList{quotation.client.name} + itemLines(quotation.items));
+    const pdfblocks::Style style = styleOf(brandColor, business, layout, logo);
+    return render(style, [&](const QPaintDevice *device, qreal bodyWidth) {
+        return billingDocument(QStringLiteral("Quotation"), quotation.number, quotation.client, true,
+                               dateRows(QStringLiteral("Quote date"), quotation.quoteDate,
+                                        QStringLiteral("Valid until"), quotation.validUntil),
+                               quotation.items, quotation.total.toDouble(), 0, quotation.notes, business, style,
+                               device, bodyWidth);
+    });
 }
 
-QCoro::Task<QByteArray> invoice(const Invoice &invoice, const Business &business, QRgb, PdfTemplate)
+QByteArray drawInvoice(const Invoice &invoice, const Business &business, QRgb brandColor, PdfTemplate layout,
+                       const QImage &logo)
 {
-    co_return draftPage(business.name + QStringLiteral(" — ") + invoice.number,
-                        QStringList{invoice.client.name} + itemLines(invoice.items));
+    const pdfblocks::Style style = styleOf(brandColor, business, layout, logo);
+    return render(style, [&](const QPaintDevice *device, qreal bodyWidth) {
+        // An invoice never prints the client's GSTIN under "BILL TO".
+        return billingDocument(QStringLiteral("Invoice"), invoice.number, invoice.client, false,
+                               dateRows(QStringLiteral("Invoice date"), invoice.invoiceDate, QStringLiteral("Due date"),
+                                        invoice.dueDate),
+                               invoice.items, invoice.total.toDouble(), invoice.amountPaid.toDouble(), invoice.notes,
+                               business, style, device, bodyWidth);
+    });
 }
 
-QCoro::Task<QByteArray> rateCard(QRgb, const Business &business, const Client &client, const QList<Service> &services,
-                                 PdfTemplate)
+QByteArray drawRateCard(QRgb brandColor, const Business &business, const Client &client, const QList<Service> &services,
+                        PdfTemplate layout, const QImage &logo, const QDate &today)
 {
-    QStringList lines{client.name};
-    for (const Service &service : services)
-        lines << service.name;
-    co_return draftPage(business.name + QStringLiteral(" — Rate card"), lines);
+    const pdfblocks::Style style = styleOf(brandColor, business, layout, logo);
+    return render(style, [&](const QPaintDevice *, qreal) {
+        Content content;
+        content.title = QStringLiteral("Rate card for ") + client.name;
+        content.top = letterhead(business, style);
+        content.tableHeader = pdfblocks::rateCardHeader(style);
+        const QList<pdfblocks::MetaRow> meta{
+            {QStringLiteral("Date"), pdfblocks::fmtDate(today.toString(Qt::ISODate))},
+            {QStringLiteral("Services"), QString::number(services.size())}};
+        content.body = openingOf(pdfblocks::billTo(client, true),
+                                 pdfblocks::docMeta(QStringLiteral("RATE CARD"), std::nullopt, meta, style),
+                                 content.tableHeader);
+        for (qsizetype i = 0; i < services.size(); ++i)
+            content.body << FlowItem{pdfblocks::rateCardRow(services[i], int(i), style), true};
+        return content;
+    });
+}
+
+QCoro::Task<QByteArray> quotation(const Quotation &quotation, const Business &business, QRgb brandColor,
+                                  PdfTemplate layout)
+{
+    // Copies before the first wait: the caller's values need not outlive the logo fetch.
+    const Quotation document = quotation;
+    const Business owner = business;
+    pdfblocks::ensureFonts();
+    const QImage logo = co_await LogoLoader::load(ApiEndpoints::resolveMediaUrl(owner.logoUrl));
+    co_return drawQuotation(document, owner, brandColor, layout, logo);
+}
+
+QCoro::Task<QByteArray> invoice(const Invoice &invoice, const Business &business, QRgb brandColor, PdfTemplate layout)
+{
+    const Invoice document = invoice;
+    const Business owner = business;
+    pdfblocks::ensureFonts();
+    const QImage logo = co_await LogoLoader::load(ApiEndpoints::resolveMediaUrl(owner.logoUrl));
+    co_return drawInvoice(document, owner, brandColor, layout, logo);
+}
+
+QCoro::Task<QByteArray> rateCard(QRgb brandColor, const Business &business, const Client &client,
+                                 const QList<Service> &services, PdfTemplate layout)
+{
+    const Business owner = business;
+    const Client addressee = client;
+    const QList<Service> listed = services;
+    pdfblocks::ensureFonts();
+    const QImage logo = co_await LogoLoader::load(ApiEndpoints::resolveMediaUrl(owner.logoUrl));
+    co_return drawRateCard(brandColor, owner, addressee, listed, layout, logo);
 }
 
 } // namespace PdfGenerator

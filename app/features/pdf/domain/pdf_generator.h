@@ -8,6 +8,8 @@
 #include "features/services/domain/service.h"
 
 #include <QByteArray>
+#include <QDate>
+#include <QImage>
 #include <QList>
 #include <QRgb>
 
@@ -16,6 +18,9 @@
 // Draws one business document as the bytes of an A4 PDF in one of the four layouts and the brand
 // colour. Stateless: every call draws from its arguments alone. A logo that cannot be fetched leaves
 // the document without a logo; fonts that cannot be loaded fail the call with an AppException.
+// A document that fits one page is one page; longer tables continue on further pages under a repeated
+// table header, with the totals, notes and signature after the last line and "Page 2 of 3" in the
+// footers.
 namespace PdfGenerator {
 QCoro::Task<QByteArray> quotation(const Quotation &quotation, const Business &business, QRgb brandColor,
                                   PdfTemplate layout);
@@ -24,4 +29,14 @@ QCoro::Task<QByteArray> invoice(const Invoice &invoice, const Business &business
 // A price list of `services`, in the order given, addressed to `client`.
 QCoro::Task<QByteArray> rateCard(QRgb brandColor, const Business &business, const Client &client,
                                  const QList<Service> &services, PdfTemplate layout);
+
+// The same documents drawn at once with the logo already in hand (a null image: no logo), for callers
+// that have no event loop to wait on. The rate card is dated `today`.
+QByteArray drawQuotation(const Quotation &quotation, const Business &business, QRgb brandColor, PdfTemplate layout,
+                         const QImage &logo = QImage());
+QByteArray drawInvoice(const Invoice &invoice, const Business &business, QRgb brandColor, PdfTemplate layout,
+                       const QImage &logo = QImage());
+QByteArray drawRateCard(QRgb brandColor, const Business &business, const Client &client,
+                        const QList<Service> &services, PdfTemplate layout, const QImage &logo = QImage(),
+                        const QDate &today = QDate::currentDate());
 } // namespace PdfGenerator

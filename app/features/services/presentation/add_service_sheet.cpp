@@ -3,7 +3,7 @@
 #include "core/utils/app_snack.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_text_field.h"
-#include "core/widgets/form_sheet.h"
+#include "core/widgets/modal_sheet.h"
 #include "core/widgets/user_action.h"
 #include "features/auth/presentation/auth_controller.h"
 #include "features/services/data/services_repository.h"
@@ -172,7 +172,7 @@ ServiceForm AddServiceSheet::_form() const
 
 void AddServiceSheet::_close()
 {
-    if (auto *sheet = FormSheet::of(this))
+    if (auto *sheet = ModalSheet::of(this))
         sheet->dismiss();
 }
 
@@ -213,7 +213,7 @@ QCoro::Task<> AddServiceSheet::deactivate()
 
 QCoro::Task<> showAddServiceSheet(QWidget *context, std::optional<Service> existing)
 {
-    auto *sheet = new FormSheet(context->window(), new AddServiceSheet(std::move(existing)));
-    auto waiting = sheet->result().wait();
-    co_await std::move(waiting);
+    // The catalogue's forms are wider than the documents' sheets and sit on the light sheet colour.
+    auto *sheet = new ModalSheet(context->window(), new AddServiceSheet(std::move(existing)), {.maxWidth = 640, .color = AppColors::sheet});
+    return sheet->untilClosed();
 }

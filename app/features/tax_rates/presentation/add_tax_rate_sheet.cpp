@@ -6,7 +6,7 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_text_field.h"
-#include "core/widgets/form_sheet.h"
+#include "core/widgets/modal_sheet.h"
 #include "core/widgets/user_action.h"
 #include "features/tax_rates/data/tax_rates_repository.h"
 #include "features/tax_rates/presentation/sheet_parts.h"
@@ -71,7 +71,7 @@ void AddTaxRateSheet::_buildForm()
 
 void AddTaxRateSheet::_close()
 {
-    if (auto *sheet = FormSheet::of(this))
+    if (auto *sheet = ModalSheet::of(this))
         sheet->dismiss();
 }
 
@@ -112,7 +112,7 @@ QCoro::Task<> AddTaxRateSheet::deactivate()
 
 QCoro::Task<> showAddTaxRateSheet(QWidget *context, std::optional<TaxRate> existing)
 {
-    auto *sheet = new FormSheet(context->window(), new AddTaxRateSheet(std::move(existing)));
-    auto waiting = sheet->result().wait();
-    co_await std::move(waiting);
+    // The catalogue's forms are wider than the documents' sheets and sit on the light sheet colour.
+    auto *sheet = new ModalSheet(context->window(), new AddTaxRateSheet(std::move(existing)), {.maxWidth = 640, .color = AppColors::sheet});
+    return sheet->untilClosed();
 }

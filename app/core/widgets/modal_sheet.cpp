@@ -1,8 +1,8 @@
-#include "core/widgets/form_sheet.h"
+#include "core/widgets/modal_sheet.h"
 
-#include "core/constants/app_colors.h"
+#include "core/widgets/sheet_keyboard.h"
 
-#include <QKeyEvent>
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,13 +11,18 @@
 #include <QVariantAnimation>
 
 namespace {
-constexpr int kMaxPanelWidth = 640;
 constexpr qreal kPanelRadius = 24;
 constexpr int kHandleArea = 24;
+
+QCoro::Task<> waitClosed(PendingResult<bool> result)
+{
+    auto waiting = result.wait();
+    co_await std::move(waiting);
+}
 } // namespace
 
-FormSheet::FormSheet(QWidget *window, QWidget *content)
-    : QWidget(window), _content(content), _panel(new QWidget(this)), _scroll(new QScrollArea),
+ModalSheet::ModalSheet(QWidget *window, QWidget *content, Options options)
+    : QWidget(window), _content(content), _panel(new QWidget(this)), _scroll(new QScrollArea), _options(options),
       _appear(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("modalSheet"));
@@ -25,16 +30,19 @@ FormSheet::FormSheet(QWidget *window, QWidget *content)
     setFocusPolicy(Qt::StrongFocus);
     window->installEventFilter(this);
     _result.closeWhenDestroyed(this);
+    _returnFocus = QApplication::focusWidget();
 
     _panel->setObjectName(QStringLiteral("sheetPanel"));
     _scroll->setObjectName(QStringLiteral("sheetScroll"));
+    _scroll->setFocusPolicy(Qt::NoFocus); // the fields take the focus, not the frame around them
     _scroll->setWidget(content);
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
-    content->installEventFilter(this); // its height changes with the tax list, so the panel follows
+    // Content that grows or shrinks (a tax list arriving, a calendar opening) places the panel again.
+    content->installEventFilter(this);
     auto *col = new QVBoxLayout(_panel);
     col->setContentsMargins(0, kHandleArea, 0, 0);
     col->addWidget(_scroll);
@@ -50,43 +58,48 @@ FormSheet::FormSheet(QWidget *window, QWidget *content)
 
     setGeometry(window->rect());
     _place();
+    new SheetKeyboardGuard(this, this, [this] { dismiss(); });
     show();
     raise();
     setFocus(Qt::OtherFocusReason);
     _appear->start();
 }
 
-FormSheet::~FormSheet()
+ModalSheet::~ModalSheet()
 {
     _result.answer(true);
 }
 
-void FormSheet::dismiss()
+void ModalSheet::dismiss()
 {
     if (_done)
         return;
     _done = true;
     _result.answer(true);
     hide();
+    if (_returnFocus && _returnFocus->isVisible())
+        _returnFocus->setFocus(Qt::OtherFocusReason);
     deleteLater();
 }
 
-FormSheet *FormSheet::of(QWidget *widget)
+QCoro::Task<> ModalSheet::untilClosed() const { return waitClosed(_result); }
+
+ModalSheet *ModalSheet::of(QWidget *widget)
 {
     for (QWidget *w = widget; w; w = w->parentWidget())
-        if (auto *sheet = qobject_cast<FormSheet *>(w))
+        if (auto *sheet = qobject_cast<ModalSheet *>(w))
             return sheet;
     return nullptr;
 }
 
-qreal FormSheet::_shown() const
+qreal ModalSheet::_shown() const
 {
     return _appear->state() == QAbstractAnimation::Running ? _appear->currentValue().toReal() : 1.0;
 }
 
-void FormSheet::_place()
+void ModalSheet::_place()
 {
-    const int w = qMin(width(), kMaxPanelWidth);
+    const int w = qMin(width(), _options.maxWidth);
     const int wanted = kHandleArea + (_content->hasHeightForWidth() ? _content->heightForWidth(w)
                                                                    : _content->sizeHint().height());
     const int h = qMin(int(height() * 0.9), wanted);
@@ -94,9 +107,9 @@ void FormSheet::_place()
     _panel->setGeometry((width() - w) / 2, y, w, h);
 }
 
-void FormSheet::resizeEvent(QResizeEvent *) { _place(); }
+void ModalSheet::resizeEvent(QResizeEvent *) { _place(); }
 
-void FormSheet::paintEvent(QPaintEvent *)
+void ModalSheet::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -104,13 +117,13 @@ void FormSheet::paintEvent(QPaintEvent *)
     const QRectF panel = QRectF(_panel->geometry());
     QPainterPath shape;
     shape.addRoundedRect(panel.adjusted(0, 0, 0, kPanelRadius), kPanelRadius, kPanelRadius);
-    p.fillPath(shape, AppColors::sheet);
+    p.fillPath(shape, _options.color);
     p.setPen(Qt::NoPen);
     p.setBrush(AppColors::sheetHandle);
     p.drawRoundedRect(QRectF(panel.center().x() - 20, panel.top() + 10, 40, 4), 2, 2);
 }
 
-void FormSheet::mousePressEvent(QMouseEvent *e)
+void ModalSheet::mousePressEvent(QMouseEvent *e)
 {
     const QPoint at = e->position().toPoint();
     if (!_panel->geometry().contains(at))
@@ -119,23 +132,14 @@ void FormSheet::mousePressEvent(QMouseEvent *e)
         _dragStart = e->globalPosition().y();
 }
 
-void FormSheet::mouseReleaseEvent(QMouseEvent *e)
+void ModalSheet::mouseReleaseEvent(QMouseEvent *e)
 {
     if (_dragStart >= 0 && e->globalPosition().y() - _dragStart > 60)
         dismiss();
     _dragStart = -1;
 }
 
-void FormSheet::keyPressEvent(QKeyEvent *e)
-{
-    if (e->key() == Qt::Key_Escape) {
-        dismiss();
-        return;
-    }
-    QWidget::keyPressEvent(e);
-}
-
-bool FormSheet::eventFilter(QObject *watched, QEvent *event)
+bool ModalSheet::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parent() && event->type() == QEvent::Resize)
         setGeometry(parentWidget()->rect());

@@ -1,0 +1,642 @@
+#include "features/documents/presentation/builder_screen.h"
+
+#include "core/constants/app_colors.h"
+#include "core/constants/app_text_styles.h"
+#include "core/router/router.h"
+#include "core/state/providers.h"
+#include "core/utils/app_snack.h"
+#include "core/utils/currency_formatter.h"
+#include "core/utils/date_formatter.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_dialog.h"
+#include "core/widgets/app_text_field.h"
+#include "core/widgets/back_keys.h"
+#include "core/widgets/header_band.h"
+#include "core/widgets/page_scaffold.h"
+#include "core/widgets/search_picker.h"
+#include "core/widgets/user_action.h"
+#include "features/clients/data/clients_providers.h"
+#include "features/documents/data/documents_providers.h"
+#include "features/documents/data/invoices_repository.h"
+#include "features/documents/data/quotations_repository.h"
+#include "features/documents/presentation/builder_widgets.h"
+#include "features/documents/presentation/document_widgets.h"
+#include "features/documents/presentation/line_item_sheet.h"
+#include "features/services/data/services_repository.h"
+#include "features/tax_rates/presentation/sheet_parts.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+bool isQuotation(DocumentType kind) { return kind == DocumentType::quotation; }
+
+QString savedLocation(DocumentType kind, const QString &id)
+{
+    return (isQuotation(kind) ? QStringLiteral("/quotations/") : QStringLiteral("/invoices/")) + id;
+}
+
+// Sends the draft and tells the lists about it, even when the screen was closed meanwhile; gives the
+// saved document's id.
+QCoro::Task<QString> storeDraft(std::shared_ptr<QuotationsRepository> quotations, std::shared_ptr<InvoicesRepository> invoices,
+                                QPointer<state::ProviderContainer> container, DocumentDraft draft)
+{
+    const QList<LineItem> lines = linesToSend(draft);
+    const QString clientId = draft.clientId.value_or(QString());
+    if (isQuotation(draft.kind)) {
+        if (draft.existingId) {
+            const Quotation saved = co_await quotations->update(*draft.existingId, clientId, lines, draft.notes, draft.date);
+            if (container)
+                afterQuotationUpdated(*container, *draft.existingId);
+            co_return saved.id;
+        }
+        const Quotation saved = co_await quotations->create(clientId, lines, draft.notes, draft.date);
+        if (container)
+            afterQuotationCreated(*container);
+        co_return saved.id;
+    }
+    if (draft.existingId) {
+        const Invoice saved = co_await invoices->update(*draft.existingId, clientId, draft.date, lines, draft.notes);
+        if (container)
+            afterInvoiceUpdated(*container, *draft.existingId);
+        co_return saved.id;
+    }
+    const Invoice saved = co_await invoices->create(clientId, draft.date, lines, draft.notes);
+    if (container)
+        afterInvoiceCreated(*container);
+    co_return saved.id;
+}
+
+SearchPicker<Client> clientPicker(const QList<Client> &clients)
+{
+    SearchPicker<Client> picker;
+    picker.title = QStringLiteral("Select Client");
+    picker.items = clients;
+    picker.labelOf = [](const Client &c) { return c.name; };
+    picker.subtitleOf = [](const Client &c) { return c.email.value_or(QString()); };
+    picker.searchHint = QStringLiteral("Search by name or email…");
+    picker.addLabel = QStringLiteral("Add new client");
+    return picker;
+}
+
+AppDialog::Confirm discardQuestion(DocumentType kind)
+{
+    AppDialog::Confirm q;
+    q.title = QStringLiteral("Discard changes?");
+    q.message = isQuotation(kind) ? QStringLiteral("What you changed in this quotation will be lost.")
+                                  : QStringLiteral("What you changed in this invoice will be lost.");
+    q.confirmLabel = QStringLiteral("Discard");
+    q.cancelLabel = QStringLiteral("Keep editing");
+    q.danger = true;
+    return q;
+}
+
+QLabel *fieldLabel(const QString &text)
+{
+    auto *label = new QLabel(text);
+    AppTextStyles::muted().withSize(13).withWeight(600).withColor(AppColors::ink).applyTo(label);
+    return label;
+}
+
+} // namespace
+
+BuilderScreen::BuilderScreen(Router &router, DocumentType kind, std::optional<Quotation> quotation,
+                             std::optional<Invoice> invoice, QWidget *parent)
+    : QWidget(parent), _router(&router), _container(state::ProviderContainer::current())
+{
+    setObjectName(QStringLiteral("builderScreen"));
+    docui::paintPageBackground(this);
+    if (quotation)
+        _initial = DocumentDraft::of(*quotation);
+    else if (invoice)
+        _initial = DocumentDraft::of(*invoice);
+    else
+        _initial = DocumentDraft::empty(kind);
+    _initial.kind = kind;
+    _state = _initial;
+    const docui::MoneyContext money = docui::currentMoneyContext();
+    _currency = money.currency;
+    _taxLabel = money.taxLabel;
+
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(_buildHeader());
+    col->addWidget(_buildBody(), 1);
+    col->addWidget(_buildSaveBar());
+
+    for (const LineItem &line : _state.lines) {
+        auto *card = _makeCard(line);
+        _cards.append(card);
+        _keys.append(_nextKey++);
+        _lineList->addWidget(card);
+    }
+    _notes->setText(_state.notes);
+    _linesChanged();
+    _refreshClientField();
+    _refreshDate();
+
+    if (_container) {
+        state::watch(this, clientsAllProvider, [this](const state::AsyncValue<QList<Client>> &value) {
+            const QList<Client> *clients = value.valueOrNull();
+            _clients = clients && !value.hasError() ? *clients : QList<Client>();
+            _refreshClientField();
+        }, _container);
+        // Kept warm for the line form, which picks from it.
+        state::watch(this, servicesAllProvider, [](const auto &) {}, _container);
+    }
+    BackKeys::interceptFor(this, [this] { leave(); });
+}
+
+QWidget *BuilderScreen::_buildHeader()
+{
+    auto *band = new HeaderBand;
+    band->setObjectName(QStringLiteral("builderHeader"));
+    auto *inner = new QWidget;
+    auto *row = new QHBoxLayout(inner);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(14);
+    auto *back = new docui::HeaderIconButton(QStringLiteral("arrow-back"), QStringLiteral("Back"));
+    back->setObjectName(QStringLiteral("backButton"));
+    connect(back, &QAbstractButton::clicked, this, [this] { leave(); });
+    row->addWidget(back, 0, Qt::AlignVCenter);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    _title = new QLabel(titleText());
+    _title->setObjectName(QStringLiteral("screenTitle"));
+    AppTextStyles::heading().withColor(Qt::white).applyTo(_title);
+    _subtitle = new QLabel;
+    _subtitle->setObjectName(QStringLiteral("screenSubtitle"));
+    AppTextStyles::muted().withColor(AppColors::withOpacity(Qt::white, 0.8)).applyTo(_subtitle);
+    titles->addWidget(_title);
+    titles->addWidget(_subtitle);
+    row->addLayout(titles, 1);
+    auto *bandCol = new QVBoxLayout(band);
+    bandCol->setContentsMargins(0, 18, 0, 24);
+    bandCol->addWidget(new ContentColumn(inner)); // lined up with the cards below
+    return band;
+}
+
+QWidget *BuilderScreen::_buildBody()
+{
+    auto *column = new QWidget;
+    column->setObjectName(QStringLiteral("builderColumn"));
+    auto *col = new QVBoxLayout(column);
+    col->setContentsMargins(0, 20, 0, 24);
+    col->setSpacing(12);
+    col->addWidget(_buildClientCard());
+    col->addWidget(_buildLinesSection());
+    col->addWidget(_buildNotesCard());
+    col->addWidget(_buildTaxExemptCard());
+    _totals = new docui::DocCard;
+    _totals->setObjectName(QStringLiteral("totalsCard"));
+    col->addWidget(_totals);
+    col->addStretch(1);
+
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("builderScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *inner = new ContentColumn(column);
+    inner->setAutoFillBackground(false);
+    scroll->setWidget(inner);
+    return scroll;
+}
+
+QWidget *BuilderScreen::_buildClientCard()
+{
+    auto *card = new docui::DocCard;
+    card->setObjectName(QStringLiteral("clientCard"));
+    card->column()->setSpacing(8);
+    card->column()->addWidget(fieldLabel(QStringLiteral("Client *")));
+    _clientField = new PickerField(QStringLiteral("Search and select a client"), QStringLiteral("people-outlined"),
+                                   [this] { pickClient(); });
+    _clientField->setObjectName(QStringLiteral("clientPicker"));
+    card->column()->addWidget(_clientField);
+    card->column()->addSpacing(6);
+    card->column()->addWidget(fieldLabel(isQuotation(_state.kind) ? QStringLiteral("Valid until (optional)")
+                                                                  : QStringLiteral("Due date (optional)")));
+    _dateBox = new builderui::DateBox;
+    connect(_dateBox, &QAbstractButton::clicked, this, [this] { pickDate(); });
+    connect(_dateBox, &builderui::DateBox::cleared, this, [this] { setDate(std::nullopt); });
+    card->column()->addWidget(_dateBox);
+    return card;
+}
+
+QWidget *BuilderScreen::_buildLinesSection()
+{
+    auto *section = new QWidget;
+    auto *col = new QVBoxLayout(section);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(8);
+    auto *heading = new QHBoxLayout;
+    heading->addWidget(docui::sectionLabel(QStringLiteral("Line items")), 1);
+    auto *add = new builderui::TextAction(QStringLiteral("Add item"), QStringLiteral("add"));
+    add->setObjectName(QStringLiteral("addItemButton"));
+    connect(add, &QAbstractButton::clicked, this, [this] { openLineForm(-1); });
+    _addItem = add;
+    heading->addWidget(add);
+    col->addLayout(heading);
+
+    _emptyLines = new docui::DocCard;
+    _emptyLines->setObjectName(QStringLiteral("noItemsPlaceholder"));
+    auto *emptyCol = static_cast<docui::DocCard *>(_emptyLines)->column();
+    emptyCol->setContentsMargins(18, 22, 18, 22);
+    auto *none = new QLabel(QStringLiteral("No items yet"));
+    none->setObjectName(QStringLiteral("noItemsTitle"));
+    none->setAlignment(Qt::AlignCenter);
+    AppTextStyles::body().withWeight(600).withColor(AppColors::ink).applyTo(none);
+    auto *hint = new QLabel(QStringLiteral("Tap \"Add item\" to add services or custom lines"));
+    hint->setObjectName(QStringLiteral("noItemsHint"));
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setWordWrap(true);
+    AppTextStyles::muted().withSize(13).applyTo(hint);
+    emptyCol->addWidget(none);
+    emptyCol->addWidget(hint);
+    col->addWidget(_emptyLines);
+
+    auto *list = new QWidget;
+    list->setObjectName(QStringLiteral("lineList"));
+    _lineList = new QVBoxLayout(list);
+    _lineList->setContentsMargins(0, 0, 0, 0);
+    _lineList->setSpacing(8);
+    col->addWidget(list);
+    return section;
+}
+
+QWidget *BuilderScreen::_buildNotesCard()
+{
+    auto *card = new docui::DocCard;
+    card->setObjectName(QStringLiteral("notesCard"));
+    card->column()->addWidget(fieldLabel(QStringLiteral("Notes (optional)")));
+    _notes = new AppTextField(QStringLiteral("e.g. Payment terms, special instructions…"),
+                              {.maxLines = 3, .keyboardType = AppTextField::KeyboardType::Multiline});
+    _notes->setObjectName(QStringLiteral("notesField"));
+    card->column()->addWidget(_notes);
+    return card;
+}
+
+QWidget *BuilderScreen::_buildTaxExemptCard()
+{
+    auto *card = new docui::DocCard;
+    card->setObjectName(QStringLiteral("taxExemptCard"));
+    card->column()->addWidget(sheetparts::switchRow(QStringLiteral("Tax exempt (export)"),
+                                                    QStringLiteral("No ") + _taxLabel + QStringLiteral(" is applied to this document"),
+                                                    &_taxExempt));
+    _taxExempt->setObjectName(QStringLiteral("taxExemptSwitch"));
+    _taxExempt->setAccessibleName(QStringLiteral("Tax exempt (export)"));
+    _taxExempt->setFocusPolicy(Qt::StrongFocus);
+    connect(_taxExempt, &QAbstractButton::toggled, this, [this](bool on) { setTaxExempt(on); });
+    return card;
+}
+
+QWidget *BuilderScreen::_buildSaveBar()
+{
+    auto *bar = new QWidget;
+    bar->setObjectName(QStringLiteral("saveBar"));
+    bar->setAutoFillBackground(true);
+    QPalette pal = bar->palette();
+    pal.setColor(QPalette::Window, AppColors::surface);
+    bar->setPalette(pal);
+    auto *inner = new QWidget;
+    auto *row = new QHBoxLayout(inner);
+    row->setContentsMargins(0, 12, 0, 14);
+    const bool editing = _state.isEditing();
+    _saveButton = new AppButton(editing ? QStringLiteral("Save changes")
+                                        : (isQuotation(_state.kind) ? QStringLiteral("Create quotation")
+                                                                    : QStringLiteral("Create invoice")),
+                                [this] { save(); });
+    _saveButton->setObjectName(QStringLiteral("saveButton"));
+    _saveButton->setIconName(isQuotation(_state.kind) ? QStringLiteral("document-outlined") : QStringLiteral("doc-invoice"));
+    row->addWidget(_saveButton);
+    auto *col = new QVBoxLayout(bar);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(new ContentColumn(inner));
+    return bar;
+}
+
+builderui::LineCard *BuilderScreen::_makeCard(const LineItem &line)
+{
+    auto *card = new builderui::LineCard(line, _currency, _taxLabel);
+    // Found by the card, not by a position that a removal before it would change.
+    connect(card, &builderui::LineCard::editRequested, this, [this, card] { openLineForm(int(_cards.indexOf(card))); });
+    connect(card, &builderui::LineCard::removeRequested, this, [this, card] {
+        const int at = int(_cards.indexOf(card));
+        if (at >= 0)
+            removeLine(at);
+    });
+    return card;
+}
+
+QString BuilderScreen::titleText() const
+{
+    if (_initial.isEditing())
+        return isQuotation(_initial.kind) ? QStringLiteral("Edit Quotation") : QStringLiteral("Edit Invoice");
+    return isQuotation(_initial.kind) ? QStringLiteral("New Quotation") : QStringLiteral("New Invoice");
+}
+
+QString BuilderScreen::subtitleText() const
+{
+    if (_state.clientId)
+        return QStringLiteral("For ") + _state.clientName;
+    return isQuotation(_state.kind) ? QStringLiteral("Send a priced proposal") : QStringLiteral("Bill a client for work done");
+}
+
+DocumentDraft BuilderScreen::draft() const
+{
+    DocumentDraft d = _state;
+    d.notes = _notes->text();
+    return d;
+}
+
+bool BuilderScreen::hasUnsavedChanges() const { return draft() != _initial; }
+
+void BuilderScreen::addLine(const LineItem &line)
+{
+    auto *card = _makeCard(line);
+    _state.lines.append(line);
+    _keys.append(_nextKey++);
+    _cards.append(card);
+    _lineList->addWidget(card);
+    card->playEntrance();
+    _linesChanged();
+    _fixTabOrder();
+}
+
+void BuilderScreen::replaceLine(int index, const LineItem &line)
+{
+    if (index < 0 || index >= _state.lines.size())
+        return;
+    _state.lines[index] = line;
+    _cards.at(index)->setLine(line);
+    _linesChanged();
+}
+
+void BuilderScreen::removeLine(int index)
+{
+    if (index < 0 || index >= _state.lines.size())
+        return;
+    _state.lines.removeAt(index);
+    _keys.removeAt(index);
+    builderui::LineCard *card = _cards.takeAt(index);
+    const bool hadFocus = card->hasFocus() || card->isAncestorOf(QApplication::focusWidget());
+    card->hide();
+    card->deleteLater();
+    _linesChanged();
+    _fixTabOrder();
+    // The keyboard stays in the list: on the line that took this one's place, or on "Add item".
+    if (hadFocus) {
+        QWidget *next = _cards.isEmpty() ? static_cast<QWidget *>(_addItem) : _cards.at(qMin(index, int(_cards.size()) - 1));
+        next->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void BuilderScreen::setClient(const Client &client)
+{
+    _state.clientId = client.id;
+    _state.clientName = client.name;
+    _refreshClientField();
+    _refreshHeader();
+}
+
+void BuilderScreen::setDate(std::optional<QDate> date)
+{
+    _state.date = date;
+    _refreshDate();
+}
+
+void BuilderScreen::setTaxExempt(bool on)
+{
+    if (_taxExempt->isChecked() != on)
+        _taxExempt->setChecked(on); // comes back here through toggled
+    if (_state.taxExempt == on)
+        return;
+    _state.taxExempt = on;
+    _refreshTotals();
+}
+
+void BuilderScreen::_linesChanged()
+{
+    const bool empty = _state.lines.isEmpty();
+    _emptyLines->setVisible(empty);
+    _refreshTotals();
+    _refreshHeader();
+}
+
+void BuilderScreen::_refreshHeader()
+{
+    _title->setText(titleText());
+    _subtitle->setText(subtitleText());
+}
+
+void BuilderScreen::_refreshClientField()
+{
+    _clientField->setPlaceholder(_clients.isEmpty() ? QStringLiteral("No clients yet — tap to add one")
+                                                    : QStringLiteral("Search and select a client"));
+    _clientField->setValue(_state.clientId ? std::optional<QString>(_state.clientName) : std::nullopt);
+}
+
+void BuilderScreen::_refreshDate()
+{
+    if (_state.date)
+        _dateBox->setShownText(DateFormatter::display(DateFormatter::toApiDate(*_state.date)), true);
+    else
+        _dateBox->setShownText(QStringLiteral("Tap to set date"), false);
+}
+
+void BuilderScreen::_refreshTotals()
+{
+    _totals->setVisible(!_state.lines.isEmpty());
+    if (_state.lines.isEmpty())
+        return;
+    const DraftTotals totals = draftTotals(_state.lines, _state.taxExempt, _taxLabel);
+    // The rows are few; building them again is cheaper than matching old rows to new tax names.
+    delete _totalsRows;
+    _totalsRows = new QWidget;
+    _totalsRows->setObjectName(QStringLiteral("totalsRows"));
+    auto *col = new QVBoxLayout(_totalsRows);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(4);
+    col->addWidget(docui::valueRow(QStringLiteral("Subtotal"), CurrencyFormatter::format(totals.subtotal, _currency),
+                                   AppColors::ink, false));
+    for (const auto &[name, amount] : totals.taxRows)
+        col->addWidget(docui::valueRow(name, CurrencyFormatter::format(amount, _currency), AppColors::ink, false,
+                                       QStringLiteral("taxRow:") + name));
+    auto *divider = new QWidget;
+    divider->setObjectName(QStringLiteral("divider"));
+    divider->setFixedHeight(1);
+    divider->setAutoFillBackground(true);
+    QPalette pal = divider->palette();
+    pal.setColor(QPalette::Window, AppColors::line);
+    divider->setPalette(pal);
+    col->addWidget(divider);
+    col->addWidget(docui::valueRow(QStringLiteral("Total"), CurrencyFormatter::format(totals.total, _currency),
+                                   AppColors::brand, true));
+    _totals->column()->addWidget(_totalsRows);
+}
+
+QList<QPair<QString, QString>> BuilderScreen::totalsRows() const
+{
+    QList<QPair<QString, QString>> rows;
+    if (!_totalsRows || _totals->isHidden())
+        return rows;
+    for (int i = 0; i < _totalsRows->layout()->count(); ++i) {
+        QWidget *row = _totalsRows->layout()->itemAt(i)->widget();
+        auto *label = row ? row->findChild<QLabel *>(QStringLiteral("rowLabel")) : nullptr;
+        auto *value = row ? row->findChild<QLabel *>(QStringLiteral("rowValue")) : nullptr;
+        if (label && value)
+            rows.append({label->text(), value->text()});
+    }
+    return rows;
+}
+
+void BuilderScreen::_fixTabOrder()
+{
+    // Cards are created after the fields below them; put them back between "Add item" and the notes.
+    QWidget *before = _addItem;
+    for (builderui::LineCard *card : _cards) {
+        QWidget::setTabOrder(before, card);
+        QWidget::setTabOrder(card, card->removeButton());
+        before = card->removeButton();
+    }
+    QWidget::setTabOrder(before, _notes->editor());
+    QWidget::setTabOrder(_notes->editor(), _taxExempt);
+    QWidget::setTabOrder(_taxExempt, _saveButton);
+}
+
+void BuilderScreen::mousePressEvent(QMouseEvent *e)
+{
+    // A tap outside the fields puts the keyboard away.
+    if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+        focused->clearFocus();
+    QWidget::mousePressEvent(e);
+}
+
+QCoro::Task<> BuilderScreen::save()
+{
+    const DocumentDraft d = draft();
+    if (const std::optional<QString> problem = draftProblem(d)) {
+        AppSnack::error(this, *problem, {_saveButton});
+        return finishedUserAction();
+    }
+    if (!_container)
+        return finishedUserAction();
+    UserActionOptions options;
+    options.onAppException = [this](const AppException &e) {
+        AppSnack::error(this, e.message, {_saveButton});
+        return true;
+    };
+    return runUserAction(
+        this, _saveButton,
+        [quotations = _container->read(quotationsRepositoryProvider), invoices = _container->read(invoicesRepositoryProvider),
+         container = _container, d] { return storeDraft(quotations, invoices, container, d); },
+        [this, kind = d.kind](QString id) {
+            if (_router)
+                _router->pushReplacement(savedLocation(kind, id));
+        },
+        std::move(options));
+}
+
+QCoro::Task<> BuilderScreen::pickClient() { return _pickClientFrom(_clients); }
+
+QCoro::Task<> BuilderScreen::_pickClientFrom(QList<Client> clients)
+{
+    QPointer<BuilderScreen> self = this;
+    SearchPicker<Client> picker = clientPicker(clients);
+    picker.onAddNew = [self] {
+        if (self)
+            self->_addClientThenPick();
+    };
+    auto picking = showSearchPicker(this, std::move(picker));
+    const std::optional<Client> picked = co_await std::move(picking);
+    if (self && picked)
+        setClient(*picked);
+}
+
+QCoro::Task<> BuilderScreen::_addClientThenPick()
+{
+    QPointer<BuilderScreen> self = this;
+    QPointer<state::ProviderContainer> container = _container;
+    if (!_router || !container)
+        co_return;
+    try {
+        auto adding = _router->pushForResult(QStringLiteral("/clients/new"));
+        co_await std::move(adding);
+        if (!self || !container)
+            co_return;
+        container->invalidate(clientsAllProvider);
+        auto fetching = container->future(clientsAllProvider);
+        const QList<Client> fresh = co_await std::move(fetching);
+        if (!self)
+            co_return;
+        auto picking = _pickClientFrom(fresh);
+        co_await std::move(picking);
+    } catch (...) {
+        // A list that does not come back leaves the builder as it was, without the picker.
+    }
+}
+
+QCoro::Task<> BuilderScreen::pickDate()
+{
+    QPointer<BuilderScreen> self = this;
+    const QDate today = QDate::currentDate();
+    const QString title = isQuotation(_state.kind) ? QStringLiteral("Valid until") : QStringLiteral("Due date");
+    auto picking = builderui::showDatePickerSheet(this, title, today.addDays(7), today, today.addDays(365));
+    const std::optional<QDate> picked = co_await std::move(picking);
+    if (self && picked)
+        setDate(*picked);
+}
+
+QCoro::Task<> BuilderScreen::openLineForm(int index)
+{
+    QPointer<BuilderScreen> self = this;
+    const bool editing = index >= 0 && index < _state.lines.size();
+    // The card, not the position: a line removed while the form is open must not shift the target.
+    QPointer<builderui::LineCard> target = editing ? _cards.at(index) : nullptr;
+    auto opening = showLineItemSheet(this, _router, editing ? std::optional<LineItem>(_state.lines.at(index)) : std::nullopt);
+    const std::optional<LineItem> line = co_await std::move(opening);
+    if (!self || !line)
+        co_return;
+    if (!editing) {
+        addLine(*line);
+        co_return;
+    }
+    if (target)
+        replaceLine(int(_cards.indexOf(target.data())), *line);
+}
+
+QCoro::Task<> BuilderScreen::leave()
+{
+    if (_asking)
+        co_return;
+    if (!hasUnsavedChanges()) {
+        _close();
+        co_return;
+    }
+    QPointer<BuilderScreen> self = this;
+    _asking = true;
+    auto asking = AppDialog::confirm(this, discardQuestion(_state.kind));
+    const bool discard = co_await std::move(asking);
+    if (!self)
+        co_return;
+    _asking = false;
+    if (discard)
+        _close();
+}
+
+void BuilderScreen::_close()
+{
+    if (!_router)
+        return;
+    if (_router->canPop())
+        _router->pop();
+    else
+        _router->go(QStringLiteral("/documents"));
+}

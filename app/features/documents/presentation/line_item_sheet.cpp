@@ -1,0 +1,315 @@
+#include "features/documents/presentation/line_item_sheet.h"
+
+#include "core/constants/app_colors.h"
+#include "core/constants/app_text_styles.h"
+#include "core/network/app_exception.h"
+#include "core/router/router.h"
+#include "core/state/providers.h"
+#include "core/utils/app_snack.h"
+#include "core/utils/currency_formatter.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_text_field.h"
+#include "core/widgets/modal_sheet.h"
+#include "core/widgets/search_picker.h"
+#include "features/documents/domain/tax_arithmetic.h"
+#include "features/documents/presentation/builder_widgets.h"
+#include "features/documents/presentation/document_widgets.h"
+#include "features/services/data/services_repository.h"
+#include "features/services/presentation/add_service_sheet.h"
+#include "features/tax_rates/data/tax_rates_repository.h"
+#include "features/tax_rates/domain/tax_selection.h"
+#include "features/tax_rates/presentation/sheet_parts.h"
+#include "features/tax_rates/presentation/tax_rate_chips.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+AppTextField *field(const char *name, const QString &label, AppTextField::KeyboardType keyboard = AppTextField::KeyboardType::Text)
+{
+    auto *f = new AppTextField(label, {.keyboardType = keyboard});
+    f->setObjectName(QString::fromLatin1(name));
+    return f;
+}
+
+SearchPicker<Service> rateCardPicker(const QList<Service> &services, const QString &currency)
+{
+    SearchPicker<Service> picker;
+    picker.title = QStringLiteral("Pick from Rate Card");
+    picker.items = services;
+    picker.labelOf = [](const Service &s) { return s.name; };
+    picker.subtitleOf = [currency](const Service &s) { return CurrencyFormatter::format(s.rate.toDouble(), currency); };
+    picker.searchHint = QStringLiteral("Search services…");
+    picker.addLabel = QStringLiteral("Add new service");
+    return picker;
+}
+
+QList<Service> activeOnly(const QList<Service> &services)
+{
+    QList<Service> out;
+    for (const Service &s : services)
+        if (s.isActive)
+            out.append(s);
+    return out;
+}
+
+} // namespace
+
+LineItemForm::LineItemForm(Router *router, std::optional<LineItem> existing, QWidget *parent)
+    : QWidget(parent), _router(router), _container(state::ProviderContainer::current()), _existing(std::move(existing))
+{
+    setObjectName(QStringLiteral("lineItemForm"));
+    const docui::MoneyContext money = docui::currentMoneyContext();
+    _currency = money.currency;
+    _taxLabel = money.taxLabel;
+    const LineItemFields initial = LineItemFields::from(_existing);
+    _serviceId = initial.serviceId;
+    _serviceComponents = initial.serviceComponents;
+    _build();
+    _description->setText(initial.description);
+    _quantity->setText(initial.quantity);
+    _unitPrice->setText(initial.unitPrice);
+    _manualTax->setText(initial.manualTaxRate);
+    if (!_container)
+        return;
+    // Loading and failure count as empty lists: no rate card field, the typed percentage for tax.
+    state::watch(this, servicesAllProvider, [this](const state::AsyncValue<QList<Service>> &value) {
+        const QList<Service> *services = value.valueOrNull();
+        _setServices(services && !value.hasError() ? *services : QList<Service>());
+    }, _container);
+    state::watch(this, taxRatesAllProvider, [this](const state::AsyncValue<QList<TaxRate>> &value) {
+        const QList<TaxRate> *rates = value.valueOrNull();
+        const bool has = rates && !value.hasError();
+        _setRates(has ? *rates : QList<TaxRate>(), has);
+    }, _container);
+    _showTax();
+}
+
+QString LineItemForm::title() const { return _existing ? QStringLiteral("Edit line item") : QStringLiteral("Add line item"); }
+
+void LineItemForm::_build()
+{
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(24, 4, 24, 28);
+    col->setSpacing(12);
+    col->addWidget(sheetparts::titleRow(QStringLiteral("receipt"), title()));
+
+    _servicePicker = new PickerField(QStringLiteral("Pick from rate card (optional)"), QStringLiteral("doc-rate-card"),
+                                     [this] { pickService(); });
+    _servicePicker->setObjectName(QStringLiteral("servicePicker"));
+    _servicePicker->hide();
+    col->addWidget(_servicePicker);
+
+    _description = field("descriptionField", QStringLiteral("Description *"));
+    col->addWidget(_description);
+    _quantity = field("quantityField", QStringLiteral("Quantity *"), AppTextField::KeyboardType::Decimal);
+    _unitPrice = field("unitPriceField", QStringLiteral("Unit price *"), AppTextField::KeyboardType::Decimal);
+    auto *numbers = new QHBoxLayout;
+    numbers->setSpacing(12);
+    numbers->addWidget(_quantity, 1);
+    numbers->addWidget(_unitPrice, 1);
+    col->addLayout(numbers);
+
+    _taxArea = new QVBoxLayout;
+    _taxArea->setContentsMargins(0, 0, 0, 0);
+    _taxArea->setSpacing(4);
+    _serviceTax = new QLabel;
+    _serviceTax->setObjectName(QStringLiteral("serviceTaxBox"));
+    _serviceTax->setWordWrap(true);
+    _serviceTax->setContentsMargins(14, 12, 14, 12);
+    _serviceTax->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 12px; }")
+                                   .arg(AppColors::withOpacity(AppColors::brand, 0.07).name(QColor::HexArgb)));
+    AppTextStyles::body().withColor(AppColors::ink).withSize(14).applyTo(_serviceTax);
+    _taxArea->addWidget(_serviceTax);
+
+    _manualArea = new QWidget;
+    auto *manual = new QVBoxLayout(_manualArea);
+    manual->setContentsMargins(0, 0, 0, 0);
+    manual->setSpacing(2);
+    _manualTax = field("manualTaxField", _taxLabel + QStringLiteral(" rate (%)"), AppTextField::KeyboardType::Decimal);
+    auto *link = new builderui::TextAction(QStringLiteral("Set up named tax rates in Settings →"));
+    link->setObjectName(QStringLiteral("setUpTaxRatesLink"));
+    connect(link, &QAbstractButton::clicked, this, [this] { _openTaxRates(); });
+    _setUpRatesLink = link;
+    manual->addWidget(_manualTax);
+    manual->addWidget(link, 0, Qt::AlignLeft);
+    _taxArea->addWidget(_manualArea);
+    col->addLayout(_taxArea);
+
+    col->addSpacing(4);
+    _submitButton = new AppButton(QStringLiteral("Add to document"), [this] { submit(); });
+    _submitButton->setObjectName(QStringLiteral("addToDocumentButton"));
+    _submitButton->setIconName(QStringLiteral("check"));
+    col->addWidget(_submitButton);
+
+    // Enter in any one-line field adds the line, as the button does.
+    for (AppTextField *f : {_description, _quantity, _unitPrice, _manualTax})
+        connect(f, &AppTextField::submitted, this, [this] { submit(); });
+}
+
+LineItemFields LineItemForm::fields() const
+{
+    LineItemFields f;
+    f.description = _description->text();
+    f.quantity = _quantity->text();
+    f.unitPrice = _unitPrice->text();
+    f.manualTaxRate = _manualTax->text();
+    f.serviceId = _serviceId;
+    f.serviceComponents = _serviceComponents;
+    return f;
+}
+
+void LineItemForm::_setServices(const QList<Service> &services)
+{
+    _services = services;
+    _servicePicker->setVisible(!_services.isEmpty());
+}
+
+void LineItemForm::_setRates(const QList<TaxRate> &rates, bool hasValue)
+{
+    const bool changed = rates != _rates || (_chips == nullptr) != rates.isEmpty();
+    _rates = rates;
+    // Seeded once, from the first list that arrives (an empty one counts), never again.
+    if (hasValue && !_selected)
+        _selected = seedLineTaxSelection(_rates, _existing, fields());
+    if (changed) {
+        delete _chips;
+        _chips = nullptr;
+        if (!_rates.isEmpty()) {
+            _chips = new TaxRateChips(_rates, [this](const QString &id) { _toggle(id); });
+            _chips->setObjectName(QStringLiteral("taxRateChips"));
+            _taxArea->insertWidget(1, _chips);
+            // Chips sit between the description fields and the button in the Tab order.
+            QWidget *before = _unitPrice->lineEdit();
+            for (TaxRateChip *chip : _chips->chips()) {
+                QWidget::setTabOrder(before, chip);
+                before = chip;
+            }
+        }
+    }
+    _showTax();
+}
+
+void LineItemForm::_showTax()
+{
+    const bool service = _serviceId.has_value();
+    _serviceTax->setVisible(service);
+    if (service)
+        _serviceTax->setText(QStringLiteral("Tax: ")
+                             + (_serviceComponents.isEmpty() ? QStringLiteral("No tax set on this service")
+                                                             : taxSummary(_serviceComponents)));
+    if (_chips) {
+        _chips->setVisible(!service);
+        const QSet<QString> selected = _selected.value_or(QSet<QString>());
+        _chips->setSelection(selected, selectedRatesTotal(_rates, selected));
+    }
+    _manualArea->setVisible(!service && _rates.isEmpty());
+}
+
+void LineItemForm::_toggle(const QString &id)
+{
+    _selected = toggled(_selected.value_or(QSet<QString>()), id);
+    _showTax();
+}
+
+void LineItemForm::applyService(const QString &serviceId)
+{
+    const auto it = std::find_if(_services.cbegin(), _services.cend(), [&](const Service &s) { return s.id == serviceId; });
+    if (it == _services.cend())
+        return;
+    const LineItemFields f = fields().withService(*it);
+    _serviceId = f.serviceId;
+    _serviceComponents = f.serviceComponents;
+    _selected = QSet<QString>();
+    _description->setText(f.description);
+    _unitPrice->setText(f.unitPrice);
+    _servicePicker->setValue(it->name);
+    _showTax();
+}
+
+QCoro::Task<> LineItemForm::pickService() { return _pickFrom(_services); }
+
+QCoro::Task<> LineItemForm::_pickFrom(QList<Service> services)
+{
+    QPointer<LineItemForm> self = this;
+    SearchPicker<Service> picker = rateCardPicker(services, _currency);
+    picker.onAddNew = [self] {
+        if (self)
+            self->_addServiceThenPick();
+    };
+    auto picking = showSearchPicker(this, std::move(picker));
+    const std::optional<Service> picked = co_await std::move(picking);
+    if (self && picked)
+        applyService(picked->id);
+}
+
+QCoro::Task<> LineItemForm::_addServiceThenPick()
+{
+    QPointer<LineItemForm> self = this;
+    QPointer<state::ProviderContainer> container = _container;
+    try {
+        auto adding = showAddServiceSheet(this);
+        co_await std::move(adding);
+        if (!self || !container)
+            co_return;
+        container->invalidate(servicesAllProvider);
+        auto fetching = container->future(servicesAllProvider);
+        const QList<Service> fresh = co_await std::move(fetching);
+        if (!self)
+            co_return;
+        _setServices(fresh);
+        auto picking = _pickFrom(activeOnly(fresh));
+        co_await std::move(picking);
+    } catch (...) {
+        // A list that does not come back leaves the form as it was, without the picker.
+    }
+}
+
+QCoro::Task<> LineItemForm::_openTaxRates()
+{
+    // The tax rates page opens over the builder; the sheet steps aside until it closes, so nothing
+    // typed here is lost on the way.
+    QPointer<LineItemForm> self = this;
+    QPointer<ModalSheet> sheet = ModalSheet::of(this);
+    if (!_router)
+        co_return;
+    if (sheet)
+        sheet->hide();
+    auto visiting = _router->pushForResult(QStringLiteral("/tax-rates"));
+    co_await std::move(visiting);
+    if (self && sheet && !sheet->isDismissed()) {
+        sheet->show();
+        sheet->raise();
+        _setUpRatesLink->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void LineItemForm::submit()
+{
+    const std::optional<LineItem> line =
+        lineFromFields(fields(), _rates, _selected.value_or(QSet<QString>()), _existing ? _existing->id : std::nullopt);
+    if (!line) {
+        AppSnack::error(this, lineFieldsRequiredMessage, {_submitButton});
+        return;
+    }
+    emit submitted(*line);
+}
+
+QCoro::Task<std::optional<LineItem>> showLineItemSheet(QWidget *context, Router *router, std::optional<LineItem> existing)
+{
+    auto *form = new LineItemForm(router, std::move(existing));
+    auto *sheet = new ModalSheet(context->window(), form);
+    PendingResult<LineItem> result;
+    result.closeWhenDestroyed(sheet);
+    // The sheet sits on the window, not on the screen that opened it: it goes when that screen goes.
+    QObject::connect(context, &QObject::destroyed, sheet, [sheet] { sheet->dismiss(); });
+    QObject::connect(form, &LineItemForm::submitted, sheet, [result, sheet](const LineItem &line) mutable {
+        result.answer(line);
+        sheet->dismiss();
+    });
+    form->descriptionField()->lineEdit()->setFocus(Qt::OtherFocusReason);
+    return result.wait();
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "features/auth/domain/business.h"
+#include "features/clients/domain/client.h"
+#include "features/documents/domain/line_item.h"
+#include "features/pdf/domain/pdf_box.h"
+#include "features/pdf/domain/pdf_template.h"
+#include "features/services/domain/service.h"
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The blocks a printed document is made of (letterheads, bill-to, meta, tables, totals, footer),
+// each built as a pdfbox tree in points. The generator stacks them and breaks them over pages.
+namespace pdfblocks {
+
+// The fixed greys and inks of every layout beside the brand colour.
+namespace colors {
+inline const QColor navy{0x1A, 0x1A, 0x2E};
+inline const QColor contact{0x61, 0x61, 0x61};    // letterhead and bill-to contact lines
+inline const QColor label{0x75, 0x75, 0x75};      // captions, units, row numbers, signature
+inline const QColor faint{0x9E, 0x9E, 0x9E};      // minimal letterhead contacts
+inline const QColor light{0xBD, 0xBD, 0xBD};      // bold letterhead lines, totals rule, credit line
+inline const QColor hairline{0xE0, 0xE0, 0xE0};   // rules above the notes and the footer
+inline const QColor stripe{0xF5, 0xF5, 0xF5};     // first, third, ... table rows
+inline const QColor white{0xFF, 0xFF, 0xFF};
+inline const QColor glass{0xFF, 0xFF, 0xFF, 0x14}; // white at 8 %: logo box of the bold letterhead
+} // namespace colors
+
+// The two Noto Sans faces registered from the app's resources. Fails with AppException when a face
+// cannot be read.
+void ensureFonts();
+// Noto Sans at `size` points (the page is drawn at 72 dpi, so points are device pixels).
+QFont font(int size, bool bold = false);
+
+// What every block of one document needs to know.
+struct Style {
+    PdfTemplate layout = PdfTemplate::classic;
+    QColor brand;
+    QString currency;
+    QImage logo; // null: no logo
+};
+
+// Page margins (left, top, right, bottom) and the extra side inset of the blocks below the header.
+QMarginsF pageMargins(PdfTemplate layout);
+qreal bodyInset(PdfTemplate layout);
+
+pdfbox::Box header(const Business &business, const Style &style);
+pdfbox::Box headerGap(const Style &style);
+
+pdfbox::Box billTo(const Client &client, bool withGstin);
+struct MetaRow {
+    QString label;
+    QString value;
+};
+pdfbox::Box docMeta(const QString &title, const std::optional<QString> &number, const QList<MetaRow> &rows,
+                    const Style &style);
+pdfbox::Box partyRow(const pdfbox::Box &billTo, const pdfbox::Box &meta);
+
+// The table's header row and one row per line (or service), in order.
+pdfbox::Box itemsHeader(const Style &style);
+pdfbox::Box itemRow(const LineItem &item, int index, const Style &style);
+pdfbox::Box rateCardHeader(const Style &style);
+pdfbox::Box rateCardRow(const Service &service, int index, const Style &style);
+
+// The totals block at the right edge of the body. `amountPaid` is the invoice's; 0 for a quotation.
+pdfbox::Box totals(const QList<LineItem> &items, double total, double amountPaid, const QString &taxLabel,
+                   const Style &style);
+// The rule and caption above the notes, and the notes' lines at `width`.
+pdfbox::Box notesHeading();
+QList<pdfbox::Box> notesLines(const QString &notes, qreal width, const QPaintDevice *device);
+
+// The footer at the foot of a page: the signature only on the last page, "Page 2 of 3" only when the
+// document has more than one page.
+pdfbox::Box footer(int page, int pageCount);
+
+// "5 Mar 2025" for an ISO date, "—" for an empty text, any other text as it is.
+QString fmtDate(const QString &text);
+// 3 for 3.0, 2.5 for 2.5.
+QString qty(double quantity);
+
+} // namespace pdfblocks

@@ -1,0 +1,119 @@
+// Time to draw the bytes of a printed invoice (without the logo fetch) in each layout, with the size
+// of the file; a 200-line invoice that runs over several pages; and the preview's first page rendered
+// from the bytes by Qt PDF.
+
+#include "features/pdf/domain/pdf_generator.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPdfDocument>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+Business business()
+{
+    Business b;
+    b.id = "b1";
+    b.name = "Rao Interiors";
+    b.ownerName = "Anil Rao";
+    b.email = "anil@rao.in";
+    b.phone = "+91 80 4123 4567";
+    b.address = "12 MG Road";
+    b.city = "Bengaluru";
+    b.gstin = "29ABCDE1234F1Z5";
+    return b;
+}
+
+QJsonObject component(const char *name)
+{
+    return QJsonObject{{"name", name}, {"rate", 9}};
+}
+
+// Lines alternate between a split tax and the business's own label, as real invoices mix them.
+Invoice invoiceOf(int lines)
+{
+    QJsonArray items;
+    double total = 0;
+    for (int i = 0; i < lines; ++i) {
+        QJsonObject line{{"description", QStringLiteral("Service line %1: design, supply and fitting").arg(i + 1)},
+                         {"unit", "hour"}, {"quantity", 1 + i % 4}, {"unit_price", 1250.5 + i}, {"tax_rate", 18}};
+        if (i % 2 == 0)
+            line.insert("tax_components", QJsonArray{component("CGST"), component("SGST")});
+        items << line;
+        total += (1 + i % 4) * (1250.5 + i) * 1.18;
+    }
+    return Invoice::fromJson(QJsonObject{{"id", "i1"}, {"number", "INV-0107"}, {"status", "unpaid"},
+                                         {"client", QJsonObject{{"id", "c1"}, {"name", "Meera Textiles"},
+                                                                {"email", "accounts@meera.in"}}},
+                                         {"invoice_date", "2025-03-05"}, {"due_date", "2025-03-20"},
+                                         {"items", items}, {"total", total}, {"amount_paid", 1000},
+                                         {"notes", "Bank: HDFC 0012 3456 7890, IFSC HDFC0000123."}});
+}
+
+void BM_Invoice30Lines(benchmark::State &state)
+{
+    const auto layout = PdfTemplate(state.range(0));
+    const Invoice invoice = invoiceOf(30);
+    const Business owner = business();
+    qsizetype size = 0;
+    for (auto _ : state) {
+        const QByteArray bytes = PdfGenerator::drawInvoice(invoice, owner, 0xFF3A3AE8u, layout);
+        size = bytes.size();
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetLabel(pdf_template::name(layout).toStdString());
+    state.counters["KB"] = double(size) / 1024;
+}
+BENCHMARK(BM_Invoice30Lines)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+void BM_Invoice200Lines(benchmark::State &state)
+{
+    const Invoice invoice = invoiceOf(200);
+    const Business owner = business();
+    QByteArray bytes;
+    for (auto _ : state) {
+        bytes = PdfGenerator::drawInvoice(invoice, owner, 0xFF3A3AE8u, PdfTemplate::classic);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    state.counters["KB"] = double(bytes.size()) / 1024;
+    state.counters["pages"] = document.pageCount();
+}
+BENCHMARK(BM_Invoice200Lines)->Unit(benchmark::kMillisecond);
+
+// What the preview does with fresh bytes: open them and render the first page at twice its size in
+// points (a high-density screen at 100 % zoom).
+void BM_PreviewFirstPage(benchmark::State &state)
+{
+    const QByteArray bytes = PdfGenerator::drawInvoice(invoiceOf(30), business(), 0xFF3A3AE8u, PdfTemplate::classic);
+    for (auto _ : state) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QPdfDocument document;
+        document.load(&buffer);
+        const QImage page = document.render(0, (document.pagePointSize(0) * 2).toSize());
+        benchmark::DoNotOptimize(page.constBits());
+    }
+}
+BENCHMARK(BM_PreviewFirstPage)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,137 @@
+// The document builder (empty, with lines, refused by the service, in a small and a large window) and
+// the line item form (tax rate chips, a typed percentage, a rate card service), against the scripted
+// server.
+
+#include "builder/builder_fixture.h"
+#include "gallery/gallery.h"
+#include "support/service_harness.h"
+
+#include <QDir>
+
+using testsupport::Reply;
+using namespace buildertest;
+
+namespace {
+
+void shot(QWidget &window, const QString &name, int waitMs = 450)
+{
+    QTest::qWait(waitMs);
+    window.grab().save(QDir(gallery::outDir()).filePath(name + QStringLiteral(".png")));
+}
+
+void scriptCatalogue(testsupport::ServiceHarness &h, bool withRates)
+{
+    h.server.on("GET", "/clients", Reply::json(200, page({clientJson("c1", "Kapoor Residence", "meera@kapoor.in"),
+                                                          clientJson("c2", "Acme Builders and Interior Contractors Private Limited")})));
+    h.server.on("GET", "/services", Reply::json(200, page({serviceJson("s1", "Wall painting", 1500, components({{"CGST", 9}, {"SGST", 9}})),
+                                                           serviceJson("s2", "Site visit", 500)})));
+    h.server.on("GET", "/tax-rates", Reply::json(200, page(withRates ? QJsonArray{rateJson("r1", "CGST", 9, true), rateJson("r2", "SGST", 9, true),
+                                                                                  rateJson("r3", "IGST", 18), rateJson("r4", "Cess", 2.5)}
+                                                                       : QJsonArray{})));
+}
+
+void fill(BuilderScreen *b)
+{
+    Client c;
+    c.id = QStringLiteral("c1");
+    c.name = QStringLiteral("Kapoor Residence");
+    b->setClient(c);
+    b->setDate(QDate::currentDate().addDays(14));
+    b->addLine(lineOf("Wall painting, two coats, living and dining rooms with ceiling", Number(2), Number(1500), Number(18),
+                      {{"CGST", Number(9)}, {"SGST", Number(9)}}));
+    b->addLine(lineOf("Wood polish, teak doors", Number(6.5), Number(240), Number(18)));
+    b->addLine(lineOf("Site visit", Number(1), Number(500), Number(0)));
+    b->notesField()->setText(QStringLiteral("Prices include materials. Work starts within a week of acceptance."));
+}
+
+} // namespace
+
+void gallery::builderScreens()
+{
+    {
+        testsupport::ServiceHarness h;
+        h.signIn();
+        scriptCatalogue(h, true);
+        BuilderWindow w(h.container);
+        w.open("/quotations/new");
+        shot(w.window, QStringLiteral("builder-quotation-empty"));
+    }
+    {
+        testsupport::ServiceHarness h;
+        h.signIn();
+        h.server.on("GET", "/clients", Reply::json(200, page({})));
+        BuilderWindow w(h.container);
+        w.open("/invoices/new");
+        shot(w.window, QStringLiteral("builder-invoice-empty-no-clients"));
+    }
+    for (const QSize size : {QSize(560, 1300), QSize(380, 600), QSize(1366, 850)}) {
+        testsupport::ServiceHarness h;
+        h.signIn();
+        scriptCatalogue(h, true);
+        BuilderWindow w(h.container, size);
+        BuilderScreen *b = w.open("/quotations/new");
+        fill(b);
+        shot(w.window, QStringLiteral("builder-with-lines-%1x%2").arg(size.width()).arg(size.height()));
+        if (size.width() == 380) {
+            b->lineCards().at(1)->setFocus(Qt::TabFocusReason);
+            shot(w.window, QStringLiteral("builder-with-lines-380x600-focused-line"), 200);
+        }
+    }
+    {
+        // A draft sent meanwhile: the service refuses the edit and everything stays as typed.
+        testsupport::ServiceHarness h;
+        h.signIn();
+        scriptCatalogue(h, true);
+        QJsonObject q{{"id", "q1"}, {"number", "QT-0007"}, {"status", "draft"}, {"client", clientJson("c1", "Kapoor Residence")},
+                      {"valid_until", "2025-04-05"}, {"notes", "Half in advance."},
+                      {"items", QJsonArray{QJsonObject{{"description", "Wall painting"}, {"quantity", 2}, {"unit_price", 1500},
+                                                       {"tax_rate", 18}, {"tax_components", components({{"CGST", 9}, {"SGST", 9}})}}}}};
+        h.server.on("GET", "/quotations/q1", Reply::json(200, q));
+        h.server.on("PUT", "/quotations/q1", Reply::error(409, "Only a draft quotation can be edited.", "INVALID_STATUS"));
+        BuilderWindow w(h.container, QSize(560, 1000));
+        w.open("/quotations/q1/edit");
+        QTRY_VERIFY(w.builder());
+        w.builder()->save();
+        QTRY_VERIFY(!w.snack().isEmpty());
+        shot(w.window, QStringLiteral("builder-edit-refused"), 250);
+    }
+    {
+        testsupport::ServiceHarness h;
+        h.signIn();
+        scriptCatalogue(h, true);
+        BuilderWindow w(h.container);
+        BuilderScreen *b = w.open("/quotations/new");
+        b->save();
+        shot(w.window, QStringLiteral("builder-no-client"), 250);
+    }
+    {
+        testsupport::ServiceHarness h;
+        h.signIn();
+        scriptCatalogue(h, true);
+        BuilderWindow w(h.container);
+        BuilderScreen *b = w.open("/quotations/new");
+        QTest::qWait(200);
+        b->openLineForm(-1);
+        QTRY_VERIFY(w.lineForm() && w.lineForm()->chips());
+        shot(w.window, QStringLiteral("line-form-chips"));
+        w.lineForm()->submit();
+        shot(w.window, QStringLiteral("line-form-required"), 250);
+        w.lineForm()->applyService(QStringLiteral("s1"));
+        shot(w.window, QStringLiteral("line-form-service"), 250);
+    }
+    for (const QSize size : {QSize(560, 900), QSize(380, 600)}) {
+        testsupport::ServiceHarness h;
+        h.signIn();
+        scriptCatalogue(h, false);
+        BuilderWindow w(h.container, size);
+        BuilderScreen *b = w.open("/invoices/new");
+        QTest::qWait(200);
+        b->openLineForm(-1);
+        QTRY_VERIFY(w.lineForm());
+        QTRY_VERIFY(w.lineForm()->manualTaxField()->isVisible());
+        w.lineForm()->descriptionField()->setText(QStringLiteral("Custom carpentry"));
+        w.lineForm()->unitPriceField()->setText(QStringLiteral("2400"));
+        w.lineForm()->manualTaxField()->setText(QStringLiteral("12.5"));
+        shot(w.window, QStringLiteral("line-form-percentage-%1x%2").arg(size.width()).arg(size.height()));
+    }
+}

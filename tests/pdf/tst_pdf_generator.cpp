@@ -1,0 +1,428 @@
+// The printed quotation, invoice and rate card in every layout, read back with Qt PDF: what the page
+// says (every line, the number, the client, the money, the taxes), how many pages it takes, and what
+// becomes of the logo when its fetch fails. The first page of each is also written to PNG at twice the
+// size for a look by eye (build/tests/pdf/png).
+
+#include "core/utils/currency_formatter.h"
+#include "features/pdf/domain/pdf_blocks.h"
+#include "features/pdf/domain/pdf_generator.h"
+#include "support/await.h"
+#include "support/scripted_server.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfSelection>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+using testsupport::Reply;
+using testsupport::ScriptedServer;
+
+namespace {
+
+enum class Kind { quotation, invoice, rateCard };
+
+constexpr QRgb teal = 0xFF0D9488u;
+
+QJsonObject line(const QString &description, const QJsonValue &unit, double quantity, double price, double taxRate,
+                 const QJsonArray &components = QJsonArray())
+{
+    QJsonObject o{{"description", description}, {"unit", unit}, {"quantity", quantity}, {"unit_price", price},
+                  {"tax_rate", taxRate}};
+    if (!components.isEmpty())
+        o.insert("tax_components", components);
+    return o;
+}
+
+QJsonArray halves()
+{
+    return QJsonArray{QJsonObject{{"name", "CGST"}, {"rate", 9}}, QJsonObject{{"name", "SGST"}, {"rate", 9}}};
+}
+
+QJsonObject clientJson()
+{
+    return {{"id", "c1"}, {"name", "Meera Textiles"}, {"email", "accounts@meera.in"}, {"phone", "+91 98450 11223"},
+            {"gstin", "29AABCM1234F1Z5"}};
+}
+
+// Subtotal 35,000 = 25,000 + 7,000 + 3,000; CGST 2,250 + SGST 2,250 + IGST (the tax label) 1,260 + 540.
+QJsonArray threeLines()
+{
+    return {line("Website design and build", "project", 1, 25000, 18, halves()),
+            line("Hosting (annual)", "year", 2, 3500, 18), line("Consulting hours", QJsonValue(), 2.5, 1200, 18)};
+}
+
+Business business(const std::optional<QString> &logoUrl = std::nullopt)
+{
+    Business b;
+    b.id = "b1";
+    b.name = "Rao Interiors";
+    b.ownerName = "Anil Rao";
+    b.email = "anil@rao.in";
+    b.phone = "+91 80 4123 4567";
+    b.address = "12 MG Road";
+    b.city = "Bengaluru";
+    b.gstin = "29ABCDE1234F1Z5";
+    b.taxLabel = "IGST";
+    b.logoUrl = logoUrl;
+    return b;
+}
+
+Quotation quotation(QJsonArray items = threeLines(), double total = 41300, const QJsonValue &notes = "Valid for 30 days.")
+{
+    return Quotation::fromJson(QJsonObject{{"id", "q1"}, {"number", "QT-0042"}, {"status", "sent"},
+                                           {"client", clientJson()}, {"quote_date", "2025-03-05"},
+                                           {"valid_until", "2025-04-04"}, {"items", items}, {"subtotal", 35000},
+                                           {"total", total}, {"notes", notes}});
+}
+
+Invoice invoice(QJsonArray items = threeLines(), double total = 41300, double paid = 10000,
+                const QJsonValue &notes = "Bank: HDFC 0012 3456 7890, IFSC HDFC0000123.")
+{
+    return Invoice::fromJson(QJsonObject{{"id", "i1"}, {"number", "INV-0107"}, {"status", "partial"},
+                                         {"client", clientJson()}, {"invoice_date", "2025-03-05"},
+                                         {"due_date", "2025-03-20T18:30:00Z"}, {"items", items},
+                                         {"subtotal", 35000}, {"total", total}, {"amount_paid", paid},
+                                         {"notes", notes}});
+}
+
+QList<Service> services()
+{
+    QList<Service> list;
+    for (const QJsonObject &o : {QJsonObject{{"id", "s1"}, {"name", "Interior consultation"},
+                                             {"description", "Site visit and a written plan"}, {"rate", 2500},
+                                             {"unit", "visit"}},
+                                 QJsonObject{{"id", "s2"}, {"name", "Modular kitchen"}, {"rate", 185000.5},
+                                             {"unit", ""}},
+                                 QJsonObject{{"id", "s3"}, {"name", "Wardrobe"}, {"rate", 1450}, {"unit", "sq ft"}}})
+        list << Service::fromJson(o);
+    return list;
+}
+
+QByteArray draw(Kind kind, PdfTemplate layout, const QImage &logo = QImage())
+{
+    switch (kind) {
+    case Kind::quotation:
+        return PdfGenerator::drawQuotation(quotation(), business(), teal, layout, logo);
+    case Kind::invoice:
+        return PdfGenerator::drawInvoice(invoice(), business(), teal, layout, logo);
+    case Kind::rateCard:
+        return PdfGenerator::drawRateCard(teal, business(), Client::fromJson(clientJson()), services(), layout, logo,
+                                          QDate(2025, 3, 5));
+    }
+    return {};
+}
+
+// A PDF read back: its pages' sizes and texts.
+struct Read {
+    int pages = 0;
+    QList<QSizeF> sizes;
+    QStringList texts;
+    QString all() const { return texts.join(QLatin1Char('\n')); }
+};
+
+Read readBack(const QByteArray &bytes, QImage *firstPage = nullptr)
+{
+    QPdfDocument document;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    document.load(&buffer);
+    (void)QTest::qWaitFor([&] {
+        return document.status() == QPdfDocument::Status::Ready || document.status() == QPdfDocument::Status::Error;
+    }, 5000);
+    Read read;
+    if (document.status() != QPdfDocument::Status::Ready)
+        return read;
+    read.pages = document.pageCount();
+    for (int p = 0; p < read.pages; ++p) {
+        read.sizes << document.pagePointSize(p);
+        read.texts << document.getAllText(p).text();
+    }
+    if (firstPage && read.pages > 0)
+        *firstPage = document.render(0, (document.pagePointSize(0) * 2).toSize());
+    return read;
+}
+
+QString pngDir()
+{
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/png");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// A 64 × 32 logo, pure red, so that it can be told apart from every colour of the layouts.
+QImage redLogo()
+{
+    QImage image(64, 32, QImage::Format_RGB32);
+    image.fill(QColor(255, 0, 0));
+    return image;
+}
+
+QByteArray png(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+bool hasRed(const QImage &page)
+{
+    for (int y = 0; y < page.height(); y += 2)
+        for (int x = 0; x < page.width(); x += 2) {
+            const QColor c = page.pixelColor(x, y);
+            if (c.red() > 240 && c.green() < 20 && c.blue() < 20)
+                return true;
+        }
+    return false;
+}
+
+QJsonArray numberedLines(int count)
+{
+    QJsonArray items;
+    for (int i = 1; i <= count; ++i)
+        items << line(QStringLiteral("Work item %1 done").arg(i, 2, 10, QLatin1Char('0')), "hour", 1, 100, 0);
+    return items;
+}
+
+QString money(double amount) { return CurrencyFormatter::format(amount, QStringLiteral("INR")); }
+
+} // namespace
+
+Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(PdfTemplate)
+
+class TestPdfGenerator : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void everyLayoutPrintsTheWholeDocument_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<PdfTemplate>("layout");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList lines{"Website design and build", "Hosting (annual)", "Consulting hours"};
+        const QStringList quoted = lines + QStringList{"QUOTATION", "QT-0042", "Meera Textiles", "GSTIN: 29AABCM1234F1Z5",
+                                                       "5 Mar 2025", "4 Apr 2025", money(25000), money(7000),
+                                                       money(3000), money(35000), "CGST", "SGST", "IGST",
+                                                       money(2250), money(1800), money(41300), "Grand Total",
+                                                       "Notes", "Valid for 30 days."};
+        const QStringList invoiced = lines + QStringList{"INVOICE", "INV-0107", "Meera Textiles", "accounts@meera.in",
+                                                         "20 Mar 2025", money(35000), "IGST", money(1800),
+                                                         money(41300), "Amount paid", money(10000), "Balance due",
+                                                         money(31300), "HDFC0000123"};
+        const QStringList card{"RATE CARD", "Meera Textiles", "GSTIN: 29AABCM1234F1Z5", "Interior consultation",
+                               "Site visit and a written plan", "Modular kitchen", "Wardrobe", money(2500),
+                               money(185000.5), money(1450), "sq ft", "5 Mar 2025", "Services"};
+        for (PdfTemplate layout : pdf_template::all()) {
+            const QByteArray name = pdf_template::name(layout).toLatin1();
+            QTest::newRow((name + " quotation").constData()) << Kind::quotation << layout << quoted;
+            QTest::newRow((name + " invoice").constData()) << Kind::invoice << layout << invoiced;
+            QTest::newRow((name + " rate card").constData()) << Kind::rateCard << layout << card;
+        }
+    }
+    void everyLayoutPrintsTheWholeDocument()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(PdfTemplate, layout);
+        QFETCH(QStringList, expected);
+        // The quotations carry a logo in the pictures, so that its place can be checked by eye too.
+        const QByteArray bytes = draw(kind, layout, kind == Kind::quotation ? redLogo() : QImage());
+        QImage first;
+        const Read read = readBack(bytes, &first);
+        QCOMPARE(read.pages, 1);
+        QVERIFY(qAbs(read.sizes[0].width() - 595.28) < 0.5);
+        QVERIFY(qAbs(read.sizes[0].height() - 841.89) < 0.5);
+        const QString text = read.all();
+        for (const QString &piece : expected)
+            QVERIFY2(text.contains(piece), qPrintable(piece + QStringLiteral(" missing from:\n") + text));
+        // The business letterhead: upper case only in the bold layout.
+        QCOMPARE(text.contains(QStringLiteral("RAO INTERIORS")), layout == PdfTemplate::bold);
+        QVERIFY(text.contains(QStringLiteral("Rao Interiors"), Qt::CaseInsensitive));
+        QVERIFY(text.contains(QStringLiteral("Generated by Dorvelta")));
+        QVERIFY(!text.contains(QStringLiteral("Page 1 of")));
+        QVERIFY(first.save(pngDir() + QLatin1Char('/') + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'))
+                           + QStringLiteral(".png")));
+    }
+
+    void billToShowsTheClientGstinOnQuotationsOnly()
+    {
+        const QString gstin = QStringLiteral("29AABCM1234F1Z5");
+        QVERIFY(readBack(draw(Kind::quotation, PdfTemplate::classic)).all().contains(gstin));
+        const QString invoiceText = readBack(draw(Kind::invoice, PdfTemplate::classic)).all();
+        QVERIFY(invoiceText.contains(QStringLiteral("+91 98450 11223")));
+        QVERIFY(!invoiceText.contains(gstin));
+    }
+
+    void totalsReconcileWithTheStoredTotal_data()
+    {
+        QTest::addColumn<double>("total");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        QTest::newRow("rows add up, nothing paid")
+            << 41300.0 << 0.0 << QStringList{"Grand Total", money(41300)}
+            << QStringList{"Adjustment", "Amount paid", "Balance due"};
+        QTest::newRow("stored total a paisa higher")
+            << 41300.01 << 0.0 << QStringList{"Adjustment", money(0.01), money(41300.01)} << QStringList{"Amount paid"};
+        QTest::newRow("stored total lower")
+            << 41299.5 << 0.0 << QStringList{"Adjustment", money(-0.5)} << QStringList{"Balance due"};
+        QTest::newRow("part paid") << 41300.0 << 400.0 << QStringList{"Amount paid", money(400), "Balance due", money(40900)}
+                                   << QStringList{"Adjustment"};
+    }
+    void totalsReconcileWithTheStoredTotal()
+    {
+        QFETCH(double, total);
+        QFETCH(double, paid);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        const QString text =
+            readBack(PdfGenerator::drawInvoice(invoice(threeLines(), total, paid), business(), teal, PdfTemplate::minimal))
+                .all();
+        for (const QString &piece : present)
+            QVERIFY2(text.contains(piece), qPrintable(piece));
+        for (const QString &piece : absent)
+            QVERIFY2(!text.contains(piece), qPrintable(piece));
+    }
+
+    void aTaxThatAddsToNothingGetsNoRowButCounts()
+    {
+        // A discount line's negative tax cancels nothing else: IGST comes to -18, which gets no row
+        // but still counts, so a stored total of -18 needs no adjustment.
+        QJsonArray items{line("Fitting", "unit", 1, 100, 0), line("Goodwill discount", "unit", 1, -100, 18)};
+        const QString text = readBack(PdfGenerator::drawQuotation(quotation(items, -18, QJsonValue()), business(), teal,
+                                                                  PdfTemplate::classic))
+                                 .all();
+        QVERIFY2(text.contains(QStringLiteral("Goodwill discount")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("IGST")));
+        QVERIFY(!text.contains(QStringLiteral("Adjustment")));
+        QVERIFY(text.contains(money(-18)));
+        // Empty notes leave the notes section out.
+        QVERIFY(!text.contains(QStringLiteral("Notes")));
+    }
+
+    void cellsAndDatesAreWrittenAsPrinted()
+    {
+        QJsonArray items{line("Whole quantity", "m", 2, 10, 0), line("Half quantity", QJsonValue(), 2.5, 10, 0)};
+        Quotation q = quotation(items, 45, QJsonValue());
+        q.validUntil = QStringLiteral("soon");
+        const QString text = readBack(PdfGenerator::drawQuotation(q, business(), teal, PdfTemplate::classic)).all();
+        QVERIFY(text.contains(QStringLiteral("2.5")));
+        QVERIFY(!text.contains(QStringLiteral("2.0")));
+        QVERIFY(text.contains(QStringLiteral("\u2014"))); // the line without a unit
+        QVERIFY(text.contains(QStringLiteral("soon")));   // a date that does not parse, as written
+        QCOMPARE(pdfblocks::fmtDate(QString()), QStringLiteral("\u2014"));
+        QCOMPARE(pdfblocks::fmtDate(QStringLiteral("2025-03-05T23:30:00Z")), QStringLiteral("5 Mar 2025"));
+    }
+
+    void longDocumentsContinueOnFurtherPages_data()
+    {
+        QTest::addColumn<PdfTemplate>("layout");
+        for (PdfTemplate layout : pdf_template::all())
+            QTest::newRow(pdf_template::name(layout).toLatin1().constData()) << layout;
+    }
+    void longDocumentsContinueOnFurtherPages()
+    {
+        QFETCH(PdfTemplate, layout);
+        QImage first;
+        const Read read =
+            readBack(PdfGenerator::drawInvoice(invoice(numberedLines(60), 6000, 0), business(), teal, layout), &first);
+        QVERIFY(read.pages > 1);
+        const QString all = read.all();
+        for (int i = 1; i <= 60; ++i) {
+            const QString description = QStringLiteral("Work item %1 done").arg(i, 2, 10, QLatin1Char('0'));
+            QVERIFY2(all.count(description) == 1, qPrintable(description + QStringLiteral(" in:\n") + all));
+        }
+        for (int p = 0; p < read.pages; ++p) {
+            QVERIFY(qAbs(read.sizes[p].height() - 841.89) < 0.5);
+            QVERIFY2(read.texts[p].contains(QStringLiteral("DESCRIPTION")) || p == read.pages - 1,
+                     "every page with lines repeats the table header");
+            QVERIFY(read.texts[p].contains(QStringLiteral("Page %1 of %2").arg(p + 1).arg(read.pages)));
+            // The totals and the signature come once, after the last line.
+            QCOMPARE(read.texts[p].contains(QStringLiteral("Grand Total")), p == read.pages - 1);
+            QCOMPARE(read.texts[p].contains(QStringLiteral("Authorised Signatory")), p == read.pages - 1);
+        }
+        QVERIFY(read.texts.last().contains(money(6000)));
+        QVERIFY(read.texts.first().contains(QStringLiteral("INV-0107")));
+        QVERIFY(!read.texts[1].contains(QStringLiteral("INV-0107"))); // the letterhead opens the first page only
+        const QString name = QStringLiteral("/long_invoice_") + pdf_template::name(layout);
+        QVERIFY(first.save(pngDir() + name + QStringLiteral("_page1.png")));
+    }
+
+    void aShortDocumentIsOnePage()
+    {
+        const Read read = readBack(PdfGenerator::drawInvoice(invoice(numberedLines(1), 100, 0), business(), teal,
+                                                             PdfTemplate::corporate));
+        QCOMPARE(read.pages, 1);
+        QVERIFY(read.all().contains(QStringLiteral("Work item 01 done")));
+        QVERIFY(read.all().contains(QStringLiteral("Authorised Signatory")));
+        QVERIFY(!read.all().contains(QStringLiteral("Page 1 of")));
+    }
+
+    void theLogoIsFetchedAndDrawn_data()
+    {
+        QTest::addColumn<Reply>("reply");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("png") << Reply::raw(200, "image/png", png(redLogo())) << true;
+        QTest::newRow("not found") << Reply::error(404, "No such file") << false;
+        QTest::newRow("not an image") << Reply::raw(200, "image/png", "this is not a picture") << false;
+        QTest::newRow("server error with a picture") << Reply::raw(500, "image/png", png(redLogo())) << false;
+    }
+    void theLogoIsFetchedAndDrawn()
+    {
+        QFETCH(Reply, reply);
+        QFETCH(bool, drawn);
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        // A path of its own per row, so that no row reads another's answer from the cache.
+        const QString path = QStringLiteral("/media/logo-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'))
+                             + QStringLiteral(".png");
+        server.on("GET", path, reply);
+        for (PdfTemplate layout : pdf_template::all()) {
+            const QByteArray bytes = testsupport::await(
+                PdfGenerator::invoice(invoice(), business(server.baseUrl() + path), teal, layout));
+            QImage first;
+            const Read read = readBack(bytes, &first);
+            QCOMPARE(read.pages, 1);
+            QVERIFY(read.all().contains(QStringLiteral("INV-0107")));
+            QCOMPARE(hasRed(first), drawn);
+        }
+        QVERIFY(!server.requests("GET", path).isEmpty());
+    }
+
+    void onlyWebAddressesAreFetched()
+    {
+        // A stored logo path that names a local file is not read from this machine's disk.
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("logo.png"));
+        QVERIFY(redLogo().save(file));
+        const QByteArray bytes = testsupport::await(PdfGenerator::quotation(
+            quotation(), business(QUrl::fromLocalFile(file).toString()), teal, PdfTemplate::classic));
+        QImage first;
+        QCOMPARE(readBack(bytes, &first).pages, 1);
+        QVERIFY(!hasRed(first));
+    }
+
+    void theAsyncRateCardMatchesItsList()
+    {
+        const QByteArray bytes = testsupport::await(PdfGenerator::rateCard(
+            teal, business(), Client::fromJson(clientJson()), services(), PdfTemplate::bold));
+        const QString text = readBack(bytes).all();
+        for (const Service &s : services())
+            QVERIFY(text.contains(s.name));
+        QVERIFY2(text.contains(QStringLiteral("Services: 3")), qPrintable(text));
+    }
+};
+
+QTEST_MAIN(TestPdfGenerator)
+#include "tst_pdf_generator.moc"

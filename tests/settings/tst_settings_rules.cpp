@@ -1,0 +1,204 @@
+// What the settings form sends, where the logo is fetched from, and how a picked logo is prepared.
+
+#include "core/network/media_image.h"
+#include "features/settings/data/logo_file.h"
+#include "features/settings/domain/currencies.h"
+#include "features/settings/domain/profile_form.h"
+
+#include <QDir>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+namespace {
+
+Business stored()
+{
+    Business b;
+    b.id = QStringLiteral("b1");
+    b.name = QStringLiteral("Rao Interiors");
+    b.ownerName = QStringLiteral("Anil Rao");
+    b.email = QStringLiteral("anil@rao.in");
+    b.phone = QStringLiteral("+91 98765 43210");
+    b.gstin = QStringLiteral("29AAGCR4375J1ZU");
+    b.logoUrl = QStringLiteral("/media/logos/rao.png");
+    b.currency = QStringLiteral("INR");
+    b.taxLabel = QStringLiteral("GST");
+    b.invoicePrefix = QStringLiteral("RI-INV-");
+    b.quotePrefix = QStringLiteral("RI-QT-");
+    return b;
+}
+
+QHash<QString, QString> valuesOf(const Business &b)
+{
+    return {{"name", b.name},
+            {"email", b.email},
+            {"phone", b.phone.value_or("<absent>")},
+            {"city", b.city.value_or("<absent>")},
+            {"gstin", b.gstin.value_or("<absent>")},
+            {"taxLabel", b.taxLabel},
+            {"invoicePrefix", b.invoicePrefix},
+            {"quotePrefix", b.quotePrefix}};
+}
+
+} // namespace
+
+class TestSettingsRules : public QObject {
+    Q_OBJECT
+
+private slots:
+    void formRoundTripsTheStoredProfile()
+    {
+        const Business b = stored();
+        QCOMPARE(profileFromForm(b, ProfileForm::of(b)), b);
+    }
+
+    // One field changed in the form, and what the stored profile then holds.
+    void savedProfile_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected"); // the field's value in the profile sent
+        QTest::newRow("name trimmed") << "name" << "  Rao Studio  " << "Rao Studio";
+        QTest::newRow("name emptied is sent empty") << "name" << "   " << "";
+        QTest::newRow("e-mail emptied is sent empty") << "email" << "" << "";
+        QTest::newRow("phone emptied keeps the stored one") << "phone" << "  " << "+91 98765 43210";
+        QTest::newRow("phone changed") << "phone" << " 080 4000 1234 " << "080 4000 1234";
+        QTest::newRow("city filled in") << "city" << "Mysuru" << "Mysuru";
+        QTest::newRow("GSTIN emptied keeps the stored one") << "gstin" << "" << "29AAGCR4375J1ZU";
+        QTest::newRow("tax label emptied keeps the stored one") << "taxLabel" << " " << "GST";
+        QTest::newRow("tax label changed") << "taxLabel" << "VAT" << "VAT";
+        QTest::newRow("invoice prefix emptied keeps the stored one") << "invoicePrefix" << "" << "RI-INV-";
+        QTest::newRow("quote prefix trimmed") << "quotePrefix" << " Q- " << "Q-";
+    }
+    void savedProfile()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        const Business b = stored();
+        ProfileForm form = ProfileForm::of(b);
+        QHash<QString, QString *> into{{"name", &form.name},         {"email", &form.email},
+                                        {"phone", &form.phone},       {"city", &form.city},
+                                        {"gstin", &form.gstin},       {"taxLabel", &form.taxLabel},
+                                        {"invoicePrefix", &form.invoicePrefix}, {"quotePrefix", &form.quotePrefix}};
+        *into.value(field) = typed;
+        const Business sent = profileFromForm(b, form);
+        const QHash<QString, QString> got = valuesOf(sent);
+        QCOMPARE(got.value(field), expected);
+        // Nothing else moved, and the logo and id are never touched by the form.
+        const QHash<QString, QString> before = valuesOf(b);
+        for (auto it = got.begin(); it != got.end(); ++it)
+            if (it.key() != field)
+                QCOMPARE(it.value(), before.value(it.key()));
+        QCOMPARE(sent.logoUrl, b.logoUrl);
+        QCOMPARE(sent.id, b.id);
+    }
+
+    void currencyIsSentAsChosen()
+    {
+        ProfileForm form = ProfileForm::of(stored());
+        form.currency = QStringLiteral("AED");
+        QCOMPARE(profileFromForm(stored(), form).currency, QStringLiteral("AED"));
+    }
+
+    void currencyList()
+    {
+        const QList<Currency> &all = currencies::all();
+        QCOMPARE(all.size(), 40);
+        QCOMPARE(all.first().code, QStringLiteral("INR"));
+        QCOMPARE(all.last().code, QStringLiteral("KRW"));
+        QSet<QString> codes;
+        for (const Currency &c : all)
+            codes.insert(c.code);
+        QCOMPARE(codes.size(), 40);
+        QCOMPARE(currencies::display(QStringLiteral("INR")), QStringLiteral("INR — Indian Rupee"));
+        QCOMPARE(currencies::display(QStringLiteral("XAF")), QStringLiteral("XAF"));
+    }
+
+    void logoAddress_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("path on the service") << "/media/logos/a.png" << "http://127.0.0.1:8787/api"
+                                             << "http://127.0.0.1:8787/media/logos/a.png?v=42";
+        QTest::newRow("address with a query keeps it") << "https://cdn.example.com/a.png?sig=abc&x=1" << "https://x/api"
+                                                       << "https://cdn.example.com/a.png?sig=abc&x=1&v=42";
+        QTest::newRow("an old version is replaced") << "https://cdn.example.com/a.png?v=1" << "https://x/api"
+                                                    << "https://cdn.example.com/a.png?v=42";
+        QTest::newRow("no logo") << "" << "https://x/api" << "";
+    }
+    void logoAddress()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, base);
+        QFETCH(QString, expected);
+        const QUrl url = ::logoAddress(stored.isEmpty() ? std::nullopt : std::optional<QString>(stored), 42, base);
+        QCOMPARE(url.toString(), expected);
+    }
+
+    void onlyHttpAddressesAreFetched_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("fetched");
+        QTest::newRow("http") << "http://127.0.0.1:8787/media/logos/a.png?v=1" << true;
+        QTest::newRow("https") << "https://cdn.example.com/a.png" << true;
+        QTest::newRow("upper-case scheme") << "HTTPS://cdn.example.com/a.png" << true;
+        QTest::newRow("local file") << "file:///etc/passwd" << false;
+        QTest::newRow("data") << "data:image/png;base64,AAAA" << false;
+        QTest::newRow("ftp") << "ftp://example.com/a.png" << false;
+        QTest::newRow("no host") << "http:///a.png" << false;
+        QTest::newRow("bare path") << "/media/logos/a.png" << false;
+    }
+    void onlyHttpAddressesAreFetched()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, fetched);
+        QCOMPARE(MediaImage::isFetchable(QUrl(address)), fetched);
+    }
+
+    void pickedLogoPreparation_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("sent"); // empty: the picked file itself is sent
+        QTest::newRow("narrow PNG as picked") << "logo.png" << QSize(800, 400) << QSize();
+        QTest::newRow("exactly 1024 wide as picked") << "logo.jpg" << QSize(1024, 1024) << QSize();
+        QTest::newRow("wide JPEG scaled") << "photo.jpg" << QSize(3000, 2000) << QSize(1024, 683);
+        QTest::newRow("wide PNG scaled") << "banner.png" << QSize(2048, 512) << QSize(1024, 256);
+        QTest::newRow("text named .png as picked") << "notes.png" << QSize() << QSize();
+    }
+    void pickedLogoPreparation()
+    {
+        QFETCH(QString, name);
+        QFETCH(QSize, size);
+        QFETCH(QSize, sent);
+        QTemporaryDir picked;
+        QTemporaryDir work;
+        const QString file = QDir(picked.path()).filePath(name);
+        if (size.isValid()) {
+            QImage img(size, QImage::Format_RGB32);
+            img.fill(Qt::darkCyan);
+            QVERIFY(img.save(file));
+        } else {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not a picture");
+        }
+        const QString result = LogoFile::prepared(file, work.path());
+        if (!sent.isValid()) {
+            QCOMPARE(result, file);
+            return;
+        }
+        QCOMPARE(QFileInfo(result).fileName(), name);
+        QCOMPARE(QFileInfo(result).path(), work.path());
+        QImageReader reader(result);
+        QCOMPARE(reader.size(), sent);
+        QCOMPARE(reader.format(), QImageReader(file).format());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettingsRules)
+#include "tst_settings_rules.moc"
