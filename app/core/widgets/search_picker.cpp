@@ -390,12 +390,6 @@ void PickerField::setValue(const std::optional<QString> &value)
     update();
 }
 
-void PickerField::setPlaceholder(const QString &placeholder)
-{
-    _placeholder = placeholder;
-    update();
-}
-
 QSize PickerField::sizeHint() const { return {260, 50}; }
 
 void PickerField::_activate()

@@ -131,7 +131,6 @@ public:
     void setValue(const std::optional<QString> &value);
     void setPlaceholder(const QString &placeholder);
     std::optional<QString> value() const { return _value; }
-    void setPlaceholder(const QString &placeholder);
     QString placeholder() const { return _placeholder; }
     bool hasValue() const { return _value && !_value->isEmpty(); }
     // What the field shows: the value, or the placeholder.
