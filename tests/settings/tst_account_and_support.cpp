@@ -3,7 +3,7 @@
 
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/app_text_field.h"
-#include "core/widgets/form_sheet.h"
+#include "core/widgets/modal_sheet.h"
 #include "features/pdf/data/pdf_preferences.h"
 #include "features/settings/presentation/manage_account_screen.h"
 #include "features/support/presentation/support_sheet.h"
@@ -53,7 +53,7 @@ private slots:
         QTest::mouseClick(sheet->findChild<QWidget *>("sendButton"), Qt::LeftButton);
         QTRY_COMPARE(f.snack(), QStringLiteral("Title and description are required"));
         QVERIFY(f.h.server.requests("POST", "/support").isEmpty());
-        QVERIFY(!FormSheet::of(sheet)->isDismissed());
+        QVERIFY(!ModalSheet::of(sheet)->isDismissed());
     }
 
     void supportRequestIsSentTrimmedAndClosesSilently()
@@ -62,7 +62,7 @@ private slots:
         f.h.server.on("POST", "/support", Reply::json(201, QJsonObject{{"id", "s1"}}));
         SupportSheet *sheet = openSupport(f, f.open());
         QVERIFY(sheet);
-        QPointer<FormSheet> holder = FormSheet::of(sheet);
+        QPointer<ModalSheet> holder = ModalSheet::of(sheet);
         field(sheet, "titleField")->setText("  Logo missing on PDF ");
         field(sheet, "descriptionField")->setText("\nThe invoice PDF shows no logo.\n\n");
         QTest::mouseClick(sheet->findChild<QWidget *>("sendButton"), Qt::LeftButton);
@@ -84,7 +84,7 @@ private slots:
         field(sheet, "descriptionField")->setText("Details");
         QTest::mouseClick(sheet->findChild<QWidget *>("sendButton"), Qt::LeftButton);
         QTRY_COMPARE(f.snack(), QStringLiteral("The service is busy. Try again shortly."));
-        QVERIFY(!FormSheet::of(sheet)->isDismissed());
+        QVERIFY(!ModalSheet::of(sheet)->isDismissed());
         QCOMPARE(field(sheet, "titleField")->text(), QStringLiteral("Logo missing"));
         QCOMPARE(field(sheet, "descriptionField")->text(), QStringLiteral("Details"));
     }

@@ -11,7 +11,7 @@
 #include "core/utils/app_snack.h"
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/app_text_field.h"
-#include "core/widgets/form_sheet.h"
+#include "core/widgets/modal_sheet.h"
 #include "features/auth/presentation/auth_controller.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/dashboard/presentation/dashboard_widgets.h"
@@ -270,7 +270,7 @@ private slots:
         QTest::mouseClick(s->findChild<QWidget *>("supportRow"), Qt::LeftButton);
         SupportSheet *sheet = nullptr;
         QTRY_VERIFY((sheet = m_window->findChild<SupportSheet *>()) != nullptr);
-        QPointer<FormSheet> holder = FormSheet::of(sheet);
+        QPointer<ModalSheet> holder = ModalSheet::of(sheet);
         sheet->findChild<AppTextField *>("titleField")->setText(" Logo missing on PDF ");
         sheet->findChild<AppTextField *>("descriptionField")->setText("The invoice PDF shows no logo since Monday.");
         QTest::mouseClick(sheet->findChild<QWidget *>("sendButton"), Qt::LeftButton);

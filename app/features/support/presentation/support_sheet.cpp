@@ -5,7 +5,7 @@
 #include "core/utils/app_snack.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_text_field.h"
-#include "core/widgets/form_sheet.h"
+#include "core/widgets/modal_sheet.h"
 #include "core/widgets/section_card.h"
 #include "core/widgets/user_action.h"
 #include "features/support/data/support_repository.h"
@@ -64,14 +64,13 @@ QCoro::Task<> SupportSheet::submit()
             return repository->submit(title, description);
         },
         [this] {
-            if (auto *sheet = FormSheet::of(this))
+            if (auto *sheet = ModalSheet::of(this))
                 sheet->dismiss();
         });
 }
 
 QCoro::Task<> showSupportSheet(QWidget *context)
 {
-    auto *sheet = new FormSheet(context->window(), new SupportSheet);
-    auto waiting = sheet->result().wait();
-    co_await std::move(waiting);
+    auto *sheet = new ModalSheet(context->window(), new SupportSheet, {.maxWidth = 640, .color = AppColors::sheet});
+    return sheet->untilClosed();
 }
