@@ -486,7 +486,6 @@ void SettingsScreen::_refreshLogo()
         _logoImage = QImage();
         if (!_uploading)
             _hero->logoBox()->setImage(_logoImage);
-        emit logoShown();
         return;
     }
     QCoro::connect(MediaImage::fetch(url), this, [this, url](const QImage &image) {
@@ -495,7 +494,6 @@ void SettingsScreen::_refreshLogo()
             return;
         _logoImage = image;
         _hero->logoBox()->setImage(image);
-        emit logoShown();
     });
 }
 
