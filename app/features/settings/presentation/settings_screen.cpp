@@ -87,7 +87,8 @@ AppDialog::Confirm logoutQuestion()
                               .message = QStringLiteral("You can log back in any time with your email."),
                               .confirmLabel = QStringLiteral("Log out"),
                               .cancelLabel = QStringLiteral("Cancel"),
-                              .danger = true};
+                              .danger = true,
+                              .icon = QStringLiteral("settings-logout")};
 }
 
 QLabel *caption(const QString &text)
