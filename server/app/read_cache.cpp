@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
+#include <span>
 
 namespace dorvelta::server {
 
@@ -16,17 +16,211 @@ namespace {
 // Enough for every business of a small deployment; beyond it the cache simply starts over.
 constexpr int MaxBusinesses = 64;
 
+using Slot = quint32;
+
+// A 1-, 2- or 3-byte sequence as one number; the length is part of it so "a" and "\0a"
+// stay apart.
+quint32 gramKey(const char *bytes, qsizetype length)
+{
+    quint32 key = quint32(length) << 24;
+    for (qsizetype i = 0; i < length; ++i)
+        key |= quint32(quint8(bytes[i])) << (8 * (length - 1 - i));
+    return key;
+}
+
+// Every distinct sequence of up to three bytes in `text`.
+std::vector<quint32> gramsOf(const QByteArray &text)
+{
+    std::vector<quint32> keys;
+    keys.reserve(size_t(text.size()) * 3);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        for (qsizetype n = 1; n <= 3 && i + n <= text.size(); ++n)
+            keys.push_back(gramKey(text.constData() + i, n));
+    }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
+
+// Keeps the elements of `into` that are also in `other`; both ascending. Gallops through
+// `other`, so a short list against a long one costs the short one's length times a log.
+void intersect(std::vector<Slot> &into, std::span<const Slot> other)
+{
+    size_t kept = 0;
+    auto from = other.begin();
+    for (const Slot slot : into) {
+        size_t step = 1;
+        auto probe = from;
+        while (probe != other.end() && *probe < slot) {
+            from = probe;
+            probe = size_t(other.end() - probe) > step ? probe + step : other.end();
+            step *= 2;
+        }
+        from = std::lower_bound(from, probe, slot);
+        if (from == other.end())
+            break;
+        if (*from == slot)
+            into[kept++] = slot;
+    }
+    into.resize(kept);
+}
+
 } // namespace
+
+class ReadCache::ClientIndex
+{
+public:
+    void add(const QString &id, const QByteArray &json, const QString &searchText, const QString &sortKey)
+    {
+        if (m_slotOfId.contains(id))
+            return;
+        const Slot slot = Slot(m_clients.size());
+        m_clients.push_back({json, searchText.toUtf8(), sortKey.toUtf8()});
+        m_slotOfId.insert(id, slot);
+        // New slots are the largest, so every list stays ascending by appending.
+        for (const quint32 key : gramsOf(m_clients.back().text))
+            m_postings[key].push_back(slot);
+        // SQLite orders text by its bytes; among equal names the newer row comes last.
+        const QByteArray &key = m_clients.back().sortKey;
+        const auto at = std::upper_bound(m_order.begin(), m_order.end(), key, [this](const QByteArray &k, Slot s) {
+            return k < m_clients[s].sortKey;
+        });
+        const size_t position = size_t(at - m_order.begin());
+        m_order.insert(at, slot);
+        m_rank.push_back(0);
+        renumberFrom(position);
+    }
+
+    void remove(const QString &id)
+    {
+        const auto found = m_slotOfId.constFind(id);
+        if (found == m_slotOfId.cend())
+            return;
+        const Slot slot = *found;
+        m_slotOfId.erase(found);
+        Client &client = m_clients[slot];
+        for (const quint32 key : gramsOf(client.text)) {
+            std::vector<Slot> &list = m_postings[key];
+            const auto at = std::lower_bound(list.begin(), list.end(), slot);
+            if (at != list.end() && *at == slot)
+                list.erase(at);
+            if (list.empty())
+                m_postings.remove(key);
+        }
+        const size_t position = m_rank[slot];
+        m_order.erase(m_order.begin() + qsizetype(position));
+        renumberFrom(position);
+        // The slot stays taken so that the lists keep their order; its data goes.
+        client = {};
+    }
+
+    Page page(const QByteArray &term, qsizetype offset, qsizetype limit) const
+    {
+        Page answer;
+        if (term.isEmpty()) {
+            answer.total = qint64(m_order.size());
+            for (qsizetype i = offset; i < qsizetype(m_order.size()) && i < offset + limit; ++i)
+                answer.rows.append(m_clients[m_order[size_t(i)]].json);
+            return answer;
+        }
+        std::vector<Slot> verified;
+        std::span<const Slot> matches;
+        if (term.size() <= 3) {
+            // The list of the term itself is the exact answer.
+            const auto list = m_postings.constFind(gramKey(term.constData(), term.size()));
+            if (list != m_postings.cend())
+                matches = *list;
+        } else {
+            verified = candidates(term);
+            std::erase_if(verified, [&](Slot s) {
+                const QByteArray &text = m_clients[s].text;
+                return !::memmem(text.constData(), size_t(text.size()), term.constData(), size_t(term.size()));
+            });
+            matches = verified;
+        }
+        answer.total = qint64(matches.size());
+        for (const Slot slot : inListOrder(matches, size_t(offset), size_t(limit)))
+            answer.rows.append(m_clients[slot].json);
+        return answer;
+    }
+
+private:
+    struct Client {
+        QByteArray json;
+        QByteArray text;
+        QByteArray sortKey;
+    };
+
+    // Clients holding every 3-byte sequence of the term, ascending; a superset of the answer.
+    std::vector<Slot> candidates(const QByteArray &term) const
+    {
+        std::vector<const std::vector<Slot> *> lists;
+        for (qsizetype i = 0; i + 3 <= term.size(); ++i) {
+            const auto list = m_postings.constFind(gramKey(term.constData() + i, 3));
+            if (list == m_postings.cend())
+                return {};
+            lists.push_back(&*list);
+        }
+        std::sort(lists.begin(), lists.end(), [](auto *a, auto *b) { return a->size() < b->size(); });
+        lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
+        std::vector<Slot> result(lists.front()->begin(), lists.front()->end());
+        for (size_t i = 1; i < lists.size() && !result.empty(); ++i)
+            intersect(result, *lists[i]);
+        return result;
+    }
+
+    // The matches at list positions [offset, offset + limit).
+    std::vector<Slot> inListOrder(std::span<const Slot> matches, size_t offset, size_t limit) const
+    {
+        std::vector<Slot> out;
+        if (offset >= matches.size())
+            return out;
+        const size_t wanted = std::min(matches.size(), offset + limit);
+        if (matches.size() * 8 >= m_order.size()) {
+            // Many matches: mark them and walk the list from the top until the page is full.
+            std::vector<bool> hit(m_clients.size());
+            for (const Slot slot : matches)
+                hit[slot] = true;
+            size_t seen = 0;
+            for (size_t i = 0; i < m_order.size() && seen < wanted; ++i) {
+                if (!hit[m_order[i]])
+                    continue;
+                if (seen++ >= offset)
+                    out.push_back(m_order[i]);
+            }
+            return out;
+        }
+        // Few: order them by their place in the list.
+        std::vector<quint32> ranks;
+        ranks.reserve(matches.size());
+        for (const Slot slot : matches)
+            ranks.push_back(m_rank[slot]);
+        std::nth_element(ranks.begin(), ranks.begin() + qsizetype(wanted - 1), ranks.end());
+        std::sort(ranks.begin(), ranks.begin() + qsizetype(wanted));
+        for (size_t i = offset; i < wanted; ++i)
+            out.push_back(m_order[ranks[i]]);
+        return out;
+    }
+
+    void renumberFrom(size_t position)
+    {
+        for (size_t i = position; i < m_order.size(); ++i)
+            m_rank[m_order[i]] = quint32(i);
+    }
+
+    std::vector<Client> m_clients;          // by slot, removed ones emptied
+    std::vector<Slot> m_order;              // the clients not removed, in list order
+    std::vector<quint32> m_rank;            // by slot: its position in m_order
+    QHash<QString, Slot> m_slotOfId;
+    QHash<quint32, std::vector<Slot>> m_postings; // sequence -> clients holding it, ascending
+};
 
 ReadCache::ReadCache(Database &db)
     : m_db(db)
 {
 }
 
-void ReadCache::invalidate(const QString &businessId)
-{
-    m_entries.remove(businessId);
-}
+ReadCache::~ReadCache() = default;
 
 ReadCache::Entry &ReadCache::entry(const QString &businessId)
 {
@@ -40,59 +234,51 @@ ReadCache::Entry &ReadCache::entry(const QString &businessId)
     return m_entries[businessId];
 }
 
-ReadCache::Entry &ReadCache::loaded(const QString &businessId)
+ReadCache::ClientIndex &ReadCache::loaded(const QString &businessId)
 {
     Entry &cached = entry(businessId);
-    if (cached.hasClients)
-        return cached;
+    if (cached.clients)
+        return *cached.clients;
+    ++m_loads;
     const SqlRows rows = m_db.select(
         QStringLiteral("SELECT id, name, contact_name, email, phone, gstin, address, city, notes, created_at, "
-                       "updated_at, search_text FROM clients WHERE business_id = ? AND deleted_at IS NULL "
+                       "updated_at, search_text, sort_key FROM clients WHERE business_id = ? AND deleted_at IS NULL "
                        "ORDER BY sort_key, rowid"),
         {businessId});
-    cached.clients.reserve(rows.size());
-    cached.starts.reserve(rows.size());
-    for (const SqlRow &row : rows) {
-        cached.starts.append(cached.haystack.size());
-        cached.haystack += row.text(QStringLiteral("search_text")).toUtf8();
-        cached.haystack += '\n';
-        cached.clients.append({QJsonDocument(clientJson(row)).toJson(QJsonDocument::Compact)});
-    }
-    cached.hasClients = true;
-    return cached;
+    auto index = std::make_shared<ClientIndex>();
+    for (const SqlRow &row : rows)
+        index->add(row.text(QStringLiteral("id")), QJsonDocument(clientJson(row)).toJson(QJsonDocument::Compact),
+                   row.text(QStringLiteral("search_text")), row.text(QStringLiteral("sort_key")));
+    cached.clients = std::move(index);
+    return *cached.clients;
 }
 
-ReadCache::Matches ReadCache::search(const QString &businessId, const QString &term)
+ReadCache::Page ReadCache::search(const QString &businessId, const QString &term, qsizetype offset, qsizetype limit)
 {
-    const Entry &cached = loaded(businessId);
-    Matches matches{cached.clients, {}};
-    QList<qsizetype> &hits = matches.hits;
-    if (term.isEmpty()) {
-        hits.resize(cached.clients.size());
-        std::iota(hits.begin(), hits.end(), 0);
-        return matches;
-    }
     // UTF-8 is self-synchronising, so a byte match is a match of whole characters.
-    const QByteArray needle = term.toUtf8();
-    const char *base = cached.haystack.constData();
-    qsizetype from = 0;
-    for (;;) {
-        const void *found = ::memmem(base + from, size_t(cached.haystack.size() - from), needle.constData(),
-                                     size_t(needle.size()));
-        if (!found)
-            break;
-        const qsizetype at = static_cast<const char *>(found) - base;
-        const auto next = std::upper_bound(cached.starts.cbegin(), cached.starts.cend(), at);
-        const qsizetype index = qsizetype(next - cached.starts.cbegin()) - 1;
-        const qsizetype end = next == cached.starts.cend() ? cached.haystack.size() : *next;
-        if (at + needle.size() <= end) {
-            hits.append(index);
-            from = end; // one hit per client is enough
-        } else {
-            from = at + 1; // the match ran into the next client's text
-        }
-    }
-    return matches;
+    return loaded(businessId).page(term.toUtf8(), offset, limit);
+}
+
+void ReadCache::clientAdded(const QString &businessId, const QString &clientId, const QByteArray &json,
+                            const QString &searchText, const QString &sortKey)
+{
+    Entry &cached = entry(businessId);
+    if (cached.clients)
+        cached.clients->add(clientId, json, searchText, sortKey);
+}
+
+void ReadCache::clientRemoved(const QString &businessId, const QString &clientId)
+{
+    Entry &cached = entry(businessId);
+    if (cached.clients)
+        cached.clients->remove(clientId);
+}
+
+void ReadCache::dropDashboard(const QString &businessId)
+{
+    const auto found = m_entries.find(businessId);
+    if (found != m_entries.end())
+        found->dashboard.clear();
 }
 
 const QByteArray *ReadCache::dashboard(const QString &businessId, const QDate &today)

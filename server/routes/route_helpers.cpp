@@ -29,4 +29,10 @@ QJsonObject page(const QJsonArray &data, qint64 total, int limit, int offset)
                                                  {QStringLiteral("offset"), offset}}}};
 }
 
+QByteArray pageBytes(const QByteArray &dataArray, qint64 total, int limit, int offset)
+{
+    return R"({"data":)" + dataArray + R"(,"meta":{"limit":)" + QByteArray::number(limit) + R"(,"offset":)"
+           + QByteArray::number(offset) + R"(,"total":)" + QByteArray::number(total) + "}}";
+}
+
 } // namespace dorvelta::server
