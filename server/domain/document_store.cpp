@@ -408,7 +408,17 @@ QJsonObject DocumentStore::json(const QString &businessId, const QString &id) co
     return documentsJson({row(businessId, id)}).first().toObject();
 }
 
-QJsonArray DocumentStore::list(const QString &businessId, const QString &clientId, int limit, int offset,
+QJsonObject DocumentStore::written(const QString &businessId, const QString &id) const
+{
+    QJsonObject document = json(businessId, id);
+    QJsonObject stored = document;
+    stored.remove(QStringLiteral("status"));
+    m_context.db.exec(QStringLiteral("UPDATE %1 SET list_json = ? WHERE id = ?").arg(names().table),
+                      {QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)), id});
+    return document;
+}
+
+QByteArray DocumentStore::list(const QString &businessId, const QString &clientId, int limit, int offset,
                                bool recentFirst) const
 {
     const Names &n = names();
@@ -416,11 +426,27 @@ QJsonArray DocumentStore::list(const QString &businessId, const QString &clientI
     const QString order = recentFirst ? QStringLiteral("d.updated_at DESC, d.rowid DESC")
                                       : QStringLiteral("d.created_at DESC, d.rowid DESC");
     const SqlRows rows = m_context.db.select(
-        QStringLiteral("SELECT %1, %2 FROM %3 d JOIN clients c ON c.id = d.client_id "
-                       "WHERE d.business_id = ? AND (? = '' OR d.client_id = ?) ORDER BY %4 LIMIT ? OFFSET ?")
-            .arg(n.headerColumns, clientColumns(QStringLiteral("c"), QStringLiteral("client_")), n.table, order),
+        QStringLiteral("SELECT d.id, d.status, d.%1, d.list_json FROM %2 d "
+                       "WHERE d.business_id = ? AND (? = '' OR d.client_id = ?) ORDER BY %3 LIMIT ? OFFSET ?")
+            .arg(n.optionalDate, n.table, order),
         {businessId, clientFilter, clientFilter, limit, offset});
-    return documentsJson(rows);
+    QByteArray out = "[";
+    for (const SqlRow &row : rows) {
+        QByteArray stored = row.text(QStringLiteral("list_json")).toUtf8();
+        if (stored.isEmpty()) {
+            // Written before stored forms existed, or by a bulk import: made once, here.
+            QJsonObject document = written(businessId, row.text(QStringLiteral("id")));
+            document.remove(QStringLiteral("status"));
+            stored = QJsonDocument(document).toJson(QJsonDocument::Compact);
+        }
+        if (out.size() > 1)
+            out += ',';
+        // Status values are plain words of ours; nothing in them needs escaping.
+        out += R"({"status":")" + effectiveStatus(row).toUtf8() + "\",";
+        out.append(stored.constData() + 1, stored.size() - 1);
+    }
+    out += ']';
+    return out;
 }
 
 qint64 DocumentStore::count(const QString &businessId, const QString &clientId) const

@@ -79,9 +79,9 @@ ApiResponse clientDocuments(const ServerContext &context, const ApiRequest &requ
     const DocumentStore invoices(context, DocumentKind::Invoice);
     // A client has a few dozen documents at most, so all of them are answered.
     constexpr int All = 1000;
-    return ApiResponse::json(
-        {{QStringLiteral("quotations"), quotations.list(request.businessId(), clientId, All, 0)},
-         {QStringLiteral("invoices"), invoices.list(request.businessId(), clientId, All, 0)}});
+    return ApiResponse::bytes("application/json",
+                              R"({"quotations":)" + quotations.list(request.businessId(), clientId, All, 0)
+                                  + R"(,"invoices":)" + invoices.list(request.businessId(), clientId, All, 0) + '}');
 }
 
 } // namespace

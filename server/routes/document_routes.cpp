@@ -16,8 +16,8 @@ ApiResponse listDocuments(const ServerContext &context, DocumentKind kind, const
     const DocumentStore store(context, kind);
     const int limit = queryInt(request, QStringLiteral("limit"), MaxPageSize, 1, MaxPageSize);
     const int offset = queryInt(request, QStringLiteral("offset"), 0, 0, 1000000);
-    return ApiResponse::json(page(store.list(request.businessId(), {}, limit, offset),
-                                  store.count(request.businessId()), limit, offset));
+    return ApiResponse::bytes("application/json", pageBytes(store.list(request.businessId(), {}, limit, offset),
+                                                            store.count(request.businessId()), limit, offset));
 }
 
 ApiResponse createDocument(const ServerContext &context, DocumentKind kind, const ApiRequest &request)
@@ -26,8 +26,9 @@ ApiResponse createDocument(const ServerContext &context, DocumentKind kind, cons
     const DocumentInput input = store.readInput(jsonBody(request), request.businessId());
     Transaction transaction(context.db);
     const QString id = store.create(request.businessId(), input);
+    const QJsonObject json = store.written(request.businessId(), id);
     transaction.commit();
-    return ApiResponse::json(store.json(request.businessId(), id), 201);
+    return ApiResponse::json(json, 201);
 }
 
 ApiResponse replaceDocument(const ServerContext &context, DocumentKind kind, const ApiRequest &request)
@@ -39,8 +40,9 @@ ApiResponse replaceDocument(const ServerContext &context, DocumentKind kind, con
         store.readInput(jsonBody(request), request.businessId(), current.text(QStringLiteral("client_id")));
     Transaction transaction(context.db);
     store.replace(request.businessId(), request.param(0), input);
+    const QJsonObject json = store.written(request.businessId(), request.param(0));
     transaction.commit();
-    return ApiResponse::json(store.json(request.businessId(), request.param(0)));
+    return ApiResponse::json(json);
 }
 
 } // namespace
