@@ -15,6 +15,8 @@ namespace {
 
 // Enough for every business of a small deployment; beyond it the cache simply starts over.
 constexpr int MaxBusinesses = 64;
+// Answers kept per business, in list order: the terms being typed right now.
+constexpr qsizetype MaxKeptAnswers = 64;
 
 using Slot = quint32;
 
@@ -89,6 +91,11 @@ public:
         m_order.insert(at, slot);
         m_rank.push_back(0);
         renumberFrom(position);
+        const QByteArray &text = m_clients.back().text;
+        for (Answer &answer : m_answers) {
+            if (::memmem(text.constData(), size_t(text.size()), answer.term.constData(), size_t(answer.term.size())))
+                answer.found.insert(std::lower_bound(answer.found.begin(), answer.found.end(), slot, byRank()), slot);
+        }
     }
 
     void remove(const QString &id)
@@ -98,6 +105,11 @@ public:
             return;
         const Slot slot = *found;
         m_slotOfId.erase(found);
+        for (Answer &answer : m_answers) {
+            const auto at = std::lower_bound(answer.found.begin(), answer.found.end(), slot, byRank());
+            if (at != answer.found.end() && *at == slot)
+                answer.found.erase(at);
+        }
         Client &client = m_clients[slot];
         for (const quint32 key : gramsOf(client.text)) {
             std::vector<Slot> &list = m_postings[key];
@@ -114,33 +126,13 @@ public:
         client = {};
     }
 
-    Page page(const QByteArray &term, qsizetype offset, qsizetype limit) const
+    Page page(const QByteArray &term, qsizetype offset, qsizetype limit)
     {
         Page answer;
-        if (term.isEmpty()) {
-            answer.total = qint64(m_order.size());
-            for (qsizetype i = offset; i < qsizetype(m_order.size()) && i < offset + limit; ++i)
-                answer.rows.append(m_clients[m_order[size_t(i)]].json);
-            return answer;
-        }
-        std::vector<Slot> verified;
-        std::span<const Slot> matches;
-        if (term.size() <= 3) {
-            // The list of the term itself is the exact answer.
-            const auto list = m_postings.constFind(gramKey(term.constData(), term.size()));
-            if (list != m_postings.cend())
-                matches = *list;
-        } else {
-            verified = candidates(term);
-            std::erase_if(verified, [&](Slot s) {
-                const QByteArray &text = m_clients[s].text;
-                return !::memmem(text.constData(), size_t(text.size()), term.constData(), size_t(term.size()));
-            });
-            matches = verified;
-        }
-        answer.total = qint64(matches.size());
-        for (const Slot slot : inListOrder(matches, size_t(offset), size_t(limit)))
-            answer.rows.append(m_clients[slot].json);
+        const std::vector<Slot> &found = term.isEmpty() ? m_order : matching(term);
+        answer.total = qint64(found.size());
+        for (qsizetype i = offset; i < qsizetype(found.size()) && i < offset + limit; ++i)
+            answer.rows.append(m_clients[found[size_t(i)]].json);
         return answer;
     }
 
@@ -169,38 +161,65 @@ private:
         return result;
     }
 
-    // The matches at list positions [offset, offset + limit).
-    std::vector<Slot> inListOrder(std::span<const Slot> matches, size_t offset, size_t limit) const
+    // Every client holding the term, in list order. A term asked before is answered from
+    // what was kept, which adding and removing clients keep up to date.
+    const std::vector<Slot> &matching(const QByteArray &term)
+    {
+        ++m_uses;
+        for (Answer &answer : m_answers) {
+            if (answer.term == term) {
+                answer.lastUse = m_uses;
+                return answer.found;
+            }
+        }
+        std::vector<Slot> verified;
+        std::span<const Slot> matches;
+        if (term.size() <= 3) {
+            // The list of the term itself is the exact answer.
+            const auto list = m_postings.constFind(gramKey(term.constData(), term.size()));
+            if (list != m_postings.cend())
+                matches = *list;
+        } else {
+            verified = candidates(term);
+            std::erase_if(verified, [&](Slot s) {
+                const QByteArray &text = m_clients[s].text;
+                return !::memmem(text.constData(), size_t(text.size()), term.constData(), size_t(term.size()));
+            });
+            matches = verified;
+        }
+        if (m_answers.size() >= MaxKeptAnswers) {
+            m_answers.erase(std::min_element(m_answers.begin(), m_answers.end(),
+                                             [](const Answer &a, const Answer &b) { return a.lastUse < b.lastUse; }));
+        }
+        m_answers.push_back({term, inListOrder(matches), m_uses});
+        return m_answers.back().found;
+    }
+
+    std::vector<Slot> inListOrder(std::span<const Slot> matches) const
     {
         std::vector<Slot> out;
-        if (offset >= matches.size())
-            return out;
-        const size_t wanted = std::min(matches.size(), offset + limit);
+        out.reserve(matches.size());
         if (matches.size() * 8 >= m_order.size()) {
-            // Many matches: mark them and walk the list from the top until the page is full.
+            // Many matches: mark them and walk the list once.
             std::vector<bool> hit(m_clients.size());
             for (const Slot slot : matches)
                 hit[slot] = true;
-            size_t seen = 0;
-            for (size_t i = 0; i < m_order.size() && seen < wanted; ++i) {
-                if (!hit[m_order[i]])
-                    continue;
-                if (seen++ >= offset)
-                    out.push_back(m_order[i]);
+            for (const Slot slot : m_order) {
+                if (hit[slot])
+                    out.push_back(slot);
             }
             return out;
         }
-        // Few: order them by their place in the list.
-        std::vector<quint32> ranks;
-        ranks.reserve(matches.size());
-        for (const Slot slot : matches)
-            ranks.push_back(m_rank[slot]);
-        std::nth_element(ranks.begin(), ranks.begin() + qsizetype(wanted - 1), ranks.end());
-        std::sort(ranks.begin(), ranks.begin() + qsizetype(wanted));
-        for (size_t i = offset; i < wanted; ++i)
-            out.push_back(m_order[ranks[i]]);
+        out.assign(matches.begin(), matches.end());
+        std::sort(out.begin(), out.end(), byRank());
         return out;
     }
+
+    struct ByRank {
+        const std::vector<quint32> &rank;
+        bool operator()(Slot a, Slot b) const { return rank[a] < rank[b]; }
+    };
+    ByRank byRank() const { return {m_rank}; }
 
     void renumberFrom(size_t position)
     {
@@ -213,6 +232,14 @@ private:
     std::vector<quint32> m_rank;            // by slot: its position in m_order
     QHash<QString, Slot> m_slotOfId;
     QHash<quint32, std::vector<Slot>> m_postings; // sequence -> clients holding it, ascending
+
+    struct Answer {
+        QByteArray term;
+        std::vector<Slot> found; // in list order
+        quint64 lastUse = 0;
+    };
+    std::vector<Answer> m_answers;
+    quint64 m_uses = 0;
 };
 
 ReadCache::ReadCache(Database &db)
@@ -279,6 +306,24 @@ void ReadCache::dropDashboard(const QString &businessId)
     const auto found = m_entries.find(businessId);
     if (found != m_entries.end())
         found->dashboard.clear();
+}
+
+std::optional<qint64> ReadCache::documentCount(const QString &businessId, int kind)
+{
+    const qint64 count = entry(businessId).documents[kind];
+    return count < 0 ? std::nullopt : std::optional<qint64>(count);
+}
+
+void ReadCache::storeDocumentCount(const QString &businessId, int kind, qint64 count)
+{
+    entry(businessId).documents[kind] = count;
+}
+
+void ReadCache::documentAdded(const QString &businessId, int kind)
+{
+    qint64 &count = entry(businessId).documents[kind];
+    if (count >= 0)
+        ++count;
 }
 
 const QByteArray *ReadCache::dashboard(const QString &businessId, const QDate &today)

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace dorvelta::server {
@@ -21,6 +22,8 @@ class Database;
 // removed. A term of up to three bytes is answered by one list of the index as it stands;
 // a longer one by the intersection of its 3-byte sequences, each candidate then checked
 // for the whole term. Either way the cost follows the number of matches, not of clients.
+// The answers of the last terms asked are kept in list order and changed in place too, so
+// a term asked again (a broad one above all) costs only its page.
 // A write by another process on the same file (seen through SQLite's data_version)
 // drops everything: only this process knows its own changes.
 class ReadCache
@@ -49,6 +52,12 @@ public:
     const QByteArray *dashboard(const QString &businessId, const QDate &today);
     void storeDashboard(const QString &businessId, const QDate &today, const QByteArray &json);
 
+    // How many quotations (kind 0) or invoices (kind 1) a business has; counted once, then
+    // kept up by the creates.
+    std::optional<qint64> documentCount(const QString &businessId, int kind);
+    void storeDocumentCount(const QString &businessId, int kind, qint64 count);
+    void documentAdded(const QString &businessId, int kind);
+
     // How many times a business's clients were read from the database; tests watch it.
     qint64 loads() const { return m_loads; }
 
@@ -59,6 +68,7 @@ private:
         std::shared_ptr<ClientIndex> clients;
         QDate dashboardDay;
         QByteArray dashboard;
+        qint64 documents[2] = {-1, -1};
     };
 
     Entry &entry(const QString &businessId);

@@ -422,15 +422,25 @@ QByteArray DocumentStore::list(const QString &businessId, const QString &clientI
                                bool recentFirst) const
 {
     const Names &n = names();
-    const QString clientFilter = clientId.isEmpty() ? QStringLiteral("") : clientId;
     const QString order = recentFirst ? QStringLiteral("d.updated_at DESC, d.rowid DESC")
                                       : QStringLiteral("d.created_at DESC, d.rowid DESC");
+    // Two statements rather than one with an optional filter, so that each reads its page
+    // straight off the index in its order instead of sorting the business.
+    const QString filter = clientId.isEmpty() ? QString() : QStringLiteral(" AND d.client_id = ?");
+    QVariantList binds{businessId};
+    if (!clientId.isEmpty())
+        binds.append(clientId);
+    binds << limit << offset;
     const SqlRows rows = m_context.db.select(
         QStringLiteral("SELECT d.id, d.status, d.%1, d.list_json FROM %2 d "
-                       "WHERE d.business_id = ? AND (? = '' OR d.client_id = ?) ORDER BY %3 LIMIT ? OFFSET ?")
-            .arg(n.optionalDate, n.table, order),
-        {businessId, clientFilter, clientFilter, limit, offset});
+                       "WHERE d.business_id = ?%3 ORDER BY %4 LIMIT ? OFFSET ?")
+            .arg(n.optionalDate, n.table, filter, order),
+        binds);
     QByteArray out = "[";
+    qsizetype size = 2;
+    for (const SqlRow &row : rows)
+        size += row.text(QStringLiteral("list_json")).size() * 2 + 32;
+    out.reserve(size);
     for (const SqlRow &row : rows) {
         QByteArray stored = row.text(QStringLiteral("list_json")).toUtf8();
         if (stored.isEmpty()) {
@@ -451,11 +461,14 @@ QByteArray DocumentStore::list(const QString &businessId, const QString &clientI
 
 qint64 DocumentStore::count(const QString &businessId, const QString &clientId) const
 {
-    const QString clientFilter = clientId.isEmpty() ? QStringLiteral("") : clientId;
+    if (clientId.isEmpty()) {
+        return m_context.db
+            .selectOne(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE business_id = ?").arg(names().table), {businessId})
+            ->integer(QStringLiteral("n"));
+    }
     return m_context.db
-        .selectOne(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE business_id = ? AND (? = '' OR client_id = ?)")
-                       .arg(names().table),
-                   {businessId, clientFilter, clientFilter})
+        .selectOne(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE business_id = ? AND client_id = ?").arg(names().table),
+                   {businessId, clientId})
         ->integer(QStringLiteral("n"));
 }
 

@@ -1,5 +1,6 @@
 #include "routes/quotations_routes.h"
 
+#include "app/read_cache.h"
 #include "app/server_context.h"
 #include "domain/document_store.h"
 #include "domain/validation.h"
@@ -88,6 +89,7 @@ ApiResponse convertQuotation(const ServerContext &context, const ApiRequest &req
     quotations.written(businessId, quotationId);
     const QJsonObject json = invoices.written(businessId, invoiceId);
     transaction.commit();
+    context.cache.documentAdded(businessId, int(DocumentKind::Invoice));
     return ApiResponse::json(json, 201);
 }
 

@@ -612,9 +612,11 @@ private slots:
                 QCOMPARE(row.toObject(), m_server.get(QStringLiteral("/api/%1/%2").arg(kind, id), token()).json());
             }
         };
-        for (const QString kind : {QStringLiteral("quotations"), QStringLiteral("invoices")}) {
-            compareWithDetail(kind, m_server.get(QStringLiteral("/api/%1?limit=100").arg(kind), token()).json()
-                                        .value(QStringLiteral("data")).toArray());
+        for (const QString &kind : {QStringLiteral("quotations"), QStringLiteral("invoices")}) {
+            const QJsonObject page = m_server.get(QStringLiteral("/api/%1?limit=100").arg(kind), token()).json();
+            compareWithDetail(kind, page.value(QStringLiteral("data")).toArray());
+            QCOMPARE(page.value(QStringLiteral("meta")).toObject().value(QStringLiteral("total")).toInteger(),
+                     m_server.db().selectOne(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(kind))->integer(QStringLiteral("n")));
             compareWithDetail(kind, m_server.get(QStringLiteral("/api/dashboard/recent?limit=50"), token()).json()
                                         .value(kind).toArray());
             compareWithDetail(kind, m_server.get(QStringLiteral("/api/clients/%1/documents").arg(m_client), token()).json()
