@@ -86,7 +86,7 @@ QUrl DorveltaServer::baseUrl() const
 void DorveltaServer::registerRoutes()
 {
     m_router.setAuthenticator([this](const QByteArray &authorization) { return m_auth.authenticate(authorization); });
-    m_router.setWriteObserver([this](const ApiRequest &request) { m_cache.invalidate(request.businessId()); });
+    m_router.setWriteObserver([this](const ApiRequest &request) { m_cache.dropDashboard(request.businessId()); });
     registerAuthRoutes(m_router, m_context);
     registerBusinessRoutes(m_router, m_context);
     registerClientRoutes(m_router, m_context);

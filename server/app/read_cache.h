@@ -6,56 +6,78 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+#include <optional>
+#include <vector>
+
 namespace dorvelta::server {
 
 class Database;
 
 // Answers per business that cost a scan of the whole business to compute and little to
-// keep: the client search list and the dashboard figures. Every write request of a
-// business drops that business's entries; a write by another process on the same file
-// (seen through SQLite's data_version) drops them all.
+// keep: the client search list and the dashboard figures.
+//
+// Client search runs on an index of every 1-, 2- and 3-byte sequence of each client's
+// search text (UTF-8), kept in memory and changed in place when a client is added or
+// removed. A term of up to three bytes is answered by one list of the index as it stands;
+// a longer one by the intersection of its 3-byte sequences, each candidate then checked
+// for the whole term. Either way the cost follows the number of matches, not of clients.
+// The answers of the last terms asked are kept in list order and changed in place too, so
+// a term asked again (a broad one above all) costs only its page.
+// A write by another process on the same file (seen through SQLite's data_version)
+// drops everything: only this process knows its own changes.
 class ReadCache
 {
 public:
-    struct Client {
-        QByteArray json; // the client record, serialised once
-    };
-
     explicit ReadCache(Database &db);
+    ~ReadCache();
 
-    // One answer of search(): the positions always index the list they came with, even
-    // when another process's write reloads the cache before they are used.
-    struct Matches {
-        QList<Client> clients; // shares the cached list, no copy
-        QList<qsizetype> hits;
+    struct Page {
+        QList<QByteArray> rows; // each client's JSON, in list order
+        qint64 total = 0;       // matches in all
     };
 
-    void invalidate(const QString &businessId);
-    // The business's clients that are not removed, in list order (name, then age), and the
-    // positions of those whose name, contact, e-mail or GSTIN contains the lower-cased
-    // term; all of them for an empty term.
-    Matches search(const QString &businessId, const QString &term);
+    // The business's clients that are not removed, in list order (name, then age), whose
+    // name, contact, e-mail or GSTIN contains the lower-cased term; all of them for an
+    // empty term. Only the rows of the page are copied.
+    Page search(const QString &businessId, const QString &term, qsizetype offset, qsizetype limit);
+
+    // Successful client writes, applied to a business's index only if it is loaded.
+    void clientAdded(const QString &businessId, const QString &clientId, const QByteArray &json,
+                     const QString &searchText, const QString &sortKey);
+    void clientRemoved(const QString &businessId, const QString &clientId);
+
+    // Any successful write of the business may change its figures.
+    void dropDashboard(const QString &businessId);
     const QByteArray *dashboard(const QString &businessId, const QDate &today);
     void storeDashboard(const QString &businessId, const QDate &today, const QByteArray &json);
 
+    // How many quotations (kind 0) or invoices (kind 1) a business has; counted once, then
+    // kept up by the creates.
+    std::optional<qint64> documentCount(const QString &businessId, int kind);
+    void storeDocumentCount(const QString &businessId, int kind, qint64 count);
+    void documentAdded(const QString &businessId, int kind);
+
+    // How many times a business's clients were read from the database; tests watch it.
+    qint64 loads() const { return m_loads; }
+
+    class ClientIndex;
+
 private:
     struct Entry {
-        bool hasClients = false;
-        QList<Client> clients;
-        // Every client's search text in UTF-8, one after the other, so one search runs
-        // over a single buffer; starts[i] is where client i begins.
-        QByteArray haystack;
-        QList<qsizetype> starts;
+        std::shared_ptr<ClientIndex> clients;
         QDate dashboardDay;
         QByteArray dashboard;
+        qint64 documents[2] = {-1, -1};
     };
 
     Entry &entry(const QString &businessId);
-    Entry &loaded(const QString &businessId);
+    ClientIndex &loaded(const QString &businessId);
 
     Database &m_db;
     QHash<QString, Entry> m_entries;
     qint64 m_dataVersion = -1;
+    qint64 m_loads = 0;
 };
 
 } // namespace dorvelta::server

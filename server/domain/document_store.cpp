@@ -408,28 +408,67 @@ QJsonObject DocumentStore::json(const QString &businessId, const QString &id) co
     return documentsJson({row(businessId, id)}).first().toObject();
 }
 
-QJsonArray DocumentStore::list(const QString &businessId, const QString &clientId, int limit, int offset,
+QJsonObject DocumentStore::written(const QString &businessId, const QString &id) const
+{
+    QJsonObject document = json(businessId, id);
+    QJsonObject stored = document;
+    stored.remove(QStringLiteral("status"));
+    m_context.db.exec(QStringLiteral("UPDATE %1 SET list_json = ? WHERE id = ?").arg(names().table),
+                      {QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)), id});
+    return document;
+}
+
+QByteArray DocumentStore::list(const QString &businessId, const QString &clientId, int limit, int offset,
                                bool recentFirst) const
 {
     const Names &n = names();
-    const QString clientFilter = clientId.isEmpty() ? QStringLiteral("") : clientId;
     const QString order = recentFirst ? QStringLiteral("d.updated_at DESC, d.rowid DESC")
                                       : QStringLiteral("d.created_at DESC, d.rowid DESC");
+    // Two statements rather than one with an optional filter, so that each reads its page
+    // straight off the index in its order instead of sorting the business.
+    const QString filter = clientId.isEmpty() ? QString() : QStringLiteral(" AND d.client_id = ?");
+    QVariantList binds{businessId};
+    if (!clientId.isEmpty())
+        binds.append(clientId);
+    binds << limit << offset;
     const SqlRows rows = m_context.db.select(
-        QStringLiteral("SELECT %1, %2 FROM %3 d JOIN clients c ON c.id = d.client_id "
-                       "WHERE d.business_id = ? AND (? = '' OR d.client_id = ?) ORDER BY %4 LIMIT ? OFFSET ?")
-            .arg(n.headerColumns, clientColumns(QStringLiteral("c"), QStringLiteral("client_")), n.table, order),
-        {businessId, clientFilter, clientFilter, limit, offset});
-    return documentsJson(rows);
+        QStringLiteral("SELECT d.id, d.status, d.%1, d.list_json FROM %2 d "
+                       "WHERE d.business_id = ?%3 ORDER BY %4 LIMIT ? OFFSET ?")
+            .arg(n.optionalDate, n.table, filter, order),
+        binds);
+    QByteArray out = "[";
+    qsizetype size = 2;
+    for (const SqlRow &row : rows)
+        size += row.text(QStringLiteral("list_json")).size() * 2 + 32;
+    out.reserve(size);
+    for (const SqlRow &row : rows) {
+        QByteArray stored = row.text(QStringLiteral("list_json")).toUtf8();
+        if (stored.isEmpty()) {
+            // Written before stored forms existed, or by a bulk import: made once, here.
+            QJsonObject document = written(businessId, row.text(QStringLiteral("id")));
+            document.remove(QStringLiteral("status"));
+            stored = QJsonDocument(document).toJson(QJsonDocument::Compact);
+        }
+        if (out.size() > 1)
+            out += ',';
+        // Status values are plain words of ours; nothing in them needs escaping.
+        out += R"({"status":")" + effectiveStatus(row).toUtf8() + "\",";
+        out.append(stored.constData() + 1, stored.size() - 1);
+    }
+    out += ']';
+    return out;
 }
 
 qint64 DocumentStore::count(const QString &businessId, const QString &clientId) const
 {
-    const QString clientFilter = clientId.isEmpty() ? QStringLiteral("") : clientId;
+    if (clientId.isEmpty()) {
+        return m_context.db
+            .selectOne(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE business_id = ?").arg(names().table), {businessId})
+            ->integer(QStringLiteral("n"));
+    }
     return m_context.db
-        .selectOne(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE business_id = ? AND (? = '' OR client_id = ?)")
-                       .arg(names().table),
-                   {businessId, clientFilter, clientFilter})
+        .selectOne(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE business_id = ? AND client_id = ?").arg(names().table),
+                   {businessId, clientId})
         ->integer(QStringLiteral("n"));
 }
 

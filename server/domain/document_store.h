@@ -67,7 +67,12 @@ public:
 
     SqlRow row(const QString &businessId, const QString &id) const; // 404 when not ours
     QJsonObject json(const QString &businessId, const QString &id) const;
-    QJsonArray list(const QString &businessId, const QString &clientId, int limit, int offset,
+    // To be called, inside the write's transaction, after every change of a document: keeps
+    // the form lists answer from (the document without its status, which depends on the
+    // day) and returns the document as it now stands.
+    QJsonObject written(const QString &businessId, const QString &id) const;
+    // A JSON array of documents, newest first, built from their stored forms.
+    QByteArray list(const QString &businessId, const QString &clientId, int limit, int offset,
                     bool recentFirst = false) const;
     qint64 count(const QString &businessId, const QString &clientId = {}) const;
     QList<LineInput> storedLines(const QString &id) const;

@@ -72,7 +72,8 @@ ApiResponse Router::dispatch(ApiRequest &request) const
         }
         matches(route, request.segments, &request.params);
         ApiResponse response = run(route, request);
-        if (m_writeObserver && request.method != Method::Get && !request.auth.businessId.isEmpty())
+        if (m_writeObserver && request.method != Method::Get && response.status < 400
+            && !request.auth.businessId.isEmpty())
             m_writeObserver(request);
         return response;
     }

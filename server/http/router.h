@@ -22,8 +22,8 @@ public:
     static constexpr qint64 DefaultMaxBody = 1024 * 1024;
 
     void setAuthenticator(Authenticator authenticator);
-    // Told after every signed-in request that may have changed data (anything but GET),
-    // whatever its outcome.
+    // Told after every signed-in request that changed data: anything but GET, answered
+    // with success. A refused write changed nothing, so it costs the caches nothing.
     void setWriteObserver(std::function<void(const ApiRequest &)> observer);
     void add(Method method, const QString &pattern, Access access, Handler handler,
              qint64 maxBody = DefaultMaxBody);

@@ -34,24 +34,11 @@ ApiResponse listClients(const ServerContext &context, const ApiRequest &request)
     const int limit = queryInt(request, QStringLiteral("limit"), MaxPageSize, 1, MaxPageSize);
     const int offset = queryInt(request, QStringLiteral("offset"), 0, 0, 1000000);
     // Matching is case-insensitive on name, contact, e-mail and GSTIN; blanks around the
-    // term are ignored. The list comes from the cache: a scan of the table per keystroke
-    // would cost milliseconds with thousands of clients.
+    // term are ignored. The answer comes from the cache's index: a scan of the table per
+    // keystroke would cost milliseconds with thousands of clients.
     const QString term = request.query.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded).trimmed().toLower();
-    // One snapshot for both: positions are only valid in the list they were found in.
-    const ReadCache::Matches matches = context.cache.search(request.businessId(), term);
-    const QList<qsizetype> &hits = matches.hits;
-    const QList<ReadCache::Client> &clients = matches.clients;
-    QByteArray data;
-    for (qsizetype i = offset; i < hits.size() && i < qint64(offset) + limit; ++i) {
-        if (!data.isEmpty())
-            data += ',';
-        data += clients.at(hits.at(i)).json;
-    }
-    const qint64 total = hits.size();
-    return ApiResponse::bytes("application/json",
-                              R"({"data":[)" + data + R"(],"meta":{"limit":)" + QByteArray::number(limit)
-                                  + R"(,"offset":)" + QByteArray::number(offset) + R"(,"total":)"
-                                  + QByteArray::number(total) + "}}");
+    const ReadCache::Page found = context.cache.search(request.businessId(), term, offset, limit);
+    return ApiResponse::bytes("application/json", pageBytes('[' + found.rows.join(',') + ']', found.total, limit, offset));
 }
 
 ApiResponse createClient(const ServerContext &context, const ApiRequest &request)
@@ -73,13 +60,16 @@ ApiResponse createClient(const ServerContext &context, const ApiRequest &request
 
     const QString id = newId();
     const QString stamp = context.timestamp();
+    const QString searchText = clientSearchText(name, contact, email, gstin);
     context.db.exec(QStringLiteral("INSERT INTO clients (id, business_id, name, contact_name, email, phone, gstin, "
                                    "address, city, notes, sort_key, search_text, created_at, updated_at) "
                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                     {id, request.businessId(), name, textOrNull(contact), textOrNull(email), textOrNull(phone),
                      textOrNull(gstin), textOrNull(address), textOrNull(city), textOrNull(notes), name.toLower(),
-                     clientSearchText(name, contact, email, gstin), stamp, stamp});
-    return ApiResponse::json(clientJson(*context.db.selectOne(ClientSelect, {id, request.businessId()})), 201);
+                     searchText, stamp, stamp});
+    const ApiResponse response = ApiResponse::json(clientJson(*context.db.selectOne(ClientSelect, {id, request.businessId()})), 201);
+    context.cache.clientAdded(request.businessId(), id, response.body, searchText, name.toLower());
+    return response;
 }
 
 ApiResponse clientDocuments(const ServerContext &context, const ApiRequest &request)
@@ -89,9 +79,9 @@ ApiResponse clientDocuments(const ServerContext &context, const ApiRequest &requ
     const DocumentStore invoices(context, DocumentKind::Invoice);
     // A client has a few dozen documents at most, so all of them are answered.
     constexpr int All = 1000;
-    return ApiResponse::json(
-        {{QStringLiteral("quotations"), quotations.list(request.businessId(), clientId, All, 0)},
-         {QStringLiteral("invoices"), invoices.list(request.businessId(), clientId, All, 0)}});
+    return ApiResponse::bytes("application/json",
+                              R"({"quotations":)" + quotations.list(request.businessId(), clientId, All, 0)
+                                  + R"(,"invoices":)" + invoices.list(request.businessId(), clientId, All, 0) + '}');
 }
 
 } // namespace
@@ -109,6 +99,7 @@ void registerClientRoutes(Router &router, const ServerContext &context)
         ownClient(context, request);
         context.db.exec(QStringLiteral("UPDATE clients SET deleted_at = ?, updated_at = ? WHERE id = ? AND business_id = ?"),
                         {context.timestamp(), context.timestamp(), request.param(0), request.businessId()});
+        context.cache.clientRemoved(request.businessId(), request.param(0));
         return ApiResponse::noContent();
     });
     router.add(M::Get, QStringLiteral("/api/clients/:id/documents"), Access::SignedIn,

@@ -55,9 +55,9 @@ ApiResponse recent(const ServerContext &context, const ApiRequest &request)
     const int limit = queryInt(request, QStringLiteral("limit"), 5, 1, 50);
     const DocumentStore quotations(context, DocumentKind::Quotation);
     const DocumentStore invoices(context, DocumentKind::Invoice);
-    return ApiResponse::json(
-        {{QStringLiteral("quotations"), quotations.list(request.businessId(), {}, limit, 0, true)},
-         {QStringLiteral("invoices"), invoices.list(request.businessId(), {}, limit, 0, true)}});
+    return ApiResponse::bytes("application/json",
+                              R"({"quotations":)" + quotations.list(request.businessId(), {}, limit, 0, true)
+                                  + R"(,"invoices":)" + invoices.list(request.businessId(), {}, limit, 0, true) + '}');
 }
 
 } // namespace

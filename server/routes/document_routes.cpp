@@ -1,5 +1,6 @@
 #include "routes/document_routes.h"
 
+#include "app/read_cache.h"
 #include "app/server_context.h"
 #include "http/router.h"
 #include "routes/route_helpers.h"
@@ -16,8 +17,13 @@ ApiResponse listDocuments(const ServerContext &context, DocumentKind kind, const
     const DocumentStore store(context, kind);
     const int limit = queryInt(request, QStringLiteral("limit"), MaxPageSize, 1, MaxPageSize);
     const int offset = queryInt(request, QStringLiteral("offset"), 0, 0, 1000000);
-    return ApiResponse::json(page(store.list(request.businessId(), {}, limit, offset),
-                                  store.count(request.businessId()), limit, offset));
+    std::optional<qint64> total = context.cache.documentCount(request.businessId(), int(kind));
+    if (!total) {
+        total = store.count(request.businessId());
+        context.cache.storeDocumentCount(request.businessId(), int(kind), *total);
+    }
+    return ApiResponse::bytes("application/json", pageBytes(store.list(request.businessId(), {}, limit, offset), *total,
+                                                            limit, offset));
 }
 
 ApiResponse createDocument(const ServerContext &context, DocumentKind kind, const ApiRequest &request)
@@ -26,8 +32,10 @@ ApiResponse createDocument(const ServerContext &context, DocumentKind kind, cons
     const DocumentInput input = store.readInput(jsonBody(request), request.businessId());
     Transaction transaction(context.db);
     const QString id = store.create(request.businessId(), input);
+    const QJsonObject json = store.written(request.businessId(), id);
     transaction.commit();
-    return ApiResponse::json(store.json(request.businessId(), id), 201);
+    context.cache.documentAdded(request.businessId(), int(kind));
+    return ApiResponse::json(json, 201);
 }
 
 ApiResponse replaceDocument(const ServerContext &context, DocumentKind kind, const ApiRequest &request)
@@ -39,8 +47,9 @@ ApiResponse replaceDocument(const ServerContext &context, DocumentKind kind, con
         store.readInput(jsonBody(request), request.businessId(), current.text(QStringLiteral("client_id")));
     Transaction transaction(context.db);
     store.replace(request.businessId(), request.param(0), input);
+    const QJsonObject json = store.written(request.businessId(), request.param(0));
     transaction.commit();
-    return ApiResponse::json(store.json(request.businessId(), request.param(0)));
+    return ApiResponse::json(json);
 }
 
 } // namespace

@@ -22,8 +22,11 @@ ApiResponse sendInvoice(const ServerContext &context, const ApiRequest &request)
     const SqlRow row = store.row(request.businessId(), request.param(0));
     if (row.text(QStringLiteral("status")) != QLatin1String("draft"))
         throw refusedMove(QStringLiteral("This invoice was already sent."));
+    Transaction transaction(context.db);
     store.issueInvoice(request.businessId(), request.param(0), context.timestamp());
-    return ApiResponse::json(store.json(request.businessId(), request.param(0)));
+    const QJsonObject json = store.written(request.businessId(), request.param(0));
+    transaction.commit();
+    return ApiResponse::json(json);
 }
 
 ApiResponse addPayment(const ServerContext &context, const ApiRequest &request)
@@ -67,8 +70,9 @@ ApiResponse addPayment(const ServerContext &context, const ApiRequest &request)
                                    "WHERE id = ? AND business_id = ?"),
                     {paid, settled ? QStringLiteral("paid") : QStringLiteral("partial"),
                      settled ? QVariant(apiDate(*paidAt)) : QVariant(), stamp, invoiceId, businessId});
+    const QJsonObject json = store.written(businessId, invoiceId);
     transaction.commit();
-    return ApiResponse::json(store.json(businessId, invoiceId), 201);
+    return ApiResponse::json(json, 201);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "routes/quotations_routes.h"
 
+#include "app/read_cache.h"
 #include "app/server_context.h"
 #include "domain/document_store.h"
 #include "domain/validation.h"
@@ -32,9 +33,12 @@ ApiResponse changeStatus(const ServerContext &context, const ApiRequest &request
                           .arg(row.text(QStringLiteral("valid_until")), status));
     if (current != QLatin1String("sent"))
         throw refusedMove(QStringLiteral("Only a sent quotation can be marked as %1 (this one is %2).").arg(status, current));
+    Transaction transaction(context.db);
     context.db.exec(QStringLiteral("UPDATE quotations SET status = ?, updated_at = ? WHERE id = ? AND business_id = ?"),
                     {status, context.timestamp(), request.param(0), request.businessId()});
-    return ApiResponse::json(store.json(request.businessId(), request.param(0)));
+    const QJsonObject json = store.written(request.businessId(), request.param(0));
+    transaction.commit();
+    return ApiResponse::json(json);
 }
 
 ApiResponse sendQuotation(const ServerContext &context, const ApiRequest &request)
@@ -47,10 +51,13 @@ ApiResponse sendQuotation(const ServerContext &context, const ApiRequest &reques
     if (!validUntil.isNull() && validUntil.toString() < apiDate(context.today()))
         throw refusedMove(QStringLiteral("The validity date has passed. Edit the quotation and choose a later date."));
     const QString stamp = context.timestamp();
+    Transaction transaction(context.db);
     context.db.exec(QStringLiteral("UPDATE quotations SET status = 'sent', sent_at = ?, updated_at = ? "
                                    "WHERE id = ? AND business_id = ?"),
                     {stamp, stamp, request.param(0), request.businessId()});
-    return ApiResponse::json(store.json(request.businessId(), request.param(0)));
+    const QJsonObject json = store.written(request.businessId(), request.param(0));
+    transaction.commit();
+    return ApiResponse::json(json);
 }
 
 ApiResponse convertQuotation(const ServerContext &context, const ApiRequest &request)
@@ -79,8 +86,11 @@ ApiResponse convertQuotation(const ServerContext &context, const ApiRequest &req
     context.db.exec(QStringLiteral("UPDATE quotations SET status = 'converted', converted_to = ?, updated_at = ? "
                                    "WHERE id = ? AND business_id = ?"),
                     {invoiceId, stamp, quotationId, businessId});
+    quotations.written(businessId, quotationId);
+    const QJsonObject json = invoices.written(businessId, invoiceId);
     transaction.commit();
-    return ApiResponse::json(invoices.json(businessId, invoiceId), 201);
+    context.cache.documentAdded(businessId, int(DocumentKind::Invoice));
+    return ApiResponse::json(json, 201);
 }
 
 } // namespace

@@ -29,4 +29,16 @@ QJsonObject page(const QJsonArray &data, qint64 total, int limit, int offset)
                                                  {QStringLiteral("offset"), offset}}}};
 }
 
+QByteArray pageBytes(const QByteArray &dataArray, qint64 total, int limit, int offset)
+{
+    // Appended into one buffer: a page can be a few hundred KiB, and every intermediate
+    // copy of that is a fresh allocation the kernel has to map.
+    QByteArray out;
+    out.reserve(dataArray.size() + 96);
+    out.append(R"({"data":)").append(dataArray).append(R"(,"meta":{"limit":)").append(QByteArray::number(limit));
+    out.append(R"(,"offset":)").append(QByteArray::number(offset)).append(R"(,"total":)");
+    out.append(QByteArray::number(total)).append("}}");
+    return out;
+}
+
 } // namespace dorvelta::server

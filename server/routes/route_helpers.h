@@ -14,6 +14,8 @@ int queryInt(const ApiRequest &request, const QString &key, int fallback, int mi
 
 // {"data": [...], "meta": {"total", "limit", "offset"}}
 QJsonObject page(const QJsonArray &data, qint64 total, int limit, int offset);
+// The same page around rows that are already JSON text (`dataArray` is "[...]").
+QByteArray pageBytes(const QByteArray &dataArray, qint64 total, int limit, int offset);
 
 constexpr int MaxPageSize = 100;
 

@@ -193,6 +193,12 @@ const QList<QStringList> &steps()
             QStringLiteral("CREATE INDEX tax_rates_list ON tax_rates(business_id, is_active DESC, created_at)"),
             QStringLiteral("CREATE INDEX payments_invoice_order ON payments(invoice_id, paid_at, created_at)"),
         },
+        // 3: each document's list form, kept when the document is written so that a list
+        // page is read rather than built from every line and the client
+        {
+            QStringLiteral("ALTER TABLE quotations ADD COLUMN list_json TEXT"),
+            QStringLiteral("ALTER TABLE invoices ADD COLUMN list_json TEXT"),
+        },
     };
     return all;
 }

@@ -1,11 +1,14 @@
 // Throughput check of dorvelta-server: fills a fresh data folder with one business of
-// 10,000 clients and 5,000 invoices, starts the real server program on it, signs in
-// through the outbox and hammers two read endpoints over keep-alive connections.
-// Prints requests per second and p50 / p99 latency for each, reads alone and with one
-// write per second mixed in, and the time of the first search after a write.
+// 10,000 clients and 5,000 invoices (or --clients N, --invoices N), starts the real server
+// program on it, signs in through the outbox and hammers the read endpoints over
+// keep-alive connections. Prints requests per second and p50 / p99 latency for each, reads
+// alone and with one write per second mixed in (a client added, an invoice created, in
+// turn), and the time of the first search after a write. Searches go from narrow terms to
+// one letter that nearly every client holds.
 //
 //   cmake --build build --target dorvelta-server dorvelta-server-load
 //   build/server/dorvelta-server-load [--server path] [--seconds 5] [--connections 8]
+//   build/server/dorvelta-server-load --clients 100000 --invoices 50000
 //   (DORVELTA_LOAD_KEEP=1 keeps the seeded data folder)
 
 #include "app/dorvelta_server.h"
@@ -141,7 +144,7 @@ QByteArray roundTrip(QTcpSocket &socket, const QByteArray &request)
 // Keep-alive connections, each sending the next request as soon as the previous answer
 // is complete, all on this thread's event loop. With `writes`, one more connection sends
 // the next of them every second while the others read.
-Result hammer(quint16 port, const QByteArray &request, int connections, int seconds,
+Result hammer(quint16 port, const std::function<QByteArray()> &request, int connections, int seconds,
               const std::function<QByteArray()> &writes = {})
 {
     Result result;
@@ -158,7 +161,7 @@ Result hammer(quint16 port, const QByteArray &request, int connections, int seco
         auto started = std::make_shared<qint64>(0);
         const auto send = [socket, started, &clock, &request] {
             *started = clock.nsecsElapsed();
-            socket->write(request);
+            socket->write(request());
         };
         QObject::connect(socket, &QTcpSocket::connected, socket, send);
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [=, &result, &clock, &open, &loop] {
@@ -307,6 +310,17 @@ int main(int argc, char *argv[])
         return "POST " + path + " HTTP/1.1\r\nHost: load\r\nAuthorization: Bearer " + token
                + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(json.size()) + "\r\n\r\n" + json;
     };
+    // The first reads load what the server keeps in memory; they are timed apart.
+    for (const QByteArray &path : {QByteArray("/api/clients?search=a&limit=100"), QByteArray("/api/invoices?limit=100")}) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        socket.waitForConnected(5000);
+        QElapsedTimer first;
+        first.start();
+        const QByteArray status = roundTrip(socket, get(path));
+        std::printf("%-52s %8.1f ms (%s)\n", ("first GET " + path).constData(), first.nsecsElapsed() / 1e6, status.constData());
+    }
+
     // Writes as the app makes them: a client added, an invoice created, in turn.
     QString someClient;
     {
@@ -332,12 +346,29 @@ int main(int argc, char *argv[])
     };
 
     std::printf("%d connections, %d s per row\n", connections, seconds);
-    const QByteArrayList searches = {"/api/clients?search=traders&limit=100", "/api/clients?search=iyer%20studios&limit=100",
-                                     "/api/clients?search=00042&limit=100"};
+    const QByteArrayList searches = {"/api/clients?search=00042&limit=100", "/api/clients?search=iyer%20studios&limit=100",
+                                     "/api/clients?search=traders&limit=100", "/api/clients?search=kumar&limit=100",
+                                     "/api/clients?search=sh&limit=100", "/api/clients?search=a&limit=100"};
     for (const QByteArray &path : searches) {
-        report(("GET " + path).constData(), hammer(port, get(path), connections, seconds));
-        report(("GET " + path + " + 1 write/s").constData(), hammer(port, get(path), connections, seconds, nextWrite));
+        const auto same = [&] { return get(path); };
+        report(("GET " + path).constData(), hammer(port, same, connections, seconds));
+        report(("GET " + path + " + 1 write/s").constData(), hammer(port, same, connections, seconds, nextWrite));
     }
+    // Terms that were not asked just before, so nothing kept from an earlier answer helps:
+    // a client number each time (narrow), and two letters out of 676 (broad).
+    const int clientCount = parser.value(clientsOption).toInt();
+    int asked = 0;
+    const auto number = [&] {
+        return get("/api/clients?limit=100&search=" + QByteArray::number(100000 + (asked++ * 7919) % std::max(1, clientCount)).mid(1));
+    };
+    const auto letters = [&] {
+        const int n = asked++;
+        return get(QByteArray("/api/clients?limit=100&search=") + char('a' + n % 26) + char('a' + (n / 26) % 26));
+    };
+    report("GET /api/clients?search=<another number each time>", hammer(port, number, connections, seconds));
+    report("GET /api/clients?search=<another number> + 1 write/s", hammer(port, number, connections, seconds, nextWrite));
+    report("GET /api/clients?search=<another 2 letters each time>", hammer(port, letters, connections, seconds));
+    report("GET /api/clients?search=<another 2 letters> + 1 write/s", hammer(port, letters, connections, seconds, nextWrite));
 
     // The first search after a write, on an idle server: no cache to rebuild.
     {
@@ -364,11 +395,11 @@ int main(int argc, char *argv[])
                     firstSearch.latenciesNs.at(10) / 1e6, firstSearch.latenciesNs.last() / 1e6, firstSearch.failures);
     }
 
-    report("GET /api/invoices?limit=100", hammer(port, get("/api/invoices?limit=100"), connections, seconds));
-    report("GET /api/invoices?limit=100 + 1 write/s", hammer(port, get("/api/invoices?limit=100"), connections, seconds, nextWrite));
-    report("GET /api/dashboard/recent", hammer(port, get("/api/dashboard/recent"), connections, seconds));
-    report("GET /api/dashboard/stats", hammer(port, get("/api/dashboard/stats"), connections, seconds));
-    report("GET /api/tax-rates (empty list, for scale)", hammer(port, get("/api/tax-rates"), connections, seconds));
+    report("GET /api/invoices?limit=100", hammer(port, [&] { return get("/api/invoices?limit=100"); }, connections, seconds));
+    report("GET /api/invoices?limit=100 + 1 write/s", hammer(port, [&] { return get("/api/invoices?limit=100"); }, connections, seconds, nextWrite));
+    report("GET /api/dashboard/recent", hammer(port, [&] { return get("/api/dashboard/recent"); }, connections, seconds));
+    report("GET /api/dashboard/stats", hammer(port, [&] { return get("/api/dashboard/stats"); }, connections, seconds));
+    report("GET /api/tax-rates (empty list, for scale)", hammer(port, [&] { return get("/api/tax-rates"); }, connections, seconds));
 
     server.terminate();
     server.waitForFinished(10000);

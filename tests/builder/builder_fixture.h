@@ -14,6 +14,7 @@
 #include "features/documents/presentation/builder_screen.h"
 #include "features/documents/presentation/builder_widgets.h"
 #include "features/documents/presentation/document_edit_screens.h"
+#include "features/documents/presentation/document_widgets.h"
 #include "features/documents/presentation/invoice_detail_screen.h"
 #include "features/documents/presentation/line_item_sheet.h"
 #include "features/documents/presentation/quotation_detail_screen.h"

@@ -3,6 +3,7 @@
 
 #include <QLocale>
 #include <QTest>
+#include <QThread>
 
 #include <cmath>
 #include <limits>
@@ -54,6 +55,42 @@ private slots:
         QVERIFY(!CurrencyFormatter::format(std::numeric_limits<double>::quiet_NaN()).isEmpty());
         QVERIFY(!CurrencyFormatter::format(std::numeric_limits<double>::infinity(), QStringLiteral("USD")).isEmpty());
         QVERIFY(CurrencyFormatter::format(5, QStringLiteral("not a code")).contains(QStringLiteral("5.00")));
+    }
+
+    void formatFromWorkerThreads()
+    {
+        // Several threads, each starting with an empty cache and asking for the same
+        // currencies at once, get what the main thread gets.
+        const QList<QPair<double, QString>> cases = {{1234567.5, QStringLiteral("INR")}, {-0.5, QStringLiteral("INR")},
+                                                     {1234.5, QStringLiteral("USD")}, {1234.5, QStringLiteral("JPY")},
+                                                     {99.99, QStringLiteral("EUR")}, {7, QStringLiteral("XYZ1")}};
+        QStringList expected;
+        for (const auto &[amount, code] : cases)
+            expected.append(CurrencyFormatter::format(amount, code));
+        QList<QStringList> results(4);
+        QList<QThread *> threads;
+        for (qsizetype t = 0; t < results.size(); ++t) {
+            threads.append(QThread::create([&cases, &result = results[t]] {
+                // The first answer is kept, or the first one that differs from it.
+                bool differed = false;
+                for (int round = 0; round < 200 && !differed; ++round) {
+                    QStringList one;
+                    for (const auto &[amount, code] : cases)
+                        one.append(CurrencyFormatter::format(amount, code));
+                    differed = round > 0 && one != result;
+                    if (round == 0 || differed)
+                        result = one;
+                }
+            }));
+        }
+        for (QThread *thread : threads)
+            thread->start();
+        for (QThread *thread : threads) {
+            QVERIFY(thread->wait(30000));
+            delete thread;
+        }
+        for (const QStringList &result : results)
+            QCOMPARE(result, expected);
     }
 
     void roundToCents_data()

@@ -10,6 +10,7 @@
 #include "gallery/gallery.h"
 #include "settings/settings_fixture.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -25,6 +26,16 @@ void shoot(QWidget *w, const QString &name, int settleMs = 600)
 {
     QTest::qWait(settleMs);
     QVERIFY(w->grab().save(gallery::outDir() + QStringLiteral("/settings_") + name + QStringLiteral(".png")));
+}
+
+// The question on screen (not answered through the test hook), then closed with "no".
+void shootDialog(QWidget &window, const QString &name)
+{
+    QDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = window.findChild<QDialog *>("confirmDialog")) != nullptr);
+    shoot(dialog, name, 300);
+    dialog->reject();
+    QTest::qWait(50);
 }
 
 void scrollToEnd(SettingsScreen *s)
@@ -95,8 +106,12 @@ void gallery::settingsScreens()
             SettingsFixture f;
             f.window.resize(size);
             f.open();
+            QTest::mouseClick(f.screen()->findChild<QWidget *>("logoutRow"), Qt::LeftButton);
+            shootDialog(f.window, QStringLiteral("logout_dialog") + tag);
             f.router->push(QStringLiteral("/manage-account"));
             shoot(&f.window, QStringLiteral("manage_account") + tag);
+            QTest::mouseClick(f.window.findChild<QWidget *>("deleteAccountRow"), Qt::LeftButton);
+            shootDialog(f.window, QStringLiteral("delete_dialog") + tag);
         }
     }
 }

@@ -209,6 +209,39 @@ private Q_SLOTS:
         QCOMPARE(f.s->subtitle()->text(), QStringLiteral("For Mehta Traders"));
     }
 
+    // "Add new client" opens the client form; once it closes, the list is fetched again and the
+    // picker opens anew with the new client in it.
+    void addingAClientReopensThePickerWithIt()
+    {
+        QJsonArray three = twoClients();
+        three.append(QJsonObject{{"id", "c3"}, {"name", "Zen Studio"}});
+        Screen f(Reply::json(200, page(twoClients())), Reply::json(200, page(threeActiveAndOneInactive())));
+        f.h.server.on("GET", "/clients", QList<Reply>{Reply::json(200, page(twoClients())), Reply::json(200, page(three))});
+        QVERIFY(f.settled());
+        auto picking = f.s->pickClient();
+        SearchPickerSheet *sheet = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (sheet = f.w->window.findChild<SearchPickerSheet *>()) != nullptr; }, 2000));
+        auto *addNew = sheet->findChild<QAbstractButton *>(QStringLiteral("addNewEntry"));
+        QVERIFY(addNew);
+        addNew->click();
+        testsupport::await(std::move(picking));
+        QVERIFY(QTest::qWaitFor([&] { return f.w->router->location() == QStringLiteral("/clients/new"); }, 2000));
+        f.w->router->pop(); // the form closes (saved)
+
+        auto rowsOf = [](SearchPickerSheet *s) { return s->findChildren<QAbstractButton *>(QStringLiteral("pickerRow")).size(); };
+        SearchPickerSheet *again = nullptr;
+        QVERIFY(QTest::qWaitFor([&] {
+            for (auto *s : f.w->window.findChildren<SearchPickerSheet *>())
+                if (rowsOf(s) == 3)
+                    again = s;
+            return again != nullptr;
+        }, 5000));
+        QCOMPARE(f.h.server.requests("GET", "/clients").size(), 2);
+        again->finish(2);
+        QVERIFY(QTest::qWaitFor([&] { return f.s->chosenClientId() == std::optional<QString>(QStringLiteral("c3")); }, 2000));
+        QCOMPARE(f.s->subtitle()->text(), QStringLiteral("For Zen Studio"));
+    }
+
     // Ticked C then A, the card lists A before C (the rate card's order); the page is titled after
     // the client, the button is busy while it is open and the choice survives coming back.
     void previewListsServicesInRateCardOrder()

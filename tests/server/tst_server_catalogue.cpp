@@ -4,6 +4,7 @@
 #include "server_test_kit.h"
 
 #include "app/read_cache.h"
+#include "domain/client_record.h"
 #include "storage/database.h"
 
 #include <QTest>
@@ -132,28 +133,91 @@ private slots:
         QVERIFY(clientNames(QStringLiteral("?search=elsewhere")).isEmpty());
     }
 
-    void searchAnswerIsOneSnapshot()
+    void writesChangeTheIndexInPlace()
     {
-        // A write from another process between two cache reads reloads the list; positions
-        // found before it must still point into the list they came with.
+        // Adding and removing clients, and writes that were refused, never send the business
+        // back to the database for its whole list.
         dorvelta::server::ReadCache &cache = m_server.server().context().cache;
-        const dorvelta::server::ReadCache::Matches before = cache.search(m_account.businessId, QStringLiteral("e"));
-        QVERIFY(!before.hits.isEmpty());
-        dorvelta::server::Database other;
-        QString error;
-        QVERIFY2(other.open(m_server.server().context().config.resolvedDatabasePath(), &error), qPrintable(error));
-        const QString mark = QStringLiteral("2000-01-01T00:00:00.000Z");
-        other.exec(QStringLiteral("UPDATE clients SET deleted_at = ? WHERE business_id = ? AND deleted_at IS NULL"),
-                   {mark, m_account.businessId});
-        const dorvelta::server::ReadCache::Matches after = cache.search(m_account.businessId, QStringLiteral("e"));
-        other.exec(QStringLiteral("UPDATE clients SET deleted_at = NULL WHERE business_id = ? AND deleted_at = ?"),
-                   {m_account.businessId, mark});
-        QVERIFY(after.clients.isEmpty());
-        QVERIFY(after.hits.isEmpty());
-        for (const qsizetype hit : before.hits)
-            QVERIFY(hit < before.clients.size());
-        QVERIFY(before.clients.at(before.hits.first()).json.contains("\"name\""));
+        QCOMPARE(clientNames(QStringLiteral("?search=zephyr")), QJsonArray{});
+        const qint64 loads = cache.loads();
+        const QString id = m_server.createClient(m_account, QStringLiteral("Zephyr Bakers"));
+        QCOMPARE(clientNames(QStringLiteral("?search=zephyr")), QJsonArray{QStringLiteral("Zephyr Bakers")});
+        QCOMPARE(clientNames(QStringLiteral("?search=ZEP")), QJsonArray{QStringLiteral("Zephyr Bakers")});
+        // In its place by name, not at the end.
+        const QString second = m_server.createClient(m_account, QStringLiteral("Bakery Corner"));
+        QCOMPARE(clientNames(QStringLiteral("?search=bake")),
+                 (QJsonArray{QStringLiteral("Bakery Corner"), QStringLiteral("Zephyr Bakers")}));
+        QCOMPARE(m_server.post(QStringLiteral("/api/clients"), {{QStringLiteral("name"), QStringLiteral(" ")}},
+                               m_account.accessToken).status, 422);
+        QCOMPARE(m_server.del(QStringLiteral("/api/clients/") + id, m_account.accessToken).status, 204);
+        QCOMPARE(clientNames(QStringLiteral("?search=zephyr")), QJsonArray{});
+        QCOMPARE(clientNames(QStringLiteral("?search=bake")), QJsonArray{QStringLiteral("Bakery Corner")});
+        QCOMPARE(m_server.del(QStringLiteral("/api/clients/") + second, m_account.accessToken).status, 204);
         QCOMPARE(clientNames({}).size(), 3);
+        QCOMPARE(cache.loads(), loads);
+    }
+
+    void indexAnswersLikeAScan_data()
+    {
+        QTest::addColumn<QString>("term");
+        for (const char *term : {"a", "e", "é", "ca", "caf", "café", "ठा", "ठाकुर", "sharma", "arma tr", "01", "017",
+                                 "0175", "@ex", "r\nc", "zz", "zzzz", "a a", "ers"})
+            QTest::newRow(term) << QString::fromUtf8(term);
+    }
+    void indexAnswersLikeAScan()
+    {
+        // A business of a few hundred clients written straight to the file (as an import or
+        // another process would), then changed through the service, so that both the loaded
+        // index and the one changed in place are compared with a plain scan of the table.
+        static Account business = m_server.signUp(QStringLiteral("many-clients@example.in"));
+        static bool filled = false;
+        if (!filled) {
+            filled = true;
+            dorvelta::server::Database other;
+            QString error;
+            QVERIFY2(other.open(m_server.server().context().config.resolvedDatabasePath(), &error), qPrintable(error));
+            const QStringList first = {QStringLiteral("Sharma"), QStringLiteral("Café"), QStringLiteral("ठाकुर"),
+                                       QStringLiteral("Caffè"), QStringLiteral("Iyer")};
+            const QStringList second = {QStringLiteral("Traders"), QStringLiteral("Kumar"), QStringLiteral("Arts"),
+                                        QStringLiteral("Zone")};
+            for (int i = 0; i < 300; ++i) {
+                const QString name = QStringLiteral("%1 %2 %3").arg(first.at(i % 5), second.at(i % 4)).arg(i % 37, 4, 10, QChar(u'0'));
+                const QString contact = i % 3 ? QStringLiteral("%1 Kumar").arg(first.at((i / 5) % 5)) : QString();
+                const QString email = QStringLiteral("c%1@example.in").arg(i);
+                other.exec(QStringLiteral("INSERT INTO clients (id, business_id, name, contact_name, email, sort_key, search_text, "
+                                          "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                           {QStringLiteral("bulk-%1").arg(i), business.businessId, name, dorvelta::server::textOrNull(contact),
+                            email, name.toLower(), dorvelta::server::clientSearchText(name, contact, email, {}),
+                            QStringLiteral("2024-01-01T00:00:00.000Z"), QStringLiteral("2024-01-01T00:00:00.000Z")});
+            }
+            QCOMPARE(m_server.get(QStringLiteral("/api/clients?search=a"), business.accessToken).status, 200);
+            for (int i = 0; i < 20; ++i)
+                m_server.createClient(business, QStringLiteral("%1 Arts %2").arg(first.at(i % 5)).arg(i % 7, 4, 10, QChar(u'0')));
+            for (int i = 0; i < 300; i += 7)
+                QCOMPARE(m_server.del(QStringLiteral("/api/clients/bulk-%1").arg(i), business.accessToken).status, 204);
+        }
+
+        QFETCH(QString, term);
+        const QString lowered = term.toLower();
+        const dorvelta::server::SqlRows rows = m_server.db().select(
+            QStringLiteral("SELECT name FROM clients WHERE business_id = ? AND deleted_at IS NULL AND instr(search_text, ?) > 0 "
+                           "ORDER BY sort_key, rowid"),
+            {business.businessId, lowered});
+        QJsonArray expected;
+        for (const dorvelta::server::SqlRow &row : rows)
+            expected.append(row.text(QStringLiteral("name")));
+        for (const int offset : {0, 3, 100}) {
+            const Reply reply = m_server.get(QStringLiteral("/api/clients?limit=100&offset=%1&search=%2")
+                                                 .arg(offset)
+                                                 .arg(QString::fromLatin1(QUrl::toPercentEncoding(lowered))),
+                                             business.accessToken);
+            QCOMPARE(reply.status, 200);
+            QJsonArray names;
+            for (const QJsonValue &client : reply.json().value(QStringLiteral("data")).toArray())
+                names.append(client.toObject().value(QStringLiteral("name")));
+            QCOMPARE(names, QJsonArray::fromVariantList(expected.toVariantList().mid(offset, 100)));
+            QCOMPARE(reply.json().value(QStringLiteral("meta")).toObject().value(QStringLiteral("total")).toInt(), expected.size());
+        }
     }
 
     void clientValidation_data()

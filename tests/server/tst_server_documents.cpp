@@ -597,6 +597,34 @@ private slots:
         QCOMPARE(accepted.status, 201);
         QCOMPARE(accepted.json().value(QStringLiteral("total")).toDouble(), 17.99);
     }
+
+    // Last on purpose: by now the documents above went through every kind of write (sent,
+    // accepted, converted, paid, edited, expired), and every list must show each of them
+    // exactly as its own page does.
+    void listsShowDocumentsAsTheyStand()
+    {
+        // One document as if written before lists had stored forms.
+        m_server.db().exec(QStringLiteral("UPDATE invoices SET list_json = NULL WHERE rowid = (SELECT MIN(rowid) FROM invoices)"));
+        const auto compareWithDetail = [&](const QString &kind, const QJsonArray &rows) {
+            QVERIFY(!rows.isEmpty());
+            for (const QJsonValue &row : rows) {
+                const QString id = row.toObject().value(QStringLiteral("id")).toString();
+                QCOMPARE(row.toObject(), m_server.get(QStringLiteral("/api/%1/%2").arg(kind, id), token()).json());
+            }
+        };
+        for (const QString &kind : {QStringLiteral("quotations"), QStringLiteral("invoices")}) {
+            const QJsonObject page = m_server.get(QStringLiteral("/api/%1?limit=100").arg(kind), token()).json();
+            compareWithDetail(kind, page.value(QStringLiteral("data")).toArray());
+            QCOMPARE(page.value(QStringLiteral("meta")).toObject().value(QStringLiteral("total")).toInteger(),
+                     m_server.db().selectOne(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(kind))->integer(QStringLiteral("n")));
+            compareWithDetail(kind, m_server.get(QStringLiteral("/api/dashboard/recent?limit=50"), token()).json()
+                                        .value(kind).toArray());
+            compareWithDetail(kind, m_server.get(QStringLiteral("/api/clients/%1/documents").arg(m_client), token()).json()
+                                        .value(kind).toArray());
+        }
+        QVERIFY(m_server.db().selectOne(QStringLiteral("SELECT COUNT(*) AS n FROM invoices WHERE list_json IS NULL"))
+                    ->integer(QStringLiteral("n")) == 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestServerDocuments)

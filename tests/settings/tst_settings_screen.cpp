@@ -381,14 +381,21 @@ private slots:
         QTRY_COMPARE(f.location(), location);
     }
 
-    // Edit, type, save, choose a layout and a colour without the mouse.
+    // Edit, type, save, choose a layout and a colour without the mouse, in a small and a large window.
+    void keyboardOnly_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("380x600") << QSize(380, 600);
+        QTest::newRow("1366x850") << QSize(1366, 850);
+    }
     void keyboardOnly()
     {
+        QFETCH(QSize, size);
         SettingsFixture f;
         f.h.server.on("PUT", "/business", [](const testsupport::RecordedRequest &r) {
             return Reply::json(200, storedAnswer(fullBusiness(), r.json().toObject()));
         });
-        f.window.resize(380, 600);
+        f.window.resize(size);
         SettingsScreen *s = f.open();
         f.window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f.window));

@@ -146,13 +146,13 @@ QString shareFolder()
 
 PrintShare desktopPrintShare(DesktopPrintShareHooks hooks)
 {
-    return PrintShare{
-        [hooks](QByteArray pdf, QString fileName) { return sharePdf(hooks, std::move(pdf), std::move(fileName)); },
-        savePdfAs,
-        [hooks](QWidget *parent, QByteArray pdf, QString jobName) {
-            return printPdf(hooks, parent, std::move(pdf), std::move(jobName));
-        },
+    PrintShare service;
+    service.share = [hooks](QByteArray pdf, QString fileName) { return sharePdf(hooks, std::move(pdf), std::move(fileName)); };
+    service.saveAs = savePdfAs;
+    service.print = [hooks](QWidget *parent, QByteArray pdf, QString jobName) {
+        return printPdf(hooks, parent, std::move(pdf), std::move(jobName));
     };
+    return service;
 }
 
 } // namespace platform

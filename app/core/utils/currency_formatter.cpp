@@ -32,9 +32,11 @@ std::unique_ptr<LocalizedNumberFormatter> makeFormatter(const QString &code)
     return std::make_unique<LocalizedNumberFormatter>(std::move(f));
 }
 
+// One cache per thread: a map filled as it is read is not safe to share, and a lock would
+// make every amount on a PDF page wait for the others.
 const LocalizedNumberFormatter *formatterFor(const QString &code)
 {
-    static std::map<QString, std::unique_ptr<LocalizedNumberFormatter>> cache;
+    static thread_local std::map<QString, std::unique_ptr<LocalizedNumberFormatter>> cache;
     auto it = cache.find(code);
     if (it == cache.end())
         it = cache.emplace(code, makeFormatter(code)).first;

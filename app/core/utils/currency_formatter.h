@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// One way to show money and one rule for rounding it to hundredths.
+// One way to show money and one rule for rounding it to hundredths. Safe to call from any
+// thread.
 class CurrencyFormatter {
 public:
     CurrencyFormatter() = delete;

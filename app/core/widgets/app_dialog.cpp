@@ -6,6 +6,7 @@
 #include "core/utils/pending_result.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/back_keys.h"
+#include "core/widgets/section_card.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -64,6 +65,8 @@ QDialog *buildConfirm(QWidget *parent, const AppDialog::Confirm &o)
     auto *col = new QVBoxLayout(d);
     col->setContentsMargins(24, 24, 24, 24);
     col->setSpacing(12);
+    if (!o.icon.isEmpty())
+        col->addWidget(new IconTile(o.icon, o.danger ? AppColors::danger : AppColors::brand, d), 0, Qt::AlignLeft);
     col->addWidget(title);
     col->addWidget(message);
     col->addSpacing(8);

@@ -18,6 +18,8 @@ struct Confirm {
     QString confirmLabel = QStringLiteral("OK");
     QString cancelLabel = QStringLiteral("Cancel");
     bool danger = false;
+    // An icon of assets/icons over the title, on a pale square in the accent (danger or brand).
+    QString icon = {};
 };
 
 // Asks and completes with true when the user confirms; closing the dialog counts as "no".

@@ -194,6 +194,8 @@ QWidget *BuilderScreen::_buildBody()
     col->addWidget(_buildTaxExemptCard());
     _totals = new docui::DocCard;
     _totals->setObjectName(QStringLiteral("totalsCard"));
+    _totalsRows = new builderui::TotalsView;
+    _totals->column()->addWidget(_totalsRows);
     col->addWidget(_totals);
     col->addStretch(1);
 
@@ -432,8 +434,11 @@ void BuilderScreen::_linesChanged()
 
 void BuilderScreen::_refreshHeader()
 {
-    _title->setText(titleText());
-    _subtitle->setText(subtitleText());
+    // Only a real change: a new text lays the whole screen out again.
+    if (_title->text() != titleText())
+        _title->setText(titleText());
+    if (_subtitle->text() != subtitleText())
+        _subtitle->setText(subtitleText());
 }
 
 void BuilderScreen::_refreshClientField()
@@ -457,44 +462,16 @@ void BuilderScreen::_refreshTotals()
     if (_state.lines.isEmpty())
         return;
     const DraftTotals totals = draftTotals(_state.lines, _state.taxExempt, _taxLabel);
-    // The rows are few; building them again is cheaper than matching old rows to new tax names.
-    delete _totalsRows;
-    _totalsRows = new QWidget;
-    _totalsRows->setObjectName(QStringLiteral("totalsRows"));
-    auto *col = new QVBoxLayout(_totalsRows);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(4);
-    col->addWidget(docui::valueRow(QStringLiteral("Subtotal"), CurrencyFormatter::format(totals.subtotal, _currency),
-                                   AppColors::ink, false));
+    QList<QPair<QString, QString>> rows{{QStringLiteral("Subtotal"), CurrencyFormatter::format(totals.subtotal, _currency)}};
     for (const auto &[name, amount] : totals.taxRows)
-        col->addWidget(docui::valueRow(name, CurrencyFormatter::format(amount, _currency), AppColors::ink, false,
-                                       QStringLiteral("taxRow:") + name));
-    auto *divider = new QWidget;
-    divider->setObjectName(QStringLiteral("divider"));
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    QPalette pal = divider->palette();
-    pal.setColor(QPalette::Window, AppColors::line);
-    divider->setPalette(pal);
-    col->addWidget(divider);
-    col->addWidget(docui::valueRow(QStringLiteral("Total"), CurrencyFormatter::format(totals.total, _currency),
-                                   AppColors::brand, true));
-    _totals->column()->addWidget(_totalsRows);
+        rows.append({name, CurrencyFormatter::format(amount, _currency)});
+    rows.append({QStringLiteral("Total"), CurrencyFormatter::format(totals.total, _currency)});
+    _totalsRows->setRows(rows);
 }
 
 QList<QPair<QString, QString>> BuilderScreen::totalsRows() const
 {
-    QList<QPair<QString, QString>> rows;
-    if (!_totalsRows || _totals->isHidden())
-        return rows;
-    for (int i = 0; i < _totalsRows->layout()->count(); ++i) {
-        QWidget *row = _totalsRows->layout()->itemAt(i)->widget();
-        auto *label = row ? row->findChild<QLabel *>(QStringLiteral("rowLabel")) : nullptr;
-        auto *value = row ? row->findChild<QLabel *>(QStringLiteral("rowValue")) : nullptr;
-        if (label && value)
-            rows.append({label->text(), value->text()});
-    }
-    return rows;
+    return _totals->isHidden() ? QList<QPair<QString, QString>>() : _totalsRows->rows();
 }
 
 void BuilderScreen::_fixTabOrder()

@@ -21,6 +21,7 @@ class Router;
 namespace builderui {
 class DateBox;
 class LineCard;
+class TotalsView;
 } // namespace builderui
 namespace docui {
 class DocCard;
@@ -118,6 +119,6 @@ private:
     AppTextField *_notes = nullptr;
     QAbstractButton *_taxExempt = nullptr;
     docui::DocCard *_totals = nullptr;
-    QWidget *_totalsRows = nullptr;
+    builderui::TotalsView *_totalsRows = nullptr;
     AppButton *_saveButton = nullptr;
 };

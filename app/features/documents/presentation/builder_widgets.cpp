@@ -23,9 +23,22 @@ constexpr int kRemoveSize = 30;
 // A drag this far towards the start edge removes the line.
 constexpr int kSwipeToRemove = 90;
 
-QFont descriptionFont() { return AppFonts::font(AppFonts::inter, 15, 600); }
-QFont detailFont() { return AppFonts::font(AppFonts::inter, 12, 400); }
-QFont amountFont() { return AppFonts::font(AppFonts::inter, 15, 700); }
+// Made once: a long document measures and paints many cards.
+const QFont &descriptionFont()
+{
+    static const QFont f = AppFonts::font(AppFonts::inter, 15, 600);
+    return f;
+}
+const QFont &detailFont()
+{
+    static const QFont f = AppFonts::font(AppFonts::inter, 12, 400);
+    return f;
+}
+const QFont &amountFont()
+{
+    static const QFont f = AppFonts::font(AppFonts::inter, 15, 700);
+    return f;
+}
 
 void paintFocusRing(QPainter &p, const QRectF &r, qreal radius)
 {
@@ -169,7 +182,12 @@ void LineCard::setLine(const LineItem &line)
     setText(_description);
     setAccessibleName(_description + QStringLiteral(", ") + _amount);
     setToolTip(QStringLiteral("Edit line"));
-    updateGeometry();
+    // A card whose height stays the same asks for no new layout of the whole list.
+    const int width = _measuredWidth;
+    const int height = _measuredHeight;
+    _measuredWidth = -1;
+    if (width < 0 || heightForWidth(width) != height)
+        updateGeometry();
     update();
 }
 
@@ -187,6 +205,15 @@ int LineCard::_textWidth(int width) const
 
 int LineCard::heightForWidth(int width) const
 {
+    if (width == _measuredWidth)
+        return _measuredHeight;
+    _measuredWidth = width;
+    _measuredHeight = _measure(width);
+    return _measuredHeight;
+}
+
+int LineCard::_measure(int width) const
+{
     const int text = _textWidth(width);
     const QFontMetrics dm(descriptionFont());
     const QFontMetrics sm(detailFont());
@@ -195,7 +222,9 @@ int LineCard::heightForWidth(int width) const
     return qMax(64, kCardPadV * 2 + desc + 4 + detail);
 }
 
-QSize LineCard::sizeHint() const { return {360, heightForWidth(360)}; }
+// The width the layout gives decides the height; measuring at a made-up width here would throw
+// away the height measured for the real one.
+QSize LineCard::sizeHint() const { return {360, _measuredWidth >= 0 ? _measuredHeight : heightForWidth(360)}; }
 QSize LineCard::minimumSizeHint() const { return {200, 64}; }
 
 void LineCard::resizeEvent(QResizeEvent *)
@@ -288,6 +317,72 @@ void LineCard::keyPressEvent(QKeyEvent *e)
         return;
     }
     QAbstractButton::keyPressEvent(e);
+}
+
+namespace {
+constexpr int kRowHeight = 28;
+constexpr int kDividerGap = 12;
+constexpr int kTotalHeight = 34;
+} // namespace
+
+TotalsView::TotalsView(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("totalsRows"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void TotalsView::setRows(const QList<QPair<QString, QString>> &rows)
+{
+    const bool resized = rows.size() != _rows.size();
+    _rows = rows;
+    QStringList spoken;
+    for (const auto &[label, value] : _rows)
+        spoken << label + QStringLiteral(" ") + value;
+    setAccessibleName(spoken.join(QStringLiteral(", ")));
+    if (resized)
+        updateGeometry();
+    update();
+}
+
+QSize TotalsView::sizeHint() const
+{
+    if (_rows.isEmpty())
+        return {200, 0};
+    return {200, int(_rows.size() - 1) * kRowHeight + kDividerGap + kTotalHeight};
+}
+
+void TotalsView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    static const QFont labelFont = AppFonts::font(AppFonts::inter, 14, 400);
+    static const QFont valueFont = AppFonts::font(AppFonts::inter, 15, 600);
+    static const QFont totalLabelFont = AppFonts::font(AppFonts::inter, 16, 700);
+    static const QFont totalValueFont = AppFonts::font(AppFonts::spaceGrotesk, 18, 700);
+    const int w = width();
+    int y = 0;
+    for (int i = 0; i < _rows.size(); ++i) {
+        const bool total = i + 1 == _rows.size();
+        const QString &label = _rows.at(i).first;
+        const QString &value = _rows.at(i).second;
+        if (total) {
+            y += kDividerGap / 2;
+            p.setPen(QPen(AppColors::line, 1));
+            p.drawLine(QPointF(0, y + 0.5), QPointF(w, y + 0.5));
+            y += kDividerGap / 2;
+        }
+        const int h = total ? kTotalHeight : kRowHeight;
+        p.setFont(total ? totalValueFont : valueFont);
+        p.setPen(total ? AppColors::brand : AppColors::ink);
+        const int valueWidth = QFontMetrics(p.font()).horizontalAdvance(value);
+        p.drawText(QRect(w - valueWidth, y, valueWidth, h), Qt::AlignVCenter | Qt::AlignRight, value);
+        p.setFont(total ? totalLabelFont : labelFont);
+        p.setPen(total ? AppColors::ink : AppColors::muted);
+        const QFontMetrics lm(p.font());
+        p.drawText(QRect(0, y, w - valueWidth - 12, h), Qt::AlignVCenter | Qt::AlignLeft,
+                   lm.elidedText(label, Qt::ElideRight, w - valueWidth - 12));
+        y += h;
+    }
 }
 
 DateBox::DateBox(QWidget *parent)

@@ -6,6 +6,8 @@
 #include "features/documents/domain/line_item.h"
 
 #include <QAbstractButton>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 class QVariantAnimation;
@@ -67,6 +69,7 @@ protected:
 
 private:
     int _textWidth(int width) const;
+    int _measure(int width) const;
 
     QString _currency;
     QString _taxLabel;
@@ -78,6 +81,28 @@ private:
     qreal _shown = 1;
     qreal _dragStartX = -1;
     qreal _dragOffset = 0;
+    // The last height measured and its width: layouts ask for it many times per pass.
+    mutable int _measuredWidth = -1;
+    mutable int _measuredHeight = 0;
+};
+
+// The totals of the document being built: label and amount rows, a divider, and the emphasised last
+// row ("Total"). Painted, not laid out: a change of figures repaints it without moving anything else,
+// and only a change in the number of rows asks for a new layout.
+class TotalsView : public QWidget {
+    Q_OBJECT
+public:
+    explicit TotalsView(QWidget *parent = nullptr);
+    void setRows(const QList<QPair<QString, QString>> &rows);
+    QList<QPair<QString, QString>> rows() const { return _rows; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return {200, sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QList<QPair<QString, QString>> _rows;
 };
 
 // The date field of the builder: "Tap to set date" or the date, with a clear control when set.

@@ -272,12 +272,17 @@ QStringList breakLines(const QString &content, const QFont &font, qreal width, c
 
 QSizeF measure(const Box &box, qreal maxWidth, const QPaintDevice *device)
 {
+    if (box.measuredFor == maxWidth && box.measuredOn == device)
+        return box.measured;
     const qreal outer = box.width >= 0 ? box.width : maxWidth;
     const qreal inner = std::max<qreal>(0, outer - horizontalPadding(box));
     const QSizeF content = contentSize(box, inner, device);
     const qreal w = box.width >= 0 ? box.width : std::min(maxWidth, content.width() + horizontalPadding(box));
     const qreal h = box.height >= 0 ? box.height : content.height() + verticalPadding(box);
-    return {w, h};
+    box.measuredFor = maxWidth;
+    box.measuredOn = device;
+    box.measured = QSizeF(w, h);
+    return box.measured;
 }
 
 void paint(QPainter &painter, const Box &box, const QPointF &topLeft, qreal width)

@@ -50,6 +50,11 @@ struct Box {
     Align cross = Align::start; // across the main direction: left/right in a column, top/bottom in a row
     qreal flex = 0;             // in a row: share of the width the fixed children leave
 
+    // The last measure, kept because painting a tree measures each box again at the same width.
+    mutable qreal measuredFor = -1;
+    mutable const QPaintDevice *measuredOn = nullptr;
+    mutable QSizeF measured;
+
     Box flexed(qreal weight = 1) const;
     Box padded(const QMarginsF &inner) const;
     Box filled(const QColor &background, qreal cornerRadius = 0) const;

@@ -68,15 +68,17 @@ void addNotes(QList<FlowItem> &body, const std::optional<QString> &notes, qreal 
         body << FlowItem{line};
 }
 
-// Breaks the body into pages: the letterhead opens the first page, the footer closes every page.
-QList<QList<Placed>> paginate(const Content &content, const pdfblocks::Style &style, const QPaintDevice *device)
+// Breaks the body into pages: the letterhead opens the first page, the footer closes every page, and
+// `footGap` points are kept free above each footer.
+QList<QList<Placed>> paginate(const Content &content, const pdfblocks::Style &style, const QPaintDevice *device,
+                              qreal footGap)
 {
     const QSizeF page = QPageSize(QPageSize::A4).size(QPageSize::Point);
     const QMarginsF margins = pdfblocks::pageMargins(style.layout);
     const qreal inner = page.width() - margins.left() - margins.right();
     const qreal bodyWidth = inner - 2 * pdfblocks::bodyInset(style.layout);
     const qreal bottom = page.height() - margins.top() - margins.bottom()
-                         - pdfbox::measure(pdfblocks::footer(1, 1), bodyWidth, device).height();
+                         - pdfbox::measure(pdfblocks::footer(1, 1), bodyWidth, device).height() - footGap;
     // The banded layouts have no top margin; later pages, which have no band, keep the side margin's 40.
     const qreal continuedTop = margins.top() > 0 ? 0 : 40;
     const qreal headerHeight = pdfbox::measure(content.tableHeader, bodyWidth, device).height();
@@ -133,7 +135,11 @@ QByteArray render(const pdfblocks::Style &style,
 
         const Content content = build(&writer, bodyWidth);
         writer.setTitle(content.title);
-        const QList<QList<Placed>> pages = paginate(content, style, &writer);
+        // A document that fits is the one page it always was, however close it comes to the footer;
+        // once it runs over, each full page leaves a little air above its footer.
+        QList<QList<Placed>> pages = paginate(content, style, &writer, 0);
+        if (pages.size() > 1)
+            pages = paginate(content, style, &writer, 14);
 
         QPainter painter(&writer);
         painter.setRenderHint(QPainter::Antialiasing);

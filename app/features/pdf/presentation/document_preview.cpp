@@ -237,6 +237,14 @@ DocumentPreview::DocumentPreview(QWidget *parent)
     // The actions line up with the pages: a centred column, not the full width of a wide window.
     auto *barCol = new QVBoxLayout(_bar);
     barCol->setContentsMargins(0, 0, 0, 0);
+    barCol->setSpacing(0);
+    auto *divider = new QWidget;
+    divider->setFixedHeight(1);
+    divider->setAutoFillBackground(true);
+    QPalette line = divider->palette();
+    line.setColor(QPalette::Window, AppColors::line);
+    divider->setPalette(line);
+    barCol->addWidget(divider);
     auto *actions = new QWidget;
     barCol->addWidget(new ContentColumn(actions));
     auto *row = new QHBoxLayout(actions);

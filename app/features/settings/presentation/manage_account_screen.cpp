@@ -60,7 +60,8 @@ AppDialog::Confirm deletionQuestion()
                                                         "invoices, and all other data. This cannot be undone."),
                               .confirmLabel = QStringLiteral("Delete account"),
                               .cancelLabel = QStringLiteral("Cancel"),
-                              .danger = true};
+                              .danger = true,
+                              .icon = QStringLiteral("settings-delete")};
 }
 
 } // namespace

@@ -39,13 +39,27 @@ QVariantAnimation *lookAnimation(QWidget *owner)
     return a;
 }
 
-void animateTo(QVariantAnimation *a, bool on)
+// A choice's look moves towards the new state from wherever it is now.
+void setChosen(QVariantAnimation *a, bool &selected, bool on)
 {
+    if (selected == on)
+        return;
+    selected = on;
     const double from = a->state() == QAbstractAnimation::Running ? a->currentValue().toDouble() : (on ? 0.0 : 1.0);
     a->stop();
     a->setStartValue(from);
     a->setEndValue(on ? 1.0 : 0.0);
     a->start();
+}
+
+// Name, label and keyboard reach of a thumbnail or swatch.
+void makeChoice(QAbstractButton *b, const QString &objectName, const QString &label)
+{
+    b->setObjectName(objectName);
+    b->setText(label);
+    b->setAccessibleName(label);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFocusPolicy(Qt::StrongFocus);
 }
 
 double lookOf(const QVariantAnimation *a, bool selected)
@@ -179,21 +193,11 @@ void paintHeaderPreview(QPainter &p, const QRectF &r, PdfTemplate layout)
 TemplateThumbnail::TemplateThumbnail(PdfTemplate layout, QWidget *parent)
     : QAbstractButton(parent), _layout(layout), _look(lookAnimation(this))
 {
-    setObjectName(QStringLiteral("template-") + pdf_template::name(layout));
-    setText(pdf_template::label(layout));
-    setAccessibleName(text());
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    makeChoice(this, QStringLiteral("template-") + pdf_template::name(layout), pdf_template::label(layout));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void TemplateThumbnail::setSelected(bool selected)
-{
-    if (selected == _selected)
-        return;
-    _selected = selected;
-    animateTo(_look, selected);
-}
+void TemplateThumbnail::setSelected(bool selected) { setChosen(_look, _selected, selected); }
 
 void TemplateThumbnail::paintEvent(QPaintEvent *)
 {
@@ -291,21 +295,11 @@ void PdfTemplateCard::paintEvent(QPaintEvent *)
 ColorSwatch::ColorSwatch(const QString &name, QRgb color, QWidget *parent)
     : QAbstractButton(parent), _color(color), _look(lookAnimation(this))
 {
-    setObjectName(QStringLiteral("swatch-") + name.toLower());
-    setText(name);
-    setAccessibleName(name);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    makeChoice(this, QStringLiteral("swatch-") + name.toLower(), name);
     setFixedSize(sizeHint());
 }
 
-void ColorSwatch::setSelected(bool selected)
-{
-    if (selected == _selected)
-        return;
-    _selected = selected;
-    animateTo(_look, selected);
-}
+void ColorSwatch::setSelected(bool selected) { setChosen(_look, _selected, selected); }
 
 void ColorSwatch::paintEvent(QPaintEvent *)
 {

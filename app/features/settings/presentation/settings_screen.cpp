@@ -87,7 +87,8 @@ AppDialog::Confirm logoutQuestion()
                               .message = QStringLiteral("You can log back in any time with your email."),
                               .confirmLabel = QStringLiteral("Log out"),
                               .cancelLabel = QStringLiteral("Cancel"),
-                              .danger = true};
+                              .danger = true,
+                              .icon = QStringLiteral("settings-logout")};
 }
 
 QLabel *caption(const QString &text)
@@ -486,7 +487,6 @@ void SettingsScreen::_refreshLogo()
         _logoImage = QImage();
         if (!_uploading)
             _hero->logoBox()->setImage(_logoImage);
-        emit logoShown();
         return;
     }
     QCoro::connect(MediaImage::fetch(url), this, [this, url](const QImage &image) {
@@ -495,7 +495,6 @@ void SettingsScreen::_refreshLogo()
             return;
         _logoImage = image;
         _hero->logoBox()->setImage(image);
-        emit logoShown();
     });
 }
 

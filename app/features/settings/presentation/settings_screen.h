@@ -53,10 +53,6 @@ public:
     QCoro::Task<> pickLogo();
     QCoro::Task<> logout();
 
-signals:
-    // The logo in the card was replaced by a freshly fetched image (or cleared).
-    void logoShown();
-
 private:
     QWidget *_buildViewSection();
     QWidget *_buildEditSection();

@@ -1,0 +1,121 @@
+// The document builder with 200 lines: one line changed (its card, the totals recomputed with the
+// app's arithmetic, the header) and the window repainted, the work of one keystroke's worth of change.
+// A frame at 60 Hz leaves 16.7 ms. Run with QT_QPA_PLATFORM=offscreen.
+
+#include "core/constants/app_text_styles.h"
+#include "core/router/router.h"
+#include "features/documents/domain/document_draft.h"
+#include "features/documents/presentation/builder_screen.h"
+
+#include <QApplication>
+#include <QPixmap>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+LineItem lineNumber(int i, int quantity)
+{
+    LineItem l;
+    l.description = QStringLiteral("Line %1: wall painting, two coats, with primer").arg(i);
+    l.quantity = Number(quantity);
+    l.unitPrice = Number(1234.5 + i);
+    l.taxRate = Number(18);
+    if (i % 2)
+        l.taxComponents = {{QStringLiteral("CGST"), Number(9)}, {QStringLiteral("SGST"), Number(9)}};
+    return l;
+}
+
+struct Window {
+    Router router{{}, ShellRoute{}, [](const QString &) { return std::nullopt; }};
+    BuilderScreen screen{router, DocumentType::quotation};
+    QPixmap target{560, 900};
+
+    Window()
+    {
+        for (int i = 0; i < 200; ++i)
+            screen.addLine(lineNumber(i, 1 + i % 5));
+        screen.resize(560, 900);
+        screen.show();
+        QApplication::processEvents(); // cards shown, entrance fades started
+        screen.render(&target);
+    }
+};
+
+// Only the totals: the sums and the tax rows over 200 lines.
+void BM_TotalsOf200Lines(benchmark::State &state)
+{
+    QList<LineItem> lines;
+    for (int i = 0; i < 200; ++i)
+        lines.append(lineNumber(i, 1 + i % 5));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(draftTotals(lines, false, QStringLiteral("GST")));
+}
+BENCHMARK(BM_TotalsOf200Lines)->Unit(benchmark::kMicrosecond);
+
+// A line's quantity changes: the card, the totals and the header update, and the window repaints.
+void BM_ChangeLineAndRepaint(benchmark::State &state)
+{
+    Window w;
+    int step = 0;
+    for (auto _ : state) {
+        const int at = (step * 37) % 200;
+        w.screen.replaceLine(at, lineNumber(at, 1 + (++step % 9)));
+        QApplication::sendPostedEvents(); // the layout requests the change posts
+        w.screen.render(&w.target);
+        benchmark::DoNotOptimize(w.target);
+    }
+}
+BENCHMARK(BM_ChangeLineAndRepaint)->Unit(benchmark::kMillisecond);
+
+// The parts of the above, apart: the change with its layout, and the repaint alone.
+void BM_ChangeLineOnly(benchmark::State &state)
+{
+    Window w;
+    int step = 0;
+    for (auto _ : state) {
+        const int at = (step * 37) % 200;
+        w.screen.replaceLine(at, lineNumber(at, 1 + (++step % 9)));
+        QApplication::sendPostedEvents();
+    }
+}
+BENCHMARK(BM_ChangeLineOnly)->Unit(benchmark::kMillisecond);
+
+void BM_RepaintOnly(benchmark::State &state)
+{
+    Window w;
+    for (auto _ : state) {
+        w.screen.render(&w.target);
+        benchmark::DoNotOptimize(w.target);
+    }
+}
+BENCHMARK(BM_RepaintOnly)->Unit(benchmark::kMillisecond);
+
+// A line added at the end: a new card, the totals, and the repaint.
+void BM_AddLineAndRepaint(benchmark::State &state)
+{
+    Window w;
+    int i = 200;
+    for (auto _ : state) {
+        w.screen.addLine(lineNumber(i, 1 + i % 5));
+        ++i;
+        QApplication::sendPostedEvents();
+        w.screen.render(&w.target);
+        benchmark::DoNotOptimize(w.target);
+    }
+}
+BENCHMARK(BM_AddLineAndRepaint)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    AppFonts::ensureLoaded();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
