@@ -351,6 +351,23 @@ private slots:
 
     // A quantity that does not read keeps the sheet open with the message; Escape then closes it
     // with no line.
+    void backspaceEditsAndKeepsTheSheetOpen()
+    {
+        FormFixture f({});
+        auto task = f.open();
+        QTRY_VERIFY(f.form());
+        LineItemForm *form = f.form();
+        form->descriptionField()->lineEdit()->setFocus();
+        QTest::keyClicks(form->descriptionField()->lineEdit(), QStringLiteral("Tilingx"));
+        QTest::keyClick(form->descriptionField()->lineEdit(), Qt::Key_Backspace);
+        QTest::qWait(50);
+        QVERIFY(f.w->lineForm());
+        QVERIFY(ModalSheet::of(form)->isVisible());
+        QCOMPARE(form->descriptionField()->text(), QStringLiteral("Tiling"));
+        QTest::keyClick(form->descriptionField()->lineEdit(), Qt::Key_Escape);
+        QVERIFY(!testsupport::await(std::move(task)));
+    }
+
     void refusedThenDismissed()
     {
         FormFixture f({});

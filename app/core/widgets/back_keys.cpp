@@ -15,15 +15,23 @@ QList<QKeySequence> keys()
     return keys;
 }
 
-bool isBack(const QKeyEvent *event)
+bool isBack(const QKeyEvent *event, const QObject *receiver)
 {
     const QKeySequence pressed(QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key())));
+    // Some key schemes (Windows, and the headless platform) bind a plain Backspace to Back. In a text
+    // field it must only delete a character: as a back key it closed a sheet mid-word.
+    if (pressed == QKeySequence(Qt::Key_Backspace)) {
+        const auto *target = qobject_cast<const QWidget *>(receiver);
+        for (const QWidget *w : {target, static_cast<const QWidget *>(QApplication::focusWidget())})
+            if (w && w->testAttribute(Qt::WA_InputMethodEnabled))
+                return false;
+    }
     return keys().contains(pressed);
 }
 
-bool closesOverlay(const QKeyEvent *event)
+bool closesOverlay(const QKeyEvent *event, const QObject *receiver)
 {
-    return (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) || isBack(event);
+    return (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) || isBack(event, receiver);
 }
 
 namespace {
@@ -42,7 +50,7 @@ protected:
         if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress)
             return false;
         auto *target = qobject_cast<QWidget *>(watched);
-        if (!target || !_page->isVisible() || !isBack(static_cast<QKeyEvent *>(event)))
+        if (!target || !_page->isVisible() || !isBack(static_cast<QKeyEvent *>(event), watched))
             return false;
         // The page itself or something on it, or the bare window when nothing has the focus.
         const bool onPage = target == _page || _page->isAncestorOf(target) || target == _page->window();

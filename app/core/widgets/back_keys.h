@@ -13,9 +13,10 @@ class QWidget;
 namespace BackKeys {
 
 QList<QKeySequence> keys();
-bool isBack(const QKeyEvent *event);
+// A plain Backspace never counts while the receiver or the focused widget takes typed text.
+bool isBack(const QKeyEvent *event, const QObject *receiver = nullptr);
 // What closes a sheet or a dialog: Escape or the back action.
-bool closesOverlay(const QKeyEvent *event);
+bool closesOverlay(const QKeyEvent *event, const QObject *receiver = nullptr);
 
 // Lets `page` answer the back action itself while it is shown and the keyboard is on it (or on
 // nothing): `onBack` runs instead of the root view's pop. A page with unsaved work asks first this

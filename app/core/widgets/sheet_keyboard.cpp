@@ -22,7 +22,7 @@ bool SheetKeyboardGuard::eventFilter(QObject *watched, QEvent *event)
     if (!_sheet->isVisible() || !_inside(qobject_cast<QWidget *>(watched)))
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
-    if (BackKeys::closesOverlay(key)) {
+    if (BackKeys::closesOverlay(key, watched)) {
         // Claimed as a key press, so no shortcut fires; the press itself closes the sheet.
         key->accept();
         if (type == QEvent::KeyPress)
