@@ -14,6 +14,7 @@
 #include "support/await.h"
 #include "support/service_harness.h"
 
+#include <QBuffer>
 #include <QPushButton>
 
 using pdftest::PdfWindow;
@@ -87,6 +88,33 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("Kapoor Residence")));
         QCOMPARE(h.server.requests("GET", requested).size(), 1);
         QCOMPARE(h.server.requests("GET", notRequested).size(), 0);
+    }
+
+    // The stored logo is a path on the service: it is fetched from the service the app talks to,
+    // not from the built-in address.
+    void theLogoComesFromTheServiceInUse()
+    {
+        testsupport::ServiceHarness h;
+        h.signIn();
+        QJsonObject business = testsupport::record(QStringLiteral("business"));
+        business.insert(QStringLiteral("logo_url"), QStringLiteral("/media/preview-logo.png"));
+        QJsonObject me;
+        me.insert(QStringLiteral("user"), testsupport::record(QStringLiteral("user")));
+        me.insert(QStringLiteral("business"), business);
+        h.server.on("GET", "/auth/me", Reply::json(200, me));
+        h.server.on("GET", "/invoices/d7", Reply::json(200, numbered(doctest::invoice("unpaid", 3540, 0, "d7"), "INV-0042", "Invoice wiring")));
+        QImage logo(16, 16, QImage::Format_RGB32);
+        logo.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        logo.save(&buffer, "PNG");
+        h.server.on("GET", "/media/preview-logo.png", Reply::raw(200, "image/png", png));
+        PdfWindow w(h.container);
+        auto *s = w.open<PdfPreviewScreen>(QStringLiteral("/invoices/d7/pdf"));
+        QVERIFY(s);
+        QVERIFY(drawn(s));
+        QTRY_COMPARE(h.server.requests("GET", "/media/preview-logo.png").size(), 1);
     }
 
     // Stored choices are used from the first drawing; a store that cannot be read leaves the

@@ -199,6 +199,13 @@ Content billingDocument(const QString &title, const QString &number, const Clien
 
 namespace PdfGenerator {
 
+Business withLogoAddress(Business business, const QString &serviceBaseUrl)
+{
+    if (business.logoUrl && !business.logoUrl->isEmpty())
+        business.logoUrl = ApiEndpoints::resolveMediaUrl(business.logoUrl, serviceBaseUrl);
+    return business;
+}
+
 QByteArray drawQuotation(const Quotation &quotation, const Business &business, QRgb brandColor, PdfTemplate layout,
                          const QImage &logo)
 {

@@ -22,6 +22,10 @@
 // table header, with the totals, notes and signature after the last line and "Page 2 of 3" in the
 // footers.
 namespace PdfGenerator {
+// The business with its stored logo path made a full address on `serviceBaseUrl`, the service this
+// app talks to. The generator resolves a bare path against the built-in address, which is wrong as
+// soon as the app is pointed at another service.
+Business withLogoAddress(Business business, const QString &serviceBaseUrl);
 QCoro::Task<QByteArray> quotation(const Quotation &quotation, const Business &business, QRgb brandColor,
                                   PdfTemplate layout);
 QCoro::Task<QByteArray> invoice(const Invoice &invoice, const Business &business, QRgb brandColor,

@@ -1,5 +1,8 @@
 #include "features/pdf/presentation/pdf_preview_screen.h"
 
+#include "core/network/api_client.h"
+#include "core/network/api_endpoints.h"
+
 #include "core/network/app_exception.h"
 #include "core/router/router.h"
 #include "core/state/providers.h"
@@ -110,7 +113,8 @@ void PdfPreviewScreen::_redraw()
         _preview->showProblem(QStringLiteral("Your business profile could not be loaded, so the PDF cannot be drawn."));
         return;
     }
-    const Business business = *_auth.business;
+    const QString serviceBaseUrl = _container ? _container->read(apiClientOptionsProvider).baseUrl : ApiEndpoints::baseUrl();
+    const Business business = PdfGenerator::withLogoAddress(*_auth.business, serviceBaseUrl);
     const PdfLook look = _look;
     _lastLook = look;
     if (_quotation) {

@@ -2,6 +2,7 @@
 
 #include "core/constants/app_colors.h"
 #include "core/constants/app_text_styles.h"
+#include "core/network/api_client.h"
 #include "core/router/router.h"
 #include "core/state/providers.h"
 #include "core/utils/app_snack.h"
@@ -613,7 +614,8 @@ QCoro::Task<> RateCardExportScreen::openPreview()
         AppSnack::error(this, QStringLiteral("Your business profile is not loaded yet. Please try again in a moment."));
         co_return;
     }
-    auto *page = new RateCardPreview(*_router, *business, *client, chosenServices());
+    const QString serviceBaseUrl = _container->read(apiClientOptionsProvider).baseUrl;
+    auto *page = new RateCardPreview(*_router, PdfGenerator::withLogoAddress(*business, serviceBaseUrl), *client, chosenServices());
     _busy = true;
     _refresh();
     QPointer<Router> router = _router;
