@@ -11,6 +11,7 @@ packages=(
   qcoro-qt6-dev qtkeychain-qt6-dev libicu-dev libbenchmark-dev
   fonts-inter fonts-noto-core ca-certificates
   dbus gnome-keyring xvfb xauth
+  libqt6sql6-psql postgresql postgresql-contrib libcurl4-openssl-dev python3-aiosmtpd openssl
 )
 
 missing=()
