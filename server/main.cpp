@@ -5,6 +5,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 
@@ -73,8 +74,17 @@ int main(int argc, char *argv[])
                                          .arg(defaultDataDir),
                                      QStringLiteral("dir"), defaultDataDir);
     const QCommandLineOption database(QStringLiteral("db"),
-                                      QStringLiteral("SQLite database file (default <data-dir>/dorvelta.sqlite)."),
-                                      QStringLiteral("file"));
+                                      QStringLiteral("SQLite database file (default <data-dir>/dorvelta.sqlite), or a "
+                                                     "PostgreSQL database: postgres://user@host:port/dbname "
+                                                     "(libpq options may follow, ?sslmode=require)."),
+                                      QStringLiteral("file|address"));
+    const QCommandLineOption databasePassword(QStringLiteral("db-password-file"),
+                                              QStringLiteral("File holding the PostgreSQL password (default: the "
+                                                             "PGPASSWORD variable, or none)."),
+                                              QStringLiteral("file"));
+    const QCommandLineOption noReadCache(QStringLiteral("no-read-cache"),
+                                         QStringLiteral("Answer every client search and dashboard figure from the "
+                                                        "database instead of this process's cache."));
     const QCommandLineOption seedDemo(QStringLiteral("seed-demo"),
                                       QStringLiteral("Fill a demo business (sign in as %1).").arg(demoEmail()));
     const HttpLimits defaults;
@@ -97,13 +107,33 @@ int main(int argc, char *argv[])
                                         QStringLiteral("MiB of request bodies buffered at once over all connections; past it "
                                                        "requests are answered 503 (default %1).").arg(defaults.bodyBudgetBytes >> 20),
                                         QStringLiteral("MiB"), QString::number(defaults.bodyBudgetBytes >> 20));
-    parser.addOptions({host, port, dataDir, database, seedDemo, maxConnections, maxPerAddress, headerTimeout, bodyTimeout,
+    parser.addOptions({host, port, dataDir, database, databasePassword, noReadCache, seedDemo, maxConnections, maxPerAddress, headerTimeout, bodyTimeout,
                        bodyBudget});
     parser.process(app);
 
     ServerConfig config;
     config.dataDir = parser.value(dataDir);
-    config.databasePath = parser.value(database);
+    if (DatabaseTarget::isAddress(parser.value(database))) {
+        config.databaseAddress = parser.value(database);
+        QString why;
+        if (!DatabaseTarget::fromAddress(config.databaseAddress, &why)) {
+            std::fprintf(stderr, "dorvelta-server: --db: %s\n", qPrintable(why));
+            return 2;
+        }
+    } else {
+        config.databasePath = parser.value(database);
+    }
+    if (parser.isSet(databasePassword)) {
+        QFile file(parser.value(databasePassword));
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "dorvelta-server: cannot read the password file %s: %s\n",
+                         qPrintable(file.fileName()), qPrintable(file.errorString()));
+            return 2;
+        }
+        // The first line, as pgpass-style files and secret mounts hold it.
+        config.databasePassword = QString::fromUtf8(file.readLine()).remove(u'\n').remove(u'\r');
+    }
+    config.readCache = !parser.isSet(noReadCache);
     if (!config.host.setAddress(parser.value(host))) {
         std::fprintf(stderr, "dorvelta-server: not an IP address: %s\n", qPrintable(parser.value(host)));
         return 2;
@@ -149,9 +179,9 @@ int main(int argc, char *argv[])
     QObject::connect(&server, &DorveltaServer::stopped, &app, &QCoreApplication::quit);
     watchTerminationSignals(server);
 
-    std::fprintf(stdout, "dorvelta-server listening on %s (API under /api)\n  data: %s\n  mail outbox: %s\n",
+    std::fprintf(stdout, "dorvelta-server listening on %s (API under /api)\n  data: %s\n  database: %s\n  mail outbox: %s\n",
                  qPrintable(server.baseUrl().toString()), qPrintable(config.dataDir),
-                 qPrintable(config.outboxDir()));
+                 qPrintable(config.describeDatabase()), qPrintable(config.outboxDir()));
     std::fflush(stdout);
     const int code = app.exec();
     std::fprintf(stdout, "dorvelta-server: stopped\n");

@@ -24,7 +24,7 @@ DorveltaServer::DorveltaServer(ServerConfig config, QObject *parent)
     , m_mailer(m_config.outboxDir(), m_config.clock, m_config.echoMail)
     , m_media(m_config.mediaDir())
     , m_auth(m_db, m_mailer, m_config)
-    , m_cache(m_db)
+    , m_cache(m_db, m_config.readCache)
     , m_context{m_config, m_db, m_mailer, m_auth, m_media, m_cache}
 {
 }
@@ -42,8 +42,15 @@ bool DorveltaServer::start(QString *error)
         return false;
     }
     QString reason;
-    if (!m_db.open(m_config.resolvedDatabasePath(), &reason) || !migrate(m_db, &reason)) {
-        *error = QStringLiteral("cannot open the database %1: %2").arg(m_config.resolvedDatabasePath(), reason);
+    std::optional<DatabaseTarget> target = DatabaseTarget::sqliteFile(m_config.resolvedDatabasePath());
+    if (!m_config.databaseAddress.isEmpty()) {
+        target = DatabaseTarget::fromAddress(m_config.databaseAddress, &reason);
+        if (target && !m_config.databasePassword.isEmpty())
+            target->password = m_config.databasePassword;
+    }
+    if (!target || !m_db.open(*target, &reason) || !migrate(m_db, &reason)) {
+        *error = QStringLiteral("cannot open the database %1: %2")
+                     .arg(target ? target->describe() : QUrl(m_config.databaseAddress).toString(QUrl::RemovePassword), reason);
         return false;
     }
     if (!m_mailer.prepare(error) || !m_media.prepare(error))

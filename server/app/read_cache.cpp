@@ -242,8 +242,8 @@ private:
     quint64 m_uses = 0;
 };
 
-ReadCache::ReadCache(Database &db)
-    : m_db(db)
+ReadCache::ReadCache(Database &db, bool enabled)
+    : m_db(db), m_enabled(enabled)
 {
 }
 
@@ -251,14 +251,17 @@ ReadCache::~ReadCache() = default;
 
 ReadCache::Entry &ReadCache::entry(const QString &businessId)
 {
-    const qint64 version = m_db.dataVersion();
-    if (version != m_dataVersion) {
-        m_entries.clear();
-        m_dataVersion = version;
-    }
+    // The mark is read before anything is loaded: a write landing in between makes the next
+    // use load again rather than keep an answer that misses it.
+    const qint64 mark = m_db.changeMark(businessId);
     if (!m_entries.contains(businessId) && m_entries.size() >= MaxBusinesses)
         m_entries.clear();
-    return m_entries[businessId];
+    Entry &cached = m_entries[businessId];
+    if (cached.mark != mark) {
+        cached = Entry();
+        cached.mark = mark;
+    }
+    return cached;
 }
 
 ReadCache::ClientIndex &ReadCache::loaded(const QString &businessId)
@@ -282,13 +285,44 @@ ReadCache::ClientIndex &ReadCache::loaded(const QString &businessId)
 
 ReadCache::Page ReadCache::search(const QString &businessId, const QString &term, qsizetype offset, qsizetype limit)
 {
+    if (!m_enabled)
+        return searchDatabase(businessId, term, offset, limit);
     // UTF-8 is self-synchronising, so a byte match is a match of whole characters.
     return loaded(businessId).page(term.toUtf8(), offset, limit);
+}
+
+ReadCache::Page ReadCache::searchDatabase(const QString &businessId, const QString &term, qsizetype offset,
+                                          qsizetype limit)
+{
+    const SqlDialect &dialect = m_db.dialect();
+    QString where = QStringLiteral("business_id = ? AND deleted_at IS NULL");
+    QVariantList binds{businessId};
+    if (!term.isEmpty()) {
+        where += QStringLiteral(" AND ") + dialect.contains(QStringLiteral("search_text"));
+        binds.append(dialect.containsValue(term));
+    }
+    QVariantList pageBinds = binds;
+    pageBinds << qint64(limit) << qint64(offset);
+    const SqlRows rows = m_db.select(
+        QStringLiteral("SELECT id, name, contact_name, email, phone, gstin, address, city, notes, created_at, "
+                       "updated_at, COUNT(*) OVER () AS total_count FROM clients WHERE %1 "
+                       "ORDER BY sort_key, rowid LIMIT ? OFFSET ?").arg(where),
+        pageBinds);
+    Page page;
+    for (const SqlRow &row : rows)
+        page.rows.append(QJsonDocument(clientJson(row)).toJson(QJsonDocument::Compact));
+    page.total = !rows.isEmpty() ? rows.first().integer(QStringLiteral("total_count"))
+                 : offset == 0   ? 0
+                                 : m_db.selectOne(QStringLiteral("SELECT COUNT(*) AS n FROM clients WHERE %1").arg(where),
+                                                  binds)->integer(QStringLiteral("n"));
+    return page;
 }
 
 void ReadCache::clientAdded(const QString &businessId, const QString &clientId, const QByteArray &json,
                             const QString &searchText, const QString &sortKey)
 {
+    if (!m_enabled)
+        return;
     Entry &cached = entry(businessId);
     if (cached.clients)
         cached.clients->add(clientId, json, searchText, sortKey);
@@ -296,6 +330,8 @@ void ReadCache::clientAdded(const QString &businessId, const QString &clientId, 
 
 void ReadCache::clientRemoved(const QString &businessId, const QString &clientId)
 {
+    if (!m_enabled)
+        return;
     Entry &cached = entry(businessId);
     if (cached.clients)
         cached.clients->remove(clientId);
@@ -310,17 +346,22 @@ void ReadCache::dropDashboard(const QString &businessId)
 
 std::optional<qint64> ReadCache::documentCount(const QString &businessId, int kind)
 {
+    if (!m_enabled)
+        return std::nullopt;
     const qint64 count = entry(businessId).documents[kind];
     return count < 0 ? std::nullopt : std::optional<qint64>(count);
 }
 
 void ReadCache::storeDocumentCount(const QString &businessId, int kind, qint64 count)
 {
-    entry(businessId).documents[kind] = count;
+    if (m_enabled)
+        entry(businessId).documents[kind] = count;
 }
 
 void ReadCache::documentAdded(const QString &businessId, int kind)
 {
+    if (!m_enabled)
+        return;
     qint64 &count = entry(businessId).documents[kind];
     if (count >= 0)
         ++count;
@@ -328,12 +369,16 @@ void ReadCache::documentAdded(const QString &businessId, int kind)
 
 const QByteArray *ReadCache::dashboard(const QString &businessId, const QDate &today)
 {
+    if (!m_enabled)
+        return nullptr;
     Entry &cached = entry(businessId);
     return cached.dashboardDay == today && !cached.dashboard.isEmpty() ? &cached.dashboard : nullptr;
 }
 
 void ReadCache::storeDashboard(const QString &businessId, const QDate &today, const QByteArray &json)
 {
+    if (!m_enabled)
+        return;
     Entry &cached = entry(businessId);
     cached.dashboardDay = today;
     cached.dashboard = json;

@@ -24,12 +24,18 @@ class Database;
 // for the whole term. Either way the cost follows the number of matches, not of clients.
 // The answers of the last terms asked are kept in list order and changed in place too, so
 // a term asked again (a broad one above all) costs only its page.
-// A write by another process on the same file (seen through SQLite's data_version)
-// drops everything: only this process knows its own changes.
+// A write by another process to the same database drops the business's answers before
+// they are used again: only this process knows its own changes. Every use asks the
+// database for its change mark (SQLite's data_version for the whole file; on PostgreSQL
+// the other processes' write counts of that business), so an answer is never older than a
+// write another process has finished.
+//
+// Switched off, every question goes to the database (on PostgreSQL client search then runs
+// on the trigram index).
 class ReadCache
 {
 public:
-    explicit ReadCache(Database &db);
+    explicit ReadCache(Database &db, bool enabled = true);
     ~ReadCache();
 
     struct Page {
@@ -65,6 +71,7 @@ public:
 
 private:
     struct Entry {
+        qint64 mark = -1;
         std::shared_ptr<ClientIndex> clients;
         QDate dashboardDay;
         QByteArray dashboard;
@@ -73,10 +80,11 @@ private:
 
     Entry &entry(const QString &businessId);
     ClientIndex &loaded(const QString &businessId);
+    Page searchDatabase(const QString &businessId, const QString &term, qsizetype offset, qsizetype limit);
 
     Database &m_db;
+    bool m_enabled;
     QHash<QString, Entry> m_entries;
-    qint64 m_dataVersion = -1;
     qint64 m_loads = 0;
 };
 

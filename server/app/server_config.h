@@ -11,6 +11,11 @@ namespace dorvelta::server {
 struct ServerConfig {
     QString dataDir;
     QString databasePath; // empty: dorvelta.sqlite in the data folder
+    // postgres://user@host:port/dbname instead of the SQLite file; the password is given apart.
+    QString databaseAddress;
+    QString databasePassword; // empty: PGPASSWORD, if set
+    // Off: every client search and dashboard figure is read from the database.
+    bool readCache = true;
     QHostAddress host = QHostAddress::LocalHost;
     quint16 port = 8787;
     Clock clock = systemClock();
@@ -33,6 +38,10 @@ struct ServerConfig {
     {
         return databasePath.isEmpty() ? QDir(dataDir).filePath(QStringLiteral("dorvelta.sqlite"))
                                       : databasePath;
+    }
+    QString describeDatabase() const
+    {
+        return databaseAddress.isEmpty() ? resolvedDatabasePath() : databaseAddress;
     }
     QString outboxDir() const { return QDir(dataDir).filePath(QStringLiteral("outbox")); }
     QString mediaDir() const { return QDir(dataDir).filePath(QStringLiteral("media")); }

@@ -103,7 +103,7 @@ QJsonObject AuthService::verifyCode(const QString &email, const QString &code, c
     const QByteArray expected = row->text(QStringLiteral("code_hash")).toLatin1();
     const QByteArray given = codeHash(code, row->text(QStringLiteral("salt"))).toLatin1();
     if (!constantTimeEquals(expected, given)) {
-        m_db.exec(QStringLiteral("UPDATE otp_codes SET attempts = attempts + 1, spent = (attempts + 1 >= ?) "
+        m_db.exec(QStringLiteral("UPDATE otp_codes SET attempts = attempts + 1, spent = CASE WHEN attempts + 1 >= ? THEN 1 ELSE 0 END "
                                  "WHERE id = ?"),
                   {m_config.codeMaxAttempts, codeId});
         if (attempts + 1 >= m_config.codeMaxAttempts)

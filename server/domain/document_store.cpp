@@ -186,8 +186,8 @@ DocumentInput DocumentStore::readInput(const QJsonObject &body, const QString &b
     // document keeps the client it was made for, even one removed since.
     const bool keptClient = !currentClientId.isEmpty() && input.clientId == currentClientId;
     if (!m_context.db.selectOne(QStringLiteral("SELECT id FROM clients WHERE id = ? AND business_id = ? "
-                                               "AND (deleted_at IS NULL OR ?)"),
-                                {input.clientId, businessId, keptClient}))
+                                               "AND (deleted_at IS NULL OR ? = 1)"),
+                                {input.clientId, businessId, keptClient ? 1 : 0}))
         errors.add(QStringLiteral("client_id"), QStringLiteral("Choose a client."));
     for (qsizetype i = 0; i < input.items.size(); ++i) {
         LineInput &line = input.items[i];
@@ -382,8 +382,8 @@ QJsonArray DocumentStore::documentsJson(const QList<SqlRow> &rows) const
     const QString ids = idArray(rows);
     QHash<QString, QJsonArray> items;
     const SqlRows lines = m_context.db.select(
-        QStringLiteral("SELECT %1 FROM line_items WHERE %2 IN (SELECT value FROM json_each(?)) "
-                       "ORDER BY %2, position").arg(LineColumns, n.lineKey),
+        QStringLiteral("SELECT %1 FROM line_items WHERE %2 IN (%3) ORDER BY %2, position")
+            .arg(LineColumns, n.lineKey, m_context.db.dialect().jsonTextList()),
         {ids});
     for (const SqlRow &line : lines)
         items[line.text(n.lineKey)].append(lineJson(line));
@@ -391,7 +391,8 @@ QJsonArray DocumentStore::documentsJson(const QList<SqlRow> &rows) const
     if (m_kind == DocumentKind::Invoice) {
         const SqlRows rowsOfPayments = m_context.db.select(
             QStringLiteral("SELECT id, invoice_id, amount, paid_at, note, created_at FROM payments "
-                           "WHERE invoice_id IN (SELECT value FROM json_each(?)) ORDER BY paid_at, created_at, rowid"),
+                           "WHERE invoice_id IN (%1) ORDER BY paid_at, created_at, rowid")
+                .arg(m_context.db.dialect().jsonTextList()),
             {ids});
         for (const SqlRow &payment : rowsOfPayments)
             payments[payment.text(QStringLiteral("invoice_id"))].append(paymentJson(payment));

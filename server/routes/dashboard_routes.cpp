@@ -31,9 +31,9 @@ ApiResponse stats(const ServerContext &context, const ApiRequest &request)
     const auto row = context.db.selectOne(
         QStringLiteral(
             "SELECT "
-            "(SELECT COALESCE(SUM(CAST(ROUND(amount * 100) AS INTEGER)), 0) FROM payments WHERE business_id = ? AND paid_at >= ? AND paid_at < ?) AS this_month, "
-            "(SELECT COALESCE(SUM(CAST(ROUND(amount * 100) AS INTEGER)), 0) FROM payments WHERE business_id = ? AND paid_at >= ? AND paid_at < ?) AS last_month, "
-            "(SELECT COALESCE(SUM(CAST(ROUND(total * 100) AS INTEGER) - CAST(ROUND(amount_paid * 100) AS INTEGER)), 0) FROM invoices WHERE business_id = ? "
+            "(SELECT CAST(COALESCE(SUM(CAST(ROUND(amount * 100) AS BIGINT)), 0) AS BIGINT) FROM payments WHERE business_id = ? AND paid_at >= ? AND paid_at < ?) AS this_month, "
+            "(SELECT CAST(COALESCE(SUM(CAST(ROUND(amount * 100) AS BIGINT)), 0) AS BIGINT) FROM payments WHERE business_id = ? AND paid_at >= ? AND paid_at < ?) AS last_month, "
+            "(SELECT CAST(COALESCE(SUM(CAST(ROUND(total * 100) AS BIGINT) - CAST(ROUND(amount_paid * 100) AS BIGINT)), 0) AS BIGINT) FROM invoices WHERE business_id = ? "
             "  AND status IN ('unpaid', 'partial')) AS outstanding_total, "
             "(SELECT COUNT(*) FROM clients WHERE business_id = ? AND deleted_at IS NULL) AS clients_count, "
             "(SELECT COUNT(*) FROM invoices WHERE business_id = ? AND status <> 'paid' "

@@ -86,7 +86,8 @@ ApiResponse listServices(const ServerContext &context, const ApiRequest &request
     // Inactive services stay in the list, after the active ones, with their flag.
     const SqlRows rows = context.db.select(
         QStringLiteral("SELECT %1, COUNT(*) OVER () AS total_count FROM services WHERE business_id = ? "
-                       "ORDER BY is_active DESC, name COLLATE NOCASE, rowid LIMIT ? OFFSET ?").arg(Columns),
+                       "ORDER BY is_active DESC, %2, rowid LIMIT ? OFFSET ?")
+            .arg(Columns, context.db.dialect().caseBlind(QStringLiteral("name"))),
         {request.businessId(), limit, offset});
     QJsonArray data;
     for (const SqlRow &row : rows)

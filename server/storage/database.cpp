@@ -1,6 +1,11 @@
 #include "storage/database.h"
 
+#include "auth/tokens.h"
+
 #include <QAtomicInt>
+#include <QUrl>
+#include <QRegularExpression>
+#include <QUrlQuery>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -26,6 +31,66 @@ QVariant SqlRow::value(const QString &column) const
     return m_values.at(index);
 }
 
+bool DatabaseTarget::isAddress(const QString &text)
+{
+    return text.startsWith(QLatin1String("postgres://")) || text.startsWith(QLatin1String("postgresql://"));
+}
+
+std::optional<DatabaseTarget> DatabaseTarget::fromAddress(const QString &text, QString *error)
+{
+    const auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    const QUrl url(text, QUrl::StrictMode);
+    if (!isAddress(text) || !url.isValid() || url.host().isEmpty())
+        return fail(QStringLiteral("a PostgreSQL address reads postgres://user@host:port/dbname"));
+    if (!url.password().isEmpty())
+        return fail(QStringLiteral("the PostgreSQL address must not hold the password (the command line is visible "
+                                   "to every user of the machine); put it in PGPASSWORD or a file named by "
+                                   "--db-password-file"));
+    DatabaseTarget target;
+    target.engine = SqlEngine::Postgres;
+    target.host = url.host();
+    target.port = url.port(5432);
+    target.user = url.userName();
+    target.name = url.path().mid(1);
+    if (target.name.isEmpty() || target.name.contains(u'/'))
+        return fail(QStringLiteral("the PostgreSQL address names no database (postgres://user@host:port/dbname)"));
+    QStringList options;
+    for (const auto &[key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+        // Only plain libpq keywords; a value cannot smuggle another keyword in.
+        static const QRegularExpression keyword(QStringLiteral("^[a-z_]+$"));
+        if (!keyword.match(key).hasMatch() || value.contains(u';') || key == QLatin1String("password"))
+            return fail(QStringLiteral("the PostgreSQL address has an option that is not allowed: %1").arg(key));
+        options.append(key + u'=' + value);
+    }
+    target.options = options.join(u';');
+    target.password = qEnvironmentVariable("PGPASSWORD");
+    return target;
+}
+
+DatabaseTarget DatabaseTarget::sqliteFile(const QString &path)
+{
+    DatabaseTarget target;
+    target.path = path;
+    return target;
+}
+
+QString DatabaseTarget::describe() const
+{
+    if (engine == SqlEngine::Sqlite)
+        return path;
+    QUrl url;
+    url.setScheme(QStringLiteral("postgres"));
+    url.setUserName(user);
+    url.setHost(host);
+    url.setPort(port);
+    url.setPath(u'/' + name);
+    return url.toString();
+}
+
 Database::Database()
     : m_connectionName(QStringLiteral("dorvelta-server-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
 {
@@ -36,10 +101,52 @@ Database::~Database()
     close();
 }
 
-bool Database::open(const QString &path, QString *error)
+bool Database::open(const DatabaseTarget &target, QString *error)
+{
+    m_dialect = &SqlDialect::of(target.engine);
+    return target.engine == SqlEngine::Postgres ? openPostgres(target, error) : openSqlite(target, error);
+}
+
+bool Database::openPostgres(const DatabaseTarget &target, QString *error)
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
+        if (error)
+            *error = QStringLiteral("Qt's PostgreSQL driver is not installed (Debian: libqt6sql6-psql)");
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
+    db.setHostName(target.host);
+    db.setPort(target.port);
+    db.setUserName(target.user);
+    db.setDatabaseName(target.name);
+    db.setPassword(target.password);
+    db.setConnectOptions(target.options);
+    // Sums of whole paise come back as numeric; as doubles they stay exact far beyond any total.
+    db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!db.open()) {
+        if (error)
+            *error = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        return false;
+    }
+    try {
+        m_writer = newId();
+        select(QStringLiteral("SELECT set_config('dorvelta.writer', ?, false)"), {m_writer});
+        execScript({QStringLiteral("SET client_min_messages = warning")});
+    } catch (const DatabaseError &e) {
+        if (error)
+            *error = QString::fromStdString(e.what());
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool Database::openSqlite(const DatabaseTarget &target, QString *error)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    db.setDatabaseName(path);
+    db.setDatabaseName(target.path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open()) {
         if (error)
@@ -75,7 +182,7 @@ void Database::close()
         return;
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-        if (db.isOpen()) {
+        if (db.isOpen() && engine() == SqlEngine::Sqlite) {
             // Fold the write-ahead log back into the main file so a copied file is complete.
             QSqlQuery(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), db);
             db.close();
@@ -105,8 +212,11 @@ QSqlQuery &Database::prepared(const QString &sql)
 QSqlQuery &Database::run(const QString &sql, const QVariantList &binds)
 {
     QSqlQuery &query = prepared(sql);
-    for (int i = 0; i < binds.size(); ++i)
-        query.bindValue(i, binds.at(i));
+    for (int i = 0; i < binds.size(); ++i) {
+        const QVariant &value = binds.at(i);
+        // Flags are stored as 0 and 1 on both engines.
+        query.bindValue(i, value.typeId() == QMetaType::Bool ? QVariant(value.toBool() ? 1 : 0) : value);
+    }
     if (!query.exec()) {
         const QString message = describe(query.lastError(), sql);
         query.finish();
@@ -160,26 +270,36 @@ void Database::execScript(const QStringList &statements)
     }
 }
 
-qint64 Database::dataVersion()
+qint64 Database::changeMark(const QString &businessId)
 {
-    return select(QStringLiteral("PRAGMA data_version")).first().integer(QStringLiteral("data_version"));
+    if (engine() == SqlEngine::Sqlite)
+        return select(dialect().changeMark()).first().integer(QStringLiteral("data_version"));
+    return select(dialect().changeMark(), {businessId, m_writer}).first().integer(QStringLiteral("v"));
 }
 
-int Database::userVersion()
+int Database::schemaVersion()
 {
-    return int(select(QStringLiteral("PRAGMA user_version")).first().integer(QStringLiteral("user_version")));
+    return int(select(dialect().readSchemaVersion()).first().integer(QStringLiteral("v")));
 }
 
-void Database::setUserVersion(int version)
+void Database::setSchemaVersion(int version)
 {
-    // PRAGMA takes no bound values; the number is ours, never the caller's.
-    execScript({QStringLiteral("PRAGMA user_version=%1").arg(version)});
+    execScript(dialect().writeSchemaVersion(version));
 }
 
 Transaction::Transaction(Database &db)
     : m_db(db)
 {
-    m_db.execScript({QStringLiteral("BEGIN IMMEDIATE")});
+    try {
+        m_db.execScript(m_db.dialect().beginWrite());
+    } catch (const DatabaseError &) {
+        // BEGIN may have run before the lock failed; without a destructor nothing else ends it.
+        try {
+            m_db.execScript({QStringLiteral("ROLLBACK")});
+        } catch (const DatabaseError &) {
+        }
+        throw;
+    }
 }
 
 Transaction::~Transaction()

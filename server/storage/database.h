@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/sql_dialect.h"
+
 #include <QHash>
 #include <QSharedPointer>
 #include <QSqlDatabase>
@@ -37,9 +39,31 @@ private:
 
 using SqlRows = QList<SqlRow>;
 
-// One SQLite connection with WAL and foreign keys. Every statement is prepared once,
-// cached, and run with bound values only; results are copied out before returning so a
-// statement is never left open.
+// Where the data lives: an SQLite file, or a PostgreSQL database named by an address
+// "postgres://user@host:port/dbname[?libpq options]". The password never comes from the
+// address (it would show in the process list): it is read from a file or PGPASSWORD.
+struct DatabaseTarget {
+    SqlEngine engine = SqlEngine::Sqlite;
+    QString path; // SQLite
+    QString host;
+    int port = 5432;
+    QString user;
+    QString name;
+    QString password;
+    QString options; // libpq keywords, "sslmode=require;connect_timeout=5"
+
+    static bool isAddress(const QString &text);
+    // Reads an address; an empty password is taken from PGPASSWORD when that is set.
+    static std::optional<DatabaseTarget> fromAddress(const QString &text, QString *error);
+    static DatabaseTarget sqliteFile(const QString &path);
+    // For messages and logs: never the password.
+    QString describe() const;
+};
+
+// One database connection. Every statement is prepared once, cached, and run with bound
+// values only; results are copied out before returning so a statement is never left open.
+// SQLite runs with WAL and foreign keys; on PostgreSQL every table carries a `rowid` so the
+// same statements work on both (see SqlDialect).
 class Database
 {
 public:
@@ -48,9 +72,13 @@ public:
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
-    bool open(const QString &path, QString *error);
+    bool open(const DatabaseTarget &target, QString *error);
+    bool open(const QString &path, QString *error) { return open(DatabaseTarget::sqliteFile(path), error); }
     void close();
     bool isOpen() const;
+
+    SqlEngine engine() const { return m_dialect->engine(); }
+    const SqlDialect &dialect() const { return *m_dialect; }
 
     SqlRows select(const QString &sql, const QVariantList &binds = {});
     // First row of a query, or nothing.
@@ -60,21 +88,28 @@ public:
     // Statements without values (schema, pragmas).
     void execScript(const QStringList &statements);
 
-    // Changes whenever another connection commits to the file.
-    qint64 dataVersion();
-    int userVersion();
-    void setUserVersion(int version);
+    // Changes whenever another connection has written what the business's cached answers
+    // depend on (on SQLite: anything in the file), never for this connection's own writes.
+    qint64 changeMark(const QString &businessId);
+    int schemaVersion();
+    void setSchemaVersion(int version);
 
 private:
+    bool openSqlite(const DatabaseTarget &target, QString *error);
+    bool openPostgres(const DatabaseTarget &target, QString *error);
     QSqlQuery &prepared(const QString &sql);
     QSqlQuery &run(const QString &sql, const QVariantList &binds);
 
     QString m_connectionName;
+    const SqlDialect *m_dialect = &SqlDialect::of(SqlEngine::Sqlite);
     QHash<QString, QSqlQuery *> m_statements;
+    // Names this connection's writes in the PostgreSQL change marks.
+    QString m_writer;
 };
 
-// BEGIN IMMEDIATE takes the write lock up front, so two creates never read the same
-// document sequence. Rolls back unless commit() was called.
+// Takes the engine's write lock up front (see SqlDialect::beginWrite), so two creates never
+// read the same document sequence, also from two server processes. Rolls back unless
+// commit() was called.
 class Transaction
 {
 public:

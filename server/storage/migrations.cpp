@@ -199,6 +199,9 @@ const QList<QStringList> &steps()
             QStringLiteral("ALTER TABLE quotations ADD COLUMN list_json TEXT"),
             QStringLiteral("ALTER TABLE invoices ADD COLUMN list_json TEXT"),
         },
+        // 4: nothing on SQLite; on PostgreSQL the change marks that keep several server
+        // processes' caches honest, and the substring index of client search
+        {},
     };
     return all;
 }
@@ -213,19 +216,31 @@ int schemaVersion()
 bool migrate(Database &db, QString *error)
 {
     try {
-        const int current = db.userVersion();
-        if (current > schemaVersion()) {
-            if (error)
-                *error = QStringLiteral("the database was written by a newer dorvelta-server "
-                                        "(schema %1, this one knows %2)")
-                             .arg(current)
-                             .arg(schemaVersion());
-            return false;
-        }
-        for (int version = current + 1; version <= schemaVersion(); ++version) {
+        // The version is read again under the write lock before every step: another server
+        // process starting on the same database may have taken the step meanwhile.
+        for (;;) {
             Transaction transaction(db);
-            db.execScript(steps().at(version - 1));
-            db.setUserVersion(version);
+            db.execScript(db.dialect().prepareSchemaVersion());
+            const int current = db.schemaVersion();
+            if (current > schemaVersion()) {
+                if (error)
+                    *error = QStringLiteral("the database was written by a newer dorvelta-server "
+                                            "(schema %1, this one knows %2)")
+                                 .arg(current)
+                                 .arg(schemaVersion());
+                return false;
+            }
+            if (current == schemaVersion()) {
+                transaction.commit();
+                break;
+            }
+            const int step = current + 1;
+            QStringList statements;
+            for (const QString &statement : steps().at(step - 1))
+                statements.append(db.dialect().schema(statement));
+            statements += db.dialect().schemaExtras(step);
+            db.execScript(statements);
+            db.setSchemaVersion(step);
             transaction.commit();
         }
     } catch (const DatabaseError &e) {

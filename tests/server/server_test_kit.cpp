@@ -1,5 +1,7 @@
 #include "server_test_kit.h"
 
+#include "postgres_cluster.h"
+
 #include <QDir>
 #include <QEventLoop>
 #include <QNetworkReply>
@@ -23,12 +25,23 @@ TestServer::TestServer() = default;
 
 TestServer::~TestServer() = default;
 
+bool TestServer::onPostgres()
+{
+    return qEnvironmentVariable("DORVELTA_TEST_ENGINE") == QLatin1String("postgres");
+}
+
 bool TestServer::start()
 {
     dorvelta::server::ServerConfig config;
     config.dataDir = m_dir.path();
     config.port = 0;
     config.echoMail = false;
+    if (onPostgres()) {
+        PostgresCluster &cluster = PostgresCluster::shared();
+        m_databaseAddress = cluster.address(cluster.createDatabase());
+        config.databaseAddress = m_databaseAddress;
+        config.databasePassword = cluster.password();
+    }
     const QDateTime start(QDate(2024, 3, 15), QTime(12, 0), Qt::UTC);
     auto offset = m_offset;
     config.clock = [start, offset] { return start.addSecs(*offset); };
@@ -39,6 +52,40 @@ bool TestServer::start()
         return false;
     }
     return true;
+}
+
+bool TestServer::openOther(dorvelta::server::Database &other, QString *error) const
+{
+    using dorvelta::server::DatabaseTarget;
+    if (m_databaseAddress.isEmpty())
+        return other.open(m_server->context().config.resolvedDatabasePath(), error);
+    std::optional<DatabaseTarget> target = DatabaseTarget::fromAddress(m_databaseAddress, error);
+    if (!target)
+        return false;
+    target->password = PostgresCluster::shared().password();
+    return other.open(*target, error);
+}
+
+QByteArray TestServer::storedBytes()
+{
+    QByteArray stored;
+    if (m_databaseAddress.isEmpty()) {
+        for (const QString &name : {QStringLiteral("dorvelta.sqlite"), QStringLiteral("dorvelta.sqlite-wal")}) {
+            QFile file(QDir(m_dir.path()).filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                stored += file.readAll();
+        }
+        return stored;
+    }
+    const auto tables = db().select(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = 'public'"));
+    for (const auto &table : tables) {
+        // Table names come from the catalogue, not from a caller.
+        const auto rows = db().select(QStringLiteral("SELECT row_to_json(t)::text AS row FROM %1 t")
+                                          .arg(table.text(QStringLiteral("tablename"))));
+        for (const auto &row : rows)
+            stored += row.text(QStringLiteral("row")).toUtf8() + '\n';
+    }
+    return stored;
 }
 
 QUrl TestServer::url(const QString &path) const

@@ -40,16 +40,24 @@ struct Account {
 };
 
 // The real service on a free loopback port, with a temporary data folder and a clock the
-// test moves by hand (it starts at noon UTC on 15 March 2024).
+// test moves by hand (it starts at noon UTC on 15 March 2024). It keeps its data in an
+// SQLite file, or, when the suite runs with DORVELTA_TEST_ENGINE=postgres, in a fresh
+// database of the test program's own PostgreSQL server.
 class TestServer
 {
 public:
     TestServer();
     ~TestServer();
 
+    static bool onPostgres();
+
     bool start();
     dorvelta::server::DorveltaServer &server() { return *m_server; }
     dorvelta::server::Database &db() { return m_server->context().db; }
+    // A second connection to the same database, as another server process would have.
+    bool openOther(dorvelta::server::Database &other, QString *error) const;
+    // Everything the database holds, as text, to search for secrets that must not be there.
+    QByteArray storedBytes();
     QString dataDir() const { return m_dir.path(); }
     QUrl url(const QString &path) const;
 
@@ -86,6 +94,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QString m_databaseAddress;
     std::shared_ptr<qint64> m_offset = std::make_shared<qint64>(0);
     std::unique_ptr<dorvelta::server::DorveltaServer> m_server;
     QNetworkAccessManager m_network;

@@ -201,12 +201,7 @@ private slots:
         const QString code = s().latestCode(account.email);
 
         // Nothing on disk holds a token in clear.
-        QByteArray stored;
-        for (const QString &name : {QStringLiteral("dorvelta.sqlite"), QStringLiteral("dorvelta.sqlite-wal")}) {
-            QFile file(QDir(s().dataDir()).filePath(name));
-            if (file.open(QIODevice::ReadOnly))
-                stored += file.readAll();
-        }
+        const QByteArray stored = s().storedBytes();
         QVERIFY(!stored.isEmpty());
         QVERIFY(!stored.contains(account.accessToken.toLatin1()));
         QVERIFY(!stored.contains(account.refreshToken.toLatin1()));

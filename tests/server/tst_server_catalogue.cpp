@@ -123,7 +123,7 @@ private slots:
         // A second connection to the same file stands in for another server process.
         dorvelta::server::Database other;
         QString error;
-        QVERIFY2(other.open(m_server.server().context().config.resolvedDatabasePath(), &error), qPrintable(error));
+        QVERIFY2(m_server.openOther(other, &error), qPrintable(error));
         other.exec(QStringLiteral("INSERT INTO clients (id, business_id, name, sort_key, search_text, created_at, updated_at) "
                                   "VALUES ('elsewhere', ?, 'Written Elsewhere', 'written elsewhere', 'written elsewhere', "
                                   "'2024-03-15T12:00:00.000Z', '2024-03-15T12:00:00.000Z')"),
@@ -175,7 +175,7 @@ private slots:
             filled = true;
             dorvelta::server::Database other;
             QString error;
-            QVERIFY2(other.open(m_server.server().context().config.resolvedDatabasePath(), &error), qPrintable(error));
+            QVERIFY2(m_server.openOther(other, &error), qPrintable(error));
             const QStringList first = {QStringLiteral("Sharma"), QStringLiteral("Café"), QStringLiteral("ठाकुर"),
                                        QStringLiteral("Caffè"), QStringLiteral("Iyer")};
             const QStringList second = {QStringLiteral("Traders"), QStringLiteral("Kumar"), QStringLiteral("Arts"),
@@ -199,10 +199,11 @@ private slots:
 
         QFETCH(QString, term);
         const QString lowered = term.toLower();
+        const dorvelta::server::SqlDialect &dialect = m_server.db().dialect();
         const dorvelta::server::SqlRows rows = m_server.db().select(
-            QStringLiteral("SELECT name FROM clients WHERE business_id = ? AND deleted_at IS NULL AND instr(search_text, ?) > 0 "
-                           "ORDER BY sort_key, rowid"),
-            {business.businessId, lowered});
+            QStringLiteral("SELECT name FROM clients WHERE business_id = ? AND deleted_at IS NULL AND %1 "
+                           "ORDER BY sort_key, rowid").arg(dialect.contains(QStringLiteral("search_text"))),
+            {business.businessId, dialect.containsValue(lowered)});
         QJsonArray expected;
         for (const dorvelta::server::SqlRow &row : rows)
             expected.append(row.text(QStringLiteral("name")));

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace dorvelta::server {
+
+enum class SqlEngine { Sqlite, Postgres };
+
+// Everything the two engines say differently, in one place per engine. The routes and
+// the schema are written once, in SQLite's words plus the few names below; PostgreSQL
+// gets them translated here.
+//
+// On PostgreSQL every table has a `rowid` column filled from an identity, so that
+// "ORDER BY …, rowid" keeps its meaning (the order rows were added) on both engines.
+class SqlDialect
+{
+public:
+    static const SqlDialect &of(SqlEngine engine);
+
+    SqlEngine engine() const { return m_engine; }
+    const char *driverName() const;
+
+    // A schema statement as the engine must read it. The schema's words: plain SQLite, plus
+    // columns declared without a type ("rate NOT NULL") for amounts that keep what the
+    // client sent, and "COLLATE NOCASE" for case-blind ordering.
+    QString schema(const QString &statement) const;
+    // Statements only this engine needs after schema step `step` (1-based).
+    QStringList schemaExtras(int step) const;
+
+    // `column` ordered without regard to letter case.
+    QString caseBlind(const QString &column) const;
+    // A subquery of the texts in a JSON array bound as one value: "x IN (<this>)".
+    QString jsonTextList() const;
+
+    // What opens a write transaction. On both engines only one write transaction runs at
+    // a time (SQLite's write lock, PostgreSQL's transaction-scoped advisory lock), so a
+    // transaction that reads a counter and writes it back never races another process.
+    QStringList beginWrite() const;
+
+    // Reading and writing the schema version; the first statements make its table where
+    // the engine needs one (run inside a write transaction).
+    QStringList prepareSchemaVersion() const;
+    QString readSchemaVersion() const;
+    QStringList writeSchemaVersion(int version) const;
+
+    // One value that changes when another connection has written to the business (see
+    // Database::changeMark). The SQLite form takes no values; the PostgreSQL one takes the
+    // business id and this connection's writer name.
+    QString changeMark() const;
+
+    // Substring search: "<column> <contains()>" with containsValue(term) bound. PostgreSQL's
+    // form is served by the trigram index on the clients' search text.
+    QString contains(const QString &column) const;
+    QString containsValue(const QString &term) const;
+
+private:
+    explicit SqlDialect(SqlEngine engine) : m_engine(engine) {}
+    SqlEngine m_engine;
+};
+
+} // namespace dorvelta::server
