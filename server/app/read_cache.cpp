@@ -258,10 +258,35 @@ ReadCache::Entry &ReadCache::entry(const QString &businessId)
         m_entries.clear();
     Entry &cached = m_entries[businessId];
     if (cached.mark != mark) {
+        std::shared_ptr<ClientIndex> clients = std::move(cached.clients);
+        const qint64 clientChange = cached.clientChange;
         cached = Entry();
         cached.mark = mark;
+        if (clients && m_db.dialect().tracksClientChanges()) {
+            cached.clients = std::move(clients);
+            cached.clientChange = clientChange;
+            catchUpClients(businessId, cached);
+        }
     }
     return cached;
+}
+
+void ReadCache::catchUpClients(const QString &businessId, Entry &cached)
+{
+    const SqlRows rows = m_db.select(
+        QStringLiteral("SELECT id, name, contact_name, email, phone, gstin, address, city, notes, created_at, "
+                       "updated_at, search_text, sort_key, deleted_at, change_seq FROM clients "
+                       "WHERE business_id = ? AND change_seq > ? ORDER BY change_seq"),
+        {businessId, cached.clientChange});
+    for (const SqlRow &row : rows) {
+        const QString id = row.text(QStringLiteral("id"));
+        // Removed, or changed: either way the old entry goes; a changed one comes back as it is now.
+        cached.clients->remove(id);
+        if (row.isNull(QStringLiteral("deleted_at")))
+            cached.clients->add(id, QJsonDocument(clientJson(row)).toJson(QJsonDocument::Compact),
+                                row.text(QStringLiteral("search_text")), row.text(QStringLiteral("sort_key")));
+        cached.clientChange = row.integer(QStringLiteral("change_seq"));
+    }
 }
 
 ReadCache::ClientIndex &ReadCache::loaded(const QString &businessId)
@@ -270,6 +295,14 @@ ReadCache::ClientIndex &ReadCache::loaded(const QString &businessId)
     if (cached.clients)
         return *cached.clients;
     ++m_loads;
+    const bool tracked = m_db.dialect().tracksClientChanges();
+    // The newest change number is read before the clients: a change committed in between is
+    // then read again on the next catch-up rather than missed.
+    if (tracked) {
+        cached.clientChange = m_db.selectOne(QStringLiteral("SELECT COALESCE(MAX(change_seq), 0) AS n FROM clients "
+                                                            "WHERE business_id = ?"),
+                                             {businessId})->integer(QStringLiteral("n"));
+    }
     const SqlRows rows = m_db.select(
         QStringLiteral("SELECT id, name, contact_name, email, phone, gstin, address, city, notes, created_at, "
                        "updated_at, search_text, sort_key FROM clients WHERE business_id = ? AND deleted_at IS NULL "

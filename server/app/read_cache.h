@@ -28,7 +28,9 @@ class Database;
 // they are used again: only this process knows its own changes. Every use asks the
 // database for its change mark (SQLite's data_version for the whole file; on PostgreSQL
 // the other processes' write counts of that business), so an answer is never older than a
-// write another process has finished.
+// write another process has finished. On PostgreSQL the client index is then brought up
+// to date from the clients changed since it last looked (their change numbers) instead of
+// being read again whole.
 //
 // Switched off, every question goes to the database (on PostgreSQL client search then runs
 // on the trigram index).
@@ -73,6 +75,7 @@ private:
     struct Entry {
         qint64 mark = -1;
         std::shared_ptr<ClientIndex> clients;
+        qint64 clientChange = 0; // the newest client change number the index holds
         QDate dashboardDay;
         QByteArray dashboard;
         qint64 documents[2] = {-1, -1};
@@ -80,6 +83,7 @@ private:
 
     Entry &entry(const QString &businessId);
     ClientIndex &loaded(const QString &businessId);
+    void catchUpClients(const QString &businessId, Entry &cached);
     Page searchDatabase(const QString &businessId, const QString &term, qsizetype offset, qsizetype limit);
 
     Database &m_db;

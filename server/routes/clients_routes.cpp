@@ -61,6 +61,9 @@ ApiResponse createClient(const ServerContext &context, const ApiRequest &request
     const QString id = newId();
     const QString stamp = context.timestamp();
     const QString searchText = clientSearchText(name, contact, email, gstin);
+    // Under the write lock, so that other server processes see client changes in the order
+    // of their change numbers (PostgreSQL).
+    Transaction transaction(context.db);
     context.db.exec(QStringLiteral("INSERT INTO clients (id, business_id, name, contact_name, email, phone, gstin, "
                                    "address, city, notes, sort_key, search_text, created_at, updated_at) "
                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -68,6 +71,7 @@ ApiResponse createClient(const ServerContext &context, const ApiRequest &request
                      textOrNull(gstin), textOrNull(address), textOrNull(city), textOrNull(notes), name.toLower(),
                      searchText, stamp, stamp});
     const ApiResponse response = ApiResponse::json(clientJson(*context.db.selectOne(ClientSelect, {id, request.businessId()})), 201);
+    transaction.commit();
     context.cache.clientAdded(request.businessId(), id, response.body, searchText, name.toLower());
     return response;
 }
@@ -97,8 +101,10 @@ void registerClientRoutes(Router &router, const ServerContext &context)
     });
     router.add(M::Delete, QStringLiteral("/api/clients/:id"), Access::SignedIn, [&context](ApiRequest &request) {
         ownClient(context, request);
+        Transaction transaction(context.db);
         context.db.exec(QStringLiteral("UPDATE clients SET deleted_at = ?, updated_at = ? WHERE id = ? AND business_id = ?"),
                         {context.timestamp(), context.timestamp(), request.param(0), request.businessId()});
+        transaction.commit();
         context.cache.clientRemoved(request.businessId(), request.param(0));
         return ApiResponse::noContent();
     });

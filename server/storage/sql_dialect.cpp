@@ -40,6 +40,19 @@ const QStringList &postgresCacheMarks()
                        "FOR EACH ROW EXECUTE FUNCTION dorvelta_mark_change()"),
         QStringLiteral("CREATE TRIGGER payments_mark AFTER INSERT OR UPDATE OR DELETE ON payments "
                        "FOR EACH ROW EXECUTE FUNCTION dorvelta_mark_change()"),
+        // Every client write takes the next change number. Client writes hold the write lock
+        // until they commit, so the numbers are committed in order and a reader that has
+        // seen number n has seen every smaller one.
+        QStringLiteral("CREATE SEQUENCE client_changes"),
+        QStringLiteral("ALTER TABLE clients ADD COLUMN change_seq BIGINT NOT NULL DEFAULT 0"),
+        QStringLiteral(R"(CREATE FUNCTION dorvelta_client_change() RETURNS trigger LANGUAGE plpgsql AS $$
+            BEGIN
+                NEW.change_seq := nextval('client_changes');
+                RETURN NEW;
+            END $$)"),
+        QStringLiteral("CREATE TRIGGER clients_change BEFORE INSERT OR UPDATE ON clients "
+                       "FOR EACH ROW EXECUTE FUNCTION dorvelta_client_change()"),
+        QStringLiteral("CREATE INDEX clients_changes ON clients(business_id, change_seq)"),
         // Substring search on the clients' search text without reading the whole business.
         QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"),
         QStringLiteral("CREATE INDEX clients_search ON clients USING gin (search_text gin_trgm_ops)"),

@@ -49,6 +49,10 @@ public:
     // business id and this connection's writer name.
     QString changeMark() const;
 
+    // Whether clients carry a change number (change_seq) that grows with every write of a
+    // client, in commit order, so a cache can read only what changed since it last looked.
+    bool tracksClientChanges() const { return m_engine == SqlEngine::Postgres; }
+
     // Substring search: "<column> <contains()>" with containsValue(term) bound. PostgreSQL's
     // form is served by the trigram index on the clients' search text.
     QString contains(const QString &column) const;

@@ -10,6 +10,12 @@
 //   build/server/dorvelta-server-load [--server path] [--seconds 5] [--connections 8]
 //   build/server/dorvelta-server-load --clients 100000 --invoices 50000
 //   (DORVELTA_LOAD_KEEP=1 keeps the seeded data folder)
+//
+// On PostgreSQL (an empty database; the password from PGPASSWORD or --db-password-file),
+// with one or more server processes sharing it; connections are spread over the processes
+// and the writes go through the first, so the others answer after another process's writes:
+//   build/server/dorvelta-server-load --db postgres://user@127.0.0.1:5432/load --processes 2
+// bench/server_load_postgres.sh starts a throw-away PostgreSQL server and does that.
 
 #include "app/dorvelta_server.h"
 #include "auth/tokens.h"
@@ -33,6 +39,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <vector>
 
 using namespace dorvelta::server;
 
@@ -40,10 +48,17 @@ namespace {
 
 const QString Email = QStringLiteral("load@example.in");
 
-bool seed(const QString &dataDir, int clients, int invoices, QString *error)
+struct Target {
+    QString address; // empty: the SQLite file in the data folder
+    QString password;
+};
+
+bool seed(const QString &dataDir, const Target &target, int clients, int invoices, QString *error)
 {
     ServerConfig config;
     config.dataDir = dataDir;
+    config.databaseAddress = target.address;
+    config.databasePassword = target.password;
     config.port = 0;
     config.echoMail = false;
     DorveltaServer server(config);
@@ -144,7 +159,7 @@ QByteArray roundTrip(QTcpSocket &socket, const QByteArray &request)
 // Keep-alive connections, each sending the next request as soon as the previous answer
 // is complete, all on this thread's event loop. With `writes`, one more connection sends
 // the next of them every second while the others read.
-Result hammer(quint16 port, const std::function<QByteArray()> &request, int connections, int seconds,
+Result hammer(const QList<quint16> &ports, const std::function<QByteArray()> &request, int connections, int seconds,
               const std::function<QByteArray()> &writes = {})
 {
     Result result;
@@ -184,12 +199,12 @@ Result hammer(quint16 port, const std::function<QByteArray()> &request, int conn
                 send();
             }
         });
-        socket->connectToHost(QHostAddress::LocalHost, port);
+        socket->connectToHost(QHostAddress::LocalHost, ports.at(c % ports.size()));
     }
     QTimer writeTimer;
     QTcpSocket writer;
     if (writes) {
-        writer.connectToHost(QHostAddress::LocalHost, port);
+        writer.connectToHost(QHostAddress::LocalHost, ports.first());
         auto pending = std::make_shared<QByteArray>();
         QObject::connect(&writer, &QTcpSocket::readyRead, &writer, [&writer, pending, &result] {
             pending->append(writer.readAll());
@@ -237,8 +252,36 @@ int main(int argc, char *argv[])
     const QCommandLineOption connectionsOption(QStringLiteral("connections"), QStringLiteral("Parallel connections."), QStringLiteral("n"), QStringLiteral("8"));
     const QCommandLineOption clientsOption(QStringLiteral("clients"), QStringLiteral("Clients to seed."), QStringLiteral("n"), QStringLiteral("10000"));
     const QCommandLineOption invoicesOption(QStringLiteral("invoices"), QStringLiteral("Invoices to seed."), QStringLiteral("n"), QStringLiteral("5000"));
-    parser.addOptions({serverOption, secondsOption, connectionsOption, clientsOption, invoicesOption});
+    const QCommandLineOption dbOption(QStringLiteral("db"), QStringLiteral("An empty PostgreSQL database, postgres://user@host:port/dbname."),
+                                      QStringLiteral("address"));
+    const QCommandLineOption passwordOption(QStringLiteral("db-password-file"), QStringLiteral("File holding its password."),
+                                            QStringLiteral("file"));
+    const QCommandLineOption processesOption(QStringLiteral("processes"), QStringLiteral("Server processes sharing the database."),
+                                             QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption noCacheOption(QStringLiteral("no-read-cache"), QStringLiteral("Run the servers without their read cache."));
+    parser.addOptions({serverOption, secondsOption, connectionsOption, clientsOption, invoicesOption, dbOption, passwordOption,
+                       processesOption, noCacheOption});
     parser.process(app);
+    Target target{parser.value(dbOption), qEnvironmentVariable("PGPASSWORD")};
+    QStringList serverArguments;
+    if (!target.address.isEmpty())
+        serverArguments << QStringLiteral("--db") << target.address;
+    if (parser.isSet(passwordOption)) {
+        QFile file(parser.value(passwordOption));
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "cannot read %s\n", qPrintable(file.fileName()));
+            return 1;
+        }
+        target.password = QString::fromUtf8(file.readLine()).trimmed();
+        serverArguments << QStringLiteral("--db-password-file") << file.fileName();
+    }
+    if (parser.isSet(noCacheOption))
+        serverArguments << QStringLiteral("--no-read-cache");
+    const int processes = std::max(1, parser.value(processesOption).toInt());
+    if (processes > 1 && target.address.isEmpty()) {
+        std::fprintf(stderr, "several processes need a PostgreSQL database (--db)\n");
+        return 1;
+    }
     const QString binary = parser.isSet(serverOption)
                                ? parser.value(serverOption)
                                : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("dorvelta-server"));
@@ -248,29 +291,38 @@ int main(int argc, char *argv[])
     QString error;
     QElapsedTimer seeding;
     seeding.start();
-    if (!seed(dir.path(), parser.value(clientsOption).toInt(), parser.value(invoicesOption).toInt(), &error)) {
+    if (!seed(dir.path(), target, parser.value(clientsOption).toInt(), parser.value(invoicesOption).toInt(), &error)) {
         std::fprintf(stderr, "seeding failed: %s\n", qPrintable(error));
         return 1;
     }
     std::printf("seeded %s clients and %s invoices in %.1f s\n", qPrintable(parser.value(clientsOption)),
                 qPrintable(parser.value(invoicesOption)), seeding.elapsed() / 1000.0);
 
-    QProcess server;
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(binary, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), dir.path()});
-    QString output;
-    static const QRegularExpression listening(QStringLiteral("listening on http://[0-9.]+:(\\d+)"));
-    QElapsedTimer wait;
-    wait.start();
-    while (!listening.match(output).hasMatch() && wait.elapsed() < 10000) {
-        server.waitForReadyRead(200);
-        output += QString::fromUtf8(server.readAllStandardOutput());
+    // Every process shares the data folder (the outbox the sign-in reads, the media).
+    std::vector<std::unique_ptr<QProcess>> servers;
+    QList<quint16> ports;
+    for (int i = 0; i < processes; ++i) {
+        auto &server = servers.emplace_back(std::make_unique<QProcess>());
+        server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server->start(binary, QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), dir.path()}
+                                  + serverArguments);
+        QString output;
+        static const QRegularExpression listening(QStringLiteral("listening on http://[0-9.]+:(\\d+)"));
+        QElapsedTimer wait;
+        wait.start();
+        while (!listening.match(output).hasMatch() && wait.elapsed() < 10000) {
+            server->waitForReadyRead(200);
+            output += QString::fromUtf8(server->readAllStandardOutput());
+        }
+        ports.append(quint16(listening.match(output).captured(1).toUInt()));
+        if (ports.last() == 0) {
+            std::fprintf(stderr, "the server did not start: %s\n", qPrintable(output));
+            return 1;
+        }
     }
-    const quint16 port = quint16(listening.match(output).captured(1).toUInt());
-    if (port == 0) {
-        std::fprintf(stderr, "the server did not start: %s\n", qPrintable(output));
-        return 1;
-    }
+    const quint16 port = ports.first();
+    std::printf("%d server process(es) on %s%s\n", processes,
+                target.address.isEmpty() ? "SQLite" : "PostgreSQL", parser.isSet(noCacheOption) ? ", no read cache" : "");
 
     // Sign in like the app: request a code, read it from the outbox, verify.
     const auto call = [&](const QByteArray &path, const QJsonObject &body) {
@@ -351,8 +403,8 @@ int main(int argc, char *argv[])
                                      "/api/clients?search=sh&limit=100", "/api/clients?search=a&limit=100"};
     for (const QByteArray &path : searches) {
         const auto same = [&] { return get(path); };
-        report(("GET " + path).constData(), hammer(port, same, connections, seconds));
-        report(("GET " + path + " + 1 write/s").constData(), hammer(port, same, connections, seconds, nextWrite));
+        report(("GET " + path).constData(), hammer(ports, same, connections, seconds));
+        report(("GET " + path + " + 1 write/s").constData(), hammer(ports, same, connections, seconds, nextWrite));
     }
     // Terms that were not asked just before, so nothing kept from an earlier answer helps:
     // a client number each time (narrow), and two letters out of 676 (broad).
@@ -365,17 +417,18 @@ int main(int argc, char *argv[])
         const int n = asked++;
         return get(QByteArray("/api/clients?limit=100&search=") + char('a' + n % 26) + char('a' + (n / 26) % 26));
     };
-    report("GET /api/clients?search=<another number each time>", hammer(port, number, connections, seconds));
-    report("GET /api/clients?search=<another number> + 1 write/s", hammer(port, number, connections, seconds, nextWrite));
-    report("GET /api/clients?search=<another 2 letters each time>", hammer(port, letters, connections, seconds));
-    report("GET /api/clients?search=<another 2 letters> + 1 write/s", hammer(port, letters, connections, seconds, nextWrite));
+    report("GET /api/clients?search=<another number each time>", hammer(ports, number, connections, seconds));
+    report("GET /api/clients?search=<another number> + 1 write/s", hammer(ports, number, connections, seconds, nextWrite));
+    report("GET /api/clients?search=<another 2 letters each time>", hammer(ports, letters, connections, seconds));
+    report("GET /api/clients?search=<another 2 letters> + 1 write/s", hammer(ports, letters, connections, seconds, nextWrite));
 
     // The first search after a write, on an idle server: no cache to rebuild.
     {
         QTcpSocket writer;
         QTcpSocket reader;
         writer.connectToHost(QHostAddress::LocalHost, port);
-        reader.connectToHost(QHostAddress::LocalHost, port);
+        // With several processes the search goes to another one than the write.
+        reader.connectToHost(QHostAddress::LocalHost, ports.last());
         writer.waitForConnected(5000);
         reader.waitForConnected(5000);
         Result firstSearch;
@@ -395,13 +448,15 @@ int main(int argc, char *argv[])
                     firstSearch.latenciesNs.at(10) / 1e6, firstSearch.latenciesNs.last() / 1e6, firstSearch.failures);
     }
 
-    report("GET /api/invoices?limit=100", hammer(port, [&] { return get("/api/invoices?limit=100"); }, connections, seconds));
-    report("GET /api/invoices?limit=100 + 1 write/s", hammer(port, [&] { return get("/api/invoices?limit=100"); }, connections, seconds, nextWrite));
-    report("GET /api/dashboard/recent", hammer(port, [&] { return get("/api/dashboard/recent"); }, connections, seconds));
-    report("GET /api/dashboard/stats", hammer(port, [&] { return get("/api/dashboard/stats"); }, connections, seconds));
-    report("GET /api/tax-rates (empty list, for scale)", hammer(port, [&] { return get("/api/tax-rates"); }, connections, seconds));
+    report("GET /api/invoices?limit=100", hammer(ports, [&] { return get("/api/invoices?limit=100"); }, connections, seconds));
+    report("GET /api/invoices?limit=100 + 1 write/s", hammer(ports, [&] { return get("/api/invoices?limit=100"); }, connections, seconds, nextWrite));
+    report("GET /api/dashboard/recent", hammer(ports, [&] { return get("/api/dashboard/recent"); }, connections, seconds));
+    report("GET /api/dashboard/stats", hammer(ports, [&] { return get("/api/dashboard/stats"); }, connections, seconds));
+    report("GET /api/tax-rates (empty list, for scale)", hammer(ports, [&] { return get("/api/tax-rates"); }, connections, seconds));
 
-    server.terminate();
-    server.waitForFinished(10000);
+    for (auto &server : servers) {
+        server->terminate();
+        server->waitForFinished(10000);
+    }
     return 0;
 }

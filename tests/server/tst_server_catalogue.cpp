@@ -128,9 +128,17 @@ private slots:
                                   "VALUES ('elsewhere', ?, 'Written Elsewhere', 'written elsewhere', 'written elsewhere', "
                                   "'2024-03-15T12:00:00.000Z', '2024-03-15T12:00:00.000Z')"),
                    {m_account.businessId});
+        const qint64 loads = m_server.server().context().cache.loads();
         QVERIFY(clientNames(QStringLiteral("?search=elsewhere")).contains(QStringLiteral("Written Elsewhere")));
-        other.exec(QStringLiteral("DELETE FROM clients WHERE id = 'elsewhere'"));
+        other.exec(QStringLiteral("UPDATE clients SET name = 'Renamed Elsewhere', search_text = 'renamed elsewhere', "
+                                  "sort_key = 'renamed elsewhere' WHERE id = 'elsewhere'"));
+        QCOMPARE(clientNames(QStringLiteral("?search=elsewhere")), QJsonArray{QStringLiteral("Renamed Elsewhere")});
+        other.exec(QStringLiteral("UPDATE clients SET deleted_at = '2024-03-15T12:00:00.000Z' WHERE id = 'elsewhere'"));
         QVERIFY(clientNames(QStringLiteral("?search=elsewhere")).isEmpty());
+        // On PostgreSQL the index catches up with the changed clients instead of reading the
+        // business again; SQLite reads it again.
+        if (TestServer::onPostgres())
+            QCOMPARE(m_server.server().context().cache.loads(), loads);
     }
 
     void writesChangeTheIndexInPlace()
