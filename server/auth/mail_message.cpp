@@ -42,9 +42,9 @@ bool isAddressText(const QString &text)
     return true;
 }
 
-// An encoded word holds at most 75 characters: "=?UTF-8?B?" and "?=" leave 63 for the
-// base64 text, which is 45 bytes of UTF-8 (whole characters only).
-constexpr int maxEncodedBytes = 45;
+// A line holding encoded words stays within 76 characters, the header's name included:
+// 36 bytes of UTF-8 (whole characters only) make 48 base64 characters, a word of 60.
+constexpr int maxEncodedBytes = 36;
 
 QByteArray encodedWords(const QString &text)
 {
@@ -84,7 +84,9 @@ QByteArray mailboxHeader(const Mailbox &box)
 {
     if (box.name.isEmpty())
         return box.address.toLatin1();
-    return displayName(box.name) + " <" + box.address.toLatin1() + '>';
+    const QByteArray name = displayName(box.name);
+    // An encoded name already fills its line; the address goes on the next.
+    return name + (name.startsWith("=?") ? "\r\n <" : " <") + box.address.toLatin1() + '>';
 }
 
 QByteArray dateHeader(const QDateTime &date)

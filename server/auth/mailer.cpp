@@ -10,6 +10,23 @@
 
 namespace dorvelta::server {
 
+namespace {
+
+// A refused subject or address may hold line breaks; in the log they must not start lines.
+QByteArray oneLine(const QString &text)
+{
+    QByteArray out;
+    for (const char c : text.toUtf8()) {
+        if (uchar(c) < 0x20 || c == 0x7f)
+            out += "\\x" + QByteArray::number(uchar(c), 16).rightJustified(2, '0');
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
 Mailer::Mailer(QString outboxDir, Clock clock, bool echo, SmtpSettings smtp)
     : m_outboxDir(std::move(outboxDir))
     , m_clock(std::move(clock))
@@ -39,8 +56,8 @@ bool Mailer::send(const Mail &mail)
     const QByteArray message = composeMessage(mail, m_smtp->from(), m_clock(), &reason);
     if (!message.isEmpty() && m_smtp->send(mail.to, message, &reason))
         return true;
-    std::fprintf(stderr, "dorvelta-server: mail \"%s\" to %s not sent: %s\n", qPrintable(mail.subject),
-                 qPrintable(mail.to), qPrintable(reason));
+    std::fprintf(stderr, "dorvelta-server: mail \"%s\" to %s not sent: %s\n", oneLine(mail.subject).constData(),
+                 oneLine(mail.to).constData(), oneLine(reason).constData());
     std::fflush(stderr);
     return false;
 }

@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace testkit {
@@ -47,7 +48,8 @@ public:
     TestServer();
     ~TestServer();
 
-    bool start();
+    // adjust, when given, changes the configuration before the service starts.
+    bool start(const std::function<void(dorvelta::server::ServerConfig &)> &adjust = {});
     dorvelta::server::DorveltaServer &server() { return *m_server; }
     dorvelta::server::Database &db() { return m_server->context().db; }
     QString dataDir() const { return m_dir.path(); }
