@@ -59,7 +59,8 @@ struct MailOptions {
                             QStringLiteral("SMTP port (default 587 for starttls, 465 for tls, 25 for none)."),
                             QStringLiteral("port")};
     QCommandLineOption security{QStringLiteral("smtp-security"),
-                                QStringLiteral("starttls (default), tls or none (none: only for a server on this machine)."),
+                                QStringLiteral("starttls (default), tls or none (unencrypted; then a password goes "
+                                               "only to this machine)."),
                                 QStringLiteral("mode"), QStringLiteral("starttls")};
     QCommandLineOption user{QStringLiteral("smtp-user"), QStringLiteral("SMTP user name."), QStringLiteral("name")};
     QCommandLineOption passwordFile{QStringLiteral("smtp-password-file"),

@@ -26,7 +26,6 @@ public:
     bool prepare(QString *error);
     // False when the mail did not go out (the reason is logged); nothing is retried.
     bool send(const Mail &mail);
-    bool usesSmtp() const { return m_smtp != nullptr; }
     QString outboxDir() const { return m_outboxDir; }
 
 private:
