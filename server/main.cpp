@@ -50,6 +50,67 @@ void watchTerminationSignals(DorveltaServer &server)
     sigaction(SIGINT, &action, nullptr);
 }
 
+// Real mail through an SMTP server; without --smtp-host mails go to the console and the outbox.
+struct MailOptions {
+    QCommandLineOption host{QStringLiteral("smtp-host"),
+                            QStringLiteral("SMTP server for the mails; without it they are printed here and "
+                                           "written to <data-dir>/outbox."),
+                            QStringLiteral("host")};
+    QCommandLineOption port{QStringLiteral("smtp-port"),
+                            QStringLiteral("SMTP port (default 587 for starttls, 465 for tls, 25 for none)."),
+                            QStringLiteral("port")};
+    QCommandLineOption security{QStringLiteral("smtp-security"),
+                                QStringLiteral("starttls (default), tls or none (unencrypted; then a password goes "
+                                               "only to this machine)."),
+                                QStringLiteral("mode"), QStringLiteral("starttls")};
+    QCommandLineOption user{QStringLiteral("smtp-user"), QStringLiteral("SMTP user name."), QStringLiteral("name")};
+    QCommandLineOption passwordFile{QStringLiteral("smtp-password-file"),
+                                    QStringLiteral("File holding the SMTP password (never given on the command line)."),
+                                    QStringLiteral("file")};
+    QCommandLineOption from{QStringLiteral("mail-from"),
+                            QStringLiteral("From address of the mails, \"address\" or \"Name <address>\"."),
+                            QStringLiteral("address")};
+
+    void addTo(QCommandLineParser &parser) const
+    {
+        parser.addOptions({host, port, security, user, passwordFile, from});
+    }
+
+    bool apply(const QCommandLineParser &parser, SmtpSettings *smtp) const
+    {
+        smtp->host = parser.value(host).trimmed();
+        smtp->user = parser.value(user);
+        smtp->passwordFile = parser.value(passwordFile);
+        smtp->from = parser.value(from);
+        const QString mode = parser.value(security);
+        if (mode == QLatin1String("starttls"))
+            smtp->security = SmtpSettings::Security::StartTls;
+        else if (mode == QLatin1String("tls"))
+            smtp->security = SmtpSettings::Security::Tls;
+        else if (mode == QLatin1String("none"))
+            smtp->security = SmtpSettings::Security::None;
+        else {
+            std::fprintf(stderr, "dorvelta-server: --smtp-security is starttls, tls or none, not %s\n", qPrintable(mode));
+            return false;
+        }
+        if (parser.isSet(port)) {
+            bool ok = false;
+            const uint number = parser.value(port).toUInt(&ok);
+            if (!ok || number == 0 || number > 65535) {
+                std::fprintf(stderr, "dorvelta-server: not a port number: %s\n", qPrintable(parser.value(port)));
+                return false;
+            }
+            smtp->port = quint16(number);
+        }
+        const bool rest = parser.isSet(port) || parser.isSet(user) || parser.isSet(passwordFile) || parser.isSet(from);
+        if (smtp->host.isEmpty() && rest) {
+            std::fprintf(stderr, "dorvelta-server: the SMTP options need --smtp-host\n");
+            return false;
+        }
+        return true;
+    }
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -61,7 +122,7 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "The REST service of Dorvelta. Serves the API under /api and stored logos under /media.\n"
-        "Sign-in codes are printed here and written to <data-dir>/outbox."));
+        "Sign-in codes are printed here and written to <data-dir>/outbox, unless mail goes out through SMTP."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QString defaultDataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -109,6 +170,8 @@ int main(int argc, char *argv[])
                                         QStringLiteral("MiB"), QString::number(defaults.bodyBudgetBytes >> 20));
     parser.addOptions({host, port, dataDir, database, databasePassword, noReadCache, seedDemo, maxConnections, maxPerAddress, headerTimeout, bodyTimeout,
                        bodyBudget});
+    const MailOptions mailOptions;
+    mailOptions.addTo(parser);
     parser.process(app);
 
     ServerConfig config;
@@ -162,6 +225,8 @@ int main(int argc, char *argv[])
         || !positive(bodyTimeout, &config.http.bodyIdleTimeoutMs, 1000) || !positive(bodyBudget, &budgetMiB, 1))
         return 2;
     config.http.bodyBudgetBytes = qint64(budgetMiB) << 20;
+    if (!mailOptions.apply(parser, &config.smtp))
+        return 2;
 
     DorveltaServer server(config);
     QString error;
@@ -179,9 +244,12 @@ int main(int argc, char *argv[])
     QObject::connect(&server, &DorveltaServer::stopped, &app, &QCoreApplication::quit);
     watchTerminationSignals(server);
 
-    std::fprintf(stdout, "dorvelta-server listening on %s (API under /api)\n  data: %s\n  database: %s\n  mail outbox: %s\n",
+    const QString mail = config.smtp.enabled()
+                             ? QStringLiteral("SMTP %1:%2").arg(config.smtp.host).arg(config.smtp.effectivePort())
+                             : QStringLiteral("outbox %1").arg(config.outboxDir());
+    std::fprintf(stdout, "dorvelta-server listening on %s (API under /api)\n  data: %s\n  database: %s\n  mail: %s\n",
                  qPrintable(server.baseUrl().toString()), qPrintable(config.dataDir),
-                 qPrintable(config.describeDatabase()), qPrintable(config.outboxDir()));
+                 qPrintable(config.describeDatabase()), qPrintable(mail));
     std::fflush(stdout);
     const int code = app.exec();
     std::fprintf(stdout, "dorvelta-server: stopped\n");

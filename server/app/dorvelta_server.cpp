@@ -21,7 +21,7 @@ namespace dorvelta::server {
 DorveltaServer::DorveltaServer(ServerConfig config, QObject *parent)
     : QObject(parent)
     , m_config(std::move(config))
-    , m_mailer(m_config.outboxDir(), m_config.clock, m_config.echoMail)
+    , m_mailer(m_config.outboxDir(), m_config.clock, m_config.echoMail, m_config.smtp)
     , m_media(m_config.mediaDir())
     , m_auth(m_db, m_mailer, m_config)
     , m_cache(m_db, m_config.readCache)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/clock.h"
+#include "auth/smtp_settings.h"
 #include "http/http_limits.h"
 
 #include <QDir>
@@ -33,6 +34,9 @@ struct ServerConfig {
     qint64 hardBodyLimit = 8 * 1024 * 1024;
     // Connections, time-outs and buffers of the HTTP front (its body limit is the one above).
     HttpLimits http;
+
+    // Real mail; without a host, mails go to the console and the outbox.
+    SmtpSettings smtp;
 
     QString resolvedDatabasePath() const
     {

@@ -16,6 +16,24 @@ ApiError codeError(const QString &code, const QString &message)
     return ApiError::badRequest(code, message);
 }
 
+// The mail server refused the mail or could not be reached.
+ApiError mailNotSent()
+{
+    return {502, QStringLiteral("MAIL_NOT_SENT"),
+            QStringLiteral("We could not send the email. Try again in a few minutes."), {}};
+}
+
+Mail codeMail(const QString &email, const QString &purpose, const QString &code, int minutes)
+{
+    return {email,
+            purpose == Signup ? QStringLiteral("Your Dorvelta sign-up code")
+                              : QStringLiteral("Your Dorvelta sign-in code"),
+            QStringLiteral("Your one-time code: %1\n\nIt is valid for %2 minutes. If you did not "
+                           "ask for it, you can ignore this mail.")
+                .arg(code)
+                .arg(minutes)};
+}
+
 } // namespace
 
 AuthService::AuthService(Database &db, Mailer &mailer, const ServerConfig &config)
@@ -59,6 +77,11 @@ void AuthService::requestCode(const QString &email, const QString &purpose,
                        QStringLiteral("Too many codes were requested for this email. Try again in an hour."), {}};
 
     const QString code = newSixDigitCode();
+    // The mail goes out before the code is stored: one that cannot be delivered leaves no
+    // code behind (the previous one keeps working) and does not count against the hourly
+    // limit, which is there to protect mailboxes from being flooded.
+    if (!m_mailer.send(codeMail(email, purpose, code, m_config.codeSeconds / 60)))
+        throw mailNotSent();
     const QString salt = newSalt();
     const qint64 now = nowSeconds();
     {
@@ -73,14 +96,6 @@ void AuthService::requestCode(const QString &email, const QString &purpose,
                    textOrNull(ownerName), now + m_config.codeSeconds, now});
         transaction.commit();
     }
-    const int minutes = m_config.codeSeconds / 60;
-    m_mailer.send({email,
-                   purpose == Signup ? QStringLiteral("Your Dorvelta sign-up code")
-                                     : QStringLiteral("Your Dorvelta sign-in code"),
-                   QStringLiteral("Your one-time code: %1\n\nIt is valid for %2 minutes. If you did not "
-                                  "ask for it, you can ignore this mail.")
-                       .arg(code)
-                       .arg(minutes)});
 }
 
 QJsonObject AuthService::verifyCode(const QString &email, const QString &code, const QString &purpose)
@@ -222,11 +237,13 @@ void AuthService::forgotPassword(const QString &email)
                             .has_value();
     if (!exists || !mailAllowed(email))
         return;
-    m_db.exec(QStringLiteral("INSERT INTO mail_requests (email, requested_at) VALUES (?, ?)"),
-              {email, nowSeconds()});
-    m_mailer.send({email, QStringLiteral("Signing in to Dorvelta"),
-                   QStringLiteral("Dorvelta does not use passwords. Open the app, choose \"Log in\" and "
-                                  "enter this email address: we will send you a one-time code.")});
+    // A failure is logged by the mailer and not told to the caller: the answer would then
+    // say which addresses have an account. It is not counted against the hourly limit.
+    if (m_mailer.send({email, QStringLiteral("Signing in to Dorvelta"),
+                       QStringLiteral("Dorvelta does not use passwords. Open the app, choose \"Log in\" and "
+                                      "enter this email address: we will send you a one-time code.")}))
+        m_db.exec(QStringLiteral("INSERT INTO mail_requests (email, requested_at) VALUES (?, ?)"),
+                  {email, nowSeconds()});
 }
 
 AuthContext AuthService::authenticate(const QByteArray &authorization)

@@ -1,5 +1,7 @@
 #include "auth/mailer.h"
 
+#include "auth/smtp_sender.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -8,13 +10,37 @@
 
 namespace dorvelta::server {
 
-Mailer::Mailer(QString outboxDir, Clock clock, bool echo)
-    : m_outboxDir(std::move(outboxDir)), m_clock(std::move(clock)), m_echo(echo)
+namespace {
+
+// A refused subject or address may hold line breaks; in the log they must not start lines.
+QByteArray oneLine(const QString &text)
+{
+    QByteArray out;
+    for (const char c : text.toUtf8()) {
+        if (uchar(c) < 0x20 || c == 0x7f)
+            out += "\\x" + QByteArray::number(uchar(c), 16).rightJustified(2, '0');
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+Mailer::Mailer(QString outboxDir, Clock clock, bool echo, SmtpSettings smtp)
+    : m_outboxDir(std::move(outboxDir))
+    , m_clock(std::move(clock))
+    , m_echo(echo)
+    , m_smtp(smtp.enabled() ? std::make_unique<SmtpSender>(std::move(smtp)) : nullptr)
 {
 }
 
+Mailer::~Mailer() = default;
+
 bool Mailer::prepare(QString *error)
 {
+    if (m_smtp)
+        return m_smtp->prepare(error);
     if (QDir().mkpath(m_outboxDir))
         return true;
     if (error)
@@ -22,7 +48,21 @@ bool Mailer::prepare(QString *error)
     return false;
 }
 
-void Mailer::send(const Mail &mail)
+bool Mailer::send(const Mail &mail)
+{
+    if (!m_smtp)
+        return writeToOutbox(mail);
+    QString reason;
+    const QByteArray message = composeMessage(mail, m_smtp->from(), m_clock(), &reason);
+    if (!message.isEmpty() && m_smtp->send(mail.to, message, &reason))
+        return true;
+    std::fprintf(stderr, "dorvelta-server: mail \"%s\" to %s not sent: %s\n", oneLine(mail.subject).constData(),
+                 oneLine(mail.to).constData(), oneLine(reason).constData());
+    std::fflush(stderr);
+    return false;
+}
+
+bool Mailer::writeToOutbox(const Mail &mail)
 {
     const QDateTime now = m_clock();
     const QString text = QStringLiteral("To: %1\nSubject: %2\nDate: %3\n\n%4\n")
@@ -33,13 +73,16 @@ void Mailer::send(const Mail &mail)
                              .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")))
                              .arg(++m_counter, 6, 10, QChar(u'0'));
     QSaveFile file(QDir(m_outboxDir).filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0 && file.commit();
+    if (!written)
         std::fprintf(stderr, "dorvelta-server: could not write mail to the outbox (%s)\n",
                      qPrintable(file.errorString()));
     if (m_echo) {
         std::fprintf(stdout, "---- mail ----\n%s--------------\n", text.toUtf8().constData());
         std::fflush(stdout);
     }
+    // Echoed, the mail still reached the only reader a local server has.
+    return written || m_echo;
 }
 
 } // namespace dorvelta::server

@@ -130,6 +130,9 @@ void TestApiClient::failureTable_data()
         << "Invalid input" << "VALIDATION_ERROR" << QStringList();
     QTest::newRow("fields without validation code")
         << envelope(400, {{"message", "Nope"}, {"code", "OTHER"}, {"fields", QJsonObject{{"a", "b"}}}}) << "Nope" << "OTHER" << QStringList();
+    QTest::newRow("envelope on a 5xx answer")
+        << envelope(502, {{"message", "We could not send the email. Try again in a few minutes."}, {"code", "MAIL_NOT_SENT"}})
+        << "We could not send the email. Try again in a few minutes." << "MAIL_NOT_SENT" << QStringList();
     QTest::newRow("500 with an HTML page") << Reply::html(500) << generic << "" << QStringList();
     QTest::newRow("error that is text") << Reply::json(400, QJsonObject{{"error", "bad request"}}) << generic << "" << QStringList();
     QTest::newRow("status without envelope") << Reply::json(503, QJsonObject{{"status", "down"}}) << generic << "" << QStringList();

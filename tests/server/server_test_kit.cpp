@@ -30,7 +30,7 @@ bool TestServer::onPostgres()
     return qEnvironmentVariable("DORVELTA_TEST_ENGINE") == QLatin1String("postgres");
 }
 
-bool TestServer::start()
+bool TestServer::start(const std::function<void(dorvelta::server::ServerConfig &)> &adjust)
 {
     dorvelta::server::ServerConfig config;
     config.dataDir = m_dir.path();
@@ -45,6 +45,8 @@ bool TestServer::start()
     const QDateTime start(QDate(2024, 3, 15), QTime(12, 0), Qt::UTC);
     auto offset = m_offset;
     config.clock = [start, offset] { return start.addSecs(*offset); };
+    if (adjust)
+        adjust(config);
     m_server = std::make_unique<dorvelta::server::DorveltaServer>(config);
     QString error;
     if (!m_server->start(&error)) {

@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace testkit {
@@ -51,7 +52,8 @@ public:
 
     static bool onPostgres();
 
-    bool start();
+    // adjust, when given, changes the configuration before the service starts.
+    bool start(const std::function<void(dorvelta::server::ServerConfig &)> &adjust = {});
     dorvelta::server::DorveltaServer &server() { return *m_server; }
     dorvelta::server::Database &db() { return m_server->context().db; }
     // A second connection to the same database, as another server process would have.

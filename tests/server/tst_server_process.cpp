@@ -25,7 +25,8 @@ private slots:
         QVERIFY(process.waitForFinished(10000));
         QCOMPARE(process.exitCode(), 0);
         const QString text = QString::fromUtf8(process.readAllStandardOutput());
-        for (const char *option : {"--port", "--host", "--data-dir", "--db", "--seed-demo"})
+        for (const char *option : {"--port", "--host", "--data-dir", "--db", "--seed-demo", "--smtp-host", "--smtp-port",
+                                   "--smtp-security", "--smtp-user", "--smtp-password-file", "--mail-from"})
             QVERIFY2(text.contains(QLatin1String(option)), option);
     }
 
@@ -35,6 +36,20 @@ private slots:
         QTest::newRow("port not a number") << QStringList{QStringLiteral("--port"), QStringLiteral("http")};
         QTest::newRow("port too large") << QStringList{QStringLiteral("--port"), QStringLiteral("70000")};
         QTest::newRow("host not an address") << QStringList{QStringLiteral("--host"), QStringLiteral("local host")};
+        QTest::newRow("unknown SMTP security")
+            << QStringList{QStringLiteral("--smtp-host"), QStringLiteral("127.0.0.1"), QStringLiteral("--smtp-security"),
+                           QStringLiteral("ssl"), QStringLiteral("--mail-from"), QStringLiteral("a@dorvelta.test")};
+        QTest::newRow("SMTP port not a number")
+            << QStringList{QStringLiteral("--smtp-host"), QStringLiteral("127.0.0.1"), QStringLiteral("--smtp-port"),
+                           QStringLiteral("smtp"), QStringLiteral("--mail-from"), QStringLiteral("a@dorvelta.test")};
+        QTest::newRow("SMTP options without a host")
+            << QStringList{QStringLiteral("--smtp-user"), QStringLiteral("mailer")};
+        QTest::newRow("SMTP without a From address") << QStringList{QStringLiteral("--smtp-host"), QStringLiteral("127.0.0.1")};
+        QTest::newRow("SMTP password file missing")
+            << QStringList{QStringLiteral("--smtp-host"), QStringLiteral("127.0.0.1"), QStringLiteral("--smtp-user"),
+                           QStringLiteral("mailer"), QStringLiteral("--smtp-password-file"),
+                           QStringLiteral("/nonexistent/smtp-password"), QStringLiteral("--mail-from"),
+                           QStringLiteral("a@dorvelta.test")};
     }
     void badOptions()
     {
