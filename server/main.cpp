@@ -49,6 +49,29 @@ void watchTerminationSignals(DorveltaServer &server)
     sigaction(SIGINT, &action, nullptr);
 }
 
+// HTTPS on the port itself.
+struct DeploymentOptions {
+    QCommandLineOption tlsCert{QStringLiteral("tls-cert"),
+                               QStringLiteral("Serve HTTPS with this PEM certificate file (the server's certificate, then "
+                                              "any intermediate ones); needs --tls-key."),
+                               QStringLiteral("file")};
+    QCommandLineOption tlsKey{QStringLiteral("tls-key"),
+                              QStringLiteral("The PEM private key of --tls-cert, without a passphrase."), QStringLiteral("file")};
+
+    void addTo(QCommandLineParser &parser) const { parser.addOptions({tlsCert, tlsKey}); }
+
+    bool apply(const QCommandLineParser &parser, ServerConfig *config) const
+    {
+        config->tlsCertificateFile = parser.value(tlsCert);
+        config->tlsKeyFile = parser.value(tlsKey);
+        if (config->tlsCertificateFile.isEmpty() != config->tlsKeyFile.isEmpty()) {
+            std::fprintf(stderr, "dorvelta-server: --tls-cert and --tls-key go together\n");
+            return false;
+        }
+        return true;
+    }
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -99,6 +122,8 @@ int main(int argc, char *argv[])
                                         QStringLiteral("MiB"), QString::number(defaults.bodyBudgetBytes >> 20));
     parser.addOptions({host, port, dataDir, database, seedDemo, maxConnections, maxPerAddress, headerTimeout, bodyTimeout,
                        bodyBudget});
+    const DeploymentOptions deployment;
+    deployment.addTo(parser);
     parser.process(app);
 
     ServerConfig config;
@@ -132,6 +157,8 @@ int main(int argc, char *argv[])
         || !positive(bodyTimeout, &config.http.bodyIdleTimeoutMs, 1000) || !positive(bodyBudget, &budgetMiB, 1))
         return 2;
     config.http.bodyBudgetBytes = qint64(budgetMiB) << 20;
+    if (!deployment.apply(parser, &config))
+        return 2;
 
     DorveltaServer server(config);
     QString error;

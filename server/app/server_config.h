@@ -36,6 +36,12 @@ struct ServerConfig {
     }
     QString outboxDir() const { return QDir(dataDir).filePath(QStringLiteral("outbox")); }
     QString mediaDir() const { return QDir(dataDir).filePath(QStringLiteral("media")); }
+
+    // HTTPS on the port: PEM certificate (chain) and private key files, both or neither.
+    QString tlsCertificateFile;
+    QString tlsKeyFile;
+
+    bool usesTls() const { return !tlsCertificateFile.isEmpty() || !tlsKeyFile.isEmpty(); }
 };
 
 } // namespace dorvelta::server

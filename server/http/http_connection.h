@@ -42,6 +42,8 @@ private:
     void closeGracefully();
     void arm(Wait wait);
     void releaseBudget();
+    qint64 unsentBytes() const;
+    void endOutput();
 
     QTcpSocket *m_socket;
     HttpFrontend *m_frontend;

@@ -6,7 +6,10 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QSet>
+#include <QSslConfiguration>
 #include <QTcpServer>
+
+#include <optional>
 
 namespace dorvelta::server {
 
@@ -15,6 +18,8 @@ class HttpConnection;
 // The HTTP/1.1 side of the service: accepts connections, caps how many there are (in all
 // and per client address) and how much body data they may buffer together, and hands each
 // complete request to the router. Parsing, framing and time-outs live in HttpConnection.
+// With a TLS configuration every connection is HTTPS; the handshake runs inside the time a
+// request's headers have, and a connection whose handshake fails is closed unanswered.
 class HttpFrontend : public QTcpServer
 {
     Q_OBJECT
@@ -28,6 +33,9 @@ public:
     // A request half-received or an answer not yet sent, which a graceful stop waits for.
     bool hasWorkInFlight() const;
 
+    // Before listening.
+    void setTls(const QSslConfiguration &config) { m_tls = config; }
+
     const Router &router() const { return m_router; }
     const HttpLimits &limits() const { return m_limits; }
 
@@ -40,9 +48,11 @@ protected:
 
 private:
     void forget(HttpConnection *connection, const QHostAddress &peer);
+    QTcpSocket *acceptSocket(qintptr handle);
 
     const Router &m_router;
     HttpLimits m_limits;
+    std::optional<QSslConfiguration> m_tls;
     QSet<HttpConnection *> m_connections;
     QHash<QHostAddress, int> m_perAddress;
     qint64 m_bodyBytes = 0;
