@@ -49,7 +49,7 @@ void watchTerminationSignals(DorveltaServer &server)
     sigaction(SIGINT, &action, nullptr);
 }
 
-// HTTPS on the port itself.
+// HTTPS on the port itself, or the reverse proxies in front of it.
 struct DeploymentOptions {
     QCommandLineOption tlsCert{QStringLiteral("tls-cert"),
                                QStringLiteral("Serve HTTPS with this PEM certificate file (the server's certificate, then "
@@ -57,8 +57,13 @@ struct DeploymentOptions {
                                QStringLiteral("file")};
     QCommandLineOption tlsKey{QStringLiteral("tls-key"),
                               QStringLiteral("The PEM private key of --tls-cert, without a passphrase."), QStringLiteral("file")};
+    QCommandLineOption trustedProxy{QStringLiteral("trusted-proxy"),
+                                    QStringLiteral("A reverse proxy (IP address; repeat for several) whose X-Forwarded-For "
+                                                   "names the client address, and which is exempt from the per-address "
+                                                   "connection cap."),
+                                    QStringLiteral("address")};
 
-    void addTo(QCommandLineParser &parser) const { parser.addOptions({tlsCert, tlsKey}); }
+    void addTo(QCommandLineParser &parser) const { parser.addOptions({tlsCert, tlsKey, trustedProxy}); }
 
     bool apply(const QCommandLineParser &parser, ServerConfig *config) const
     {
@@ -67,6 +72,14 @@ struct DeploymentOptions {
         if (config->tlsCertificateFile.isEmpty() != config->tlsKeyFile.isEmpty()) {
             std::fprintf(stderr, "dorvelta-server: --tls-cert and --tls-key go together\n");
             return false;
+        }
+        for (const QString &text : parser.values(trustedProxy)) {
+            QHostAddress address;
+            if (!address.setAddress(text)) {
+                std::fprintf(stderr, "dorvelta-server: --trusted-proxy needs an IP address: %s\n", qPrintable(text));
+                return false;
+            }
+            config->trustedProxies.append(address);
         }
         return true;
     }

@@ -65,6 +65,7 @@ bool DorveltaServer::start(QString *error)
     m_http = new HttpFrontend(m_router, limits);
     if (tls)
         m_http->setTls(*tls);
+    m_http->setTrustedProxies(m_config.trustedProxies);
     m_port = m_http->listenOn(m_config.host, m_config.port, error);
     if (m_port == 0)
         return false;

@@ -40,6 +40,8 @@ struct ServerConfig {
     // HTTPS on the port: PEM certificate (chain) and private key files, both or neither.
     QString tlsCertificateFile;
     QString tlsKeyFile;
+    // Reverse proxies whose X-Forwarded-For names the client (see HttpFrontend).
+    QList<QHostAddress> trustedProxies;
 
     bool usesTls() const { return !tlsCertificateFile.isEmpty() || !tlsKeyFile.isEmpty(); }
 };

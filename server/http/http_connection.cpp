@@ -108,6 +108,7 @@ HttpConnection::HttpConnection(QTcpSocket *socket, HttpFrontend *frontend)
     : QObject(frontend)
     , m_socket(socket)
     , m_frontend(frontend)
+    , m_peer(socket->peerAddress())
 {
     socket->setParent(this);
     // Bounded, so that a client sending faster than we read is held back by TCP itself.
@@ -390,6 +391,12 @@ void HttpConnection::finishRequest()
 {
     ApiRequest request = toApiRequest(m_head, std::move(m_body));
     m_body = QByteArray();
+    QList<QByteArray> forwardedFor;
+    for (const auto &[name, value] : m_head.fields) {
+        if (name.compare("x-forwarded-for", Qt::CaseInsensitive) == 0)
+            forwardedFor.append(value);
+    }
+    request.clientAddress = m_frontend->clientAddress(m_peer, forwardedFor);
     // HEAD is answered as GET would be, without the body.
     const bool head = request.method == QHttpServerRequest::Method::Head;
     if (head)

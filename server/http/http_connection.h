@@ -3,6 +3,7 @@
 #include "http/api_types.h"
 #include "http/http_request_head.h"
 
+#include <QHostAddress>
 #include <QObject>
 #include <QTimer>
 
@@ -47,6 +48,7 @@ private:
 
     QTcpSocket *m_socket;
     HttpFrontend *m_frontend;
+    QHostAddress m_peer;
     QTimer m_timer;
     Wait m_wait = Wait::Request;
     State m_state = State::Head;

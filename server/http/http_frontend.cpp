@@ -1,5 +1,6 @@
 #include "http/http_frontend.h"
 
+#include "http/forwarded_for.h"
 #include "http/http_connection.h"
 
 #include <QSslSocket>
@@ -59,6 +60,11 @@ void HttpFrontend::releaseBody(qint64 bytes)
     m_bodyBytes -= bytes;
 }
 
+QHostAddress HttpFrontend::clientAddress(const QHostAddress &peer, const QList<QByteArray> &forwardedFor) const
+{
+    return forwardedClientAddress(peer, forwardedFor, m_trustedProxies);
+}
+
 QTcpSocket *HttpFrontend::acceptSocket(qintptr handle)
 {
     if (!m_tls) {
@@ -91,8 +97,9 @@ void HttpFrontend::incomingConnection(qintptr handle)
     if (!socket)
         return;
     const QHostAddress peer = socket->peerAddress();
+    const bool proxy = isListedProxy(peer, m_trustedProxies);
     int &fromPeer = m_perAddress[peer];
-    if (m_connections.size() >= m_limits.maxConnections || fromPeer >= m_limits.maxConnectionsPerAddress) {
+    if (m_connections.size() >= m_limits.maxConnections || (!proxy && fromPeer >= m_limits.maxConnectionsPerAddress)) {
         if (fromPeer == 0)
             m_perAddress.remove(peer);
         // Told why rather than dropped, then closed; it never counts as a connection.

@@ -25,7 +25,7 @@ private slots:
         QVERIFY(process.waitForFinished(10000));
         QCOMPARE(process.exitCode(), 0);
         const QString text = QString::fromUtf8(process.readAllStandardOutput());
-        for (const char *option : {"--port", "--host", "--data-dir", "--db", "--seed-demo"})
+        for (const char *option : {"--port", "--host", "--data-dir", "--db", "--seed-demo", "--tls-cert", "--tls-key", "--trusted-proxy"})
             QVERIFY2(text.contains(QLatin1String(option)), option);
     }
 
@@ -35,6 +35,7 @@ private slots:
         QTest::newRow("port not a number") << QStringList{QStringLiteral("--port"), QStringLiteral("http")};
         QTest::newRow("port too large") << QStringList{QStringLiteral("--port"), QStringLiteral("70000")};
         QTest::newRow("host not an address") << QStringList{QStringLiteral("--host"), QStringLiteral("local host")};
+        QTest::newRow("trusted proxy not an address") << QStringList{QStringLiteral("--trusted-proxy"), QStringLiteral("proxy.lan")};
     }
     void badOptions()
     {
