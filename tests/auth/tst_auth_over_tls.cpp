@@ -1,6 +1,6 @@
 // The app against the real service over https: with the service's certificate in the machine's
-// trust store the app's own client signs up and in; a service whose certificate is not trusted is
-// refused, and the sign-in screen tells why.
+// trust store the app's own client signs up and in; a service whose certificate is not trusted, or
+// is for another address, is refused, and the sign-in screen tells why.
 
 #include "auth_fixture.h"
 #include "core/network/api_client.h"
@@ -35,8 +35,10 @@ class TestAuthOverTls : public QObject {
     QTemporaryDir m_certs;
     std::optional<TestCertificate> m_trusted;
     std::optional<TestCertificate> m_untrusted;
+    std::optional<TestCertificate> m_misnamed;
     LiveServer m_server;   // its certificate is in the trust store
     LiveServer m_stranger; // its certificate is not
+    LiveServer m_impostor; // its certificate is trusted, but names another host
     QSslConfiguration m_systemDefault;
 
 private slots:
@@ -46,13 +48,16 @@ private slots:
         m_trusted = testsupport::makeTestCertificate(m_certs.path(), QStringLiteral("trusted"), &error);
         if (m_trusted)
             m_untrusted = testsupport::makeTestCertificate(m_certs.path(), QStringLiteral("untrusted"), &error);
-        if (!m_trusted || !m_untrusted)
+        if (m_untrusted)
+            m_misnamed = testsupport::makeTestCertificate(m_certs.path(), QStringLiteral("misnamed"), &error,
+                                                          testsupport::KeyKind::ec, QStringLiteral("DNS:books.example.in"));
+        if (!m_trusted || !m_untrusted || !m_misnamed)
             QSKIP(qPrintable(QStringLiteral("no test certificate: ") + error));
         // This machine's trust store, as the app sees it, now also holds the test certificate. The
         // app itself has no way to trust anything else.
         m_systemDefault = QSslConfiguration::defaultConfiguration();
         QSslConfiguration trusting = m_systemDefault;
-        trusting.addCaCertificates(m_trusted->certificates());
+        trusting.addCaCertificates(m_trusted->certificates() + m_misnamed->certificates());
         QSslConfiguration::setDefaultConfiguration(trusting);
 
         const auto tls = [](const TestCertificate &c) {
@@ -60,6 +65,7 @@ private slots:
         };
         QVERIFY(m_server.start(tls(*m_trusted)));
         QVERIFY(m_stranger.start(tls(*m_untrusted)));
+        QVERIFY(m_impostor.start(tls(*m_misnamed)));
         QVERIFY(m_server.apiBase().startsWith(QStringLiteral("https://127.0.0.1:")));
     }
 
@@ -89,18 +95,31 @@ private slots:
         QVERIFY(await(repo->hasSession()));
     }
 
-    void refusesAnUntrustedCertificate()
+    void refusesACertificateItCannotVerify_data()
     {
-        testsupport::SignedInApp app(m_stranger);
+        QTest::addColumn<bool>("misnamed");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("not trusted") << false << untrustedPrefix << "self-signed";
+        QTest::newRow("trusted, for another address")
+            << true << "The server's certificate belongs to another address (" << "host name did not match";
+    }
+    void refusesACertificateItCannotVerify()
+    {
+        QFETCH(bool, misnamed);
+        QFETCH(QString, start);
+        QFETCH(QString, detail);
+        LiveServer &server = misnamed ? m_impostor : m_stranger;
+        testsupport::SignedInApp app(server);
         auto repo = app.container.read(authRepositoryProvider);
         try {
             await(repo->requestOtp(QStringLiteral("anil@rao.in"), QStringLiteral("login")));
             QFAIL("the request went through");
         } catch (const AppException &e) {
-            QVERIFY2(e.message.startsWith(untrustedPrefix), qPrintable(e.message));
-            QVERIFY2(e.message.contains(QStringLiteral("self-signed")), qPrintable(e.message));
+            QVERIFY2(e.message.startsWith(start), qPrintable(e.message));
+            QVERIFY2(e.message.contains(detail, Qt::CaseInsensitive), qPrintable(e.message));
         }
-        QVERIFY(m_stranger.mails().isEmpty());
+        QVERIFY(server.mails().isEmpty());
     }
 
     void signInScreenShowsTheCertificateProblem()

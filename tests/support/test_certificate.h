@@ -25,9 +25,11 @@ struct TestCertificate {
 
 enum class KeyKind { rsa, ec };
 
-// `name`.crt and `name`.key in `dir`; nullopt with `error` set when openssl is missing or fails.
+// `name`.crt and `name`.key in `dir`, for the names in `altNames` (openssl's subjectAltName
+// syntax); nullopt with `error` set when openssl is missing or fails.
 inline std::optional<TestCertificate> makeTestCertificate(const QString &dir, const QString &name, QString *error,
-                                                          KeyKind kind = KeyKind::rsa)
+                                                          KeyKind kind = KeyKind::rsa,
+                                                          const QString &altNames = QStringLiteral("DNS:localhost,IP:127.0.0.1"))
 {
     const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
     if (openssl.isEmpty()) {
@@ -37,7 +39,7 @@ inline std::optional<TestCertificate> makeTestCertificate(const QString &dir, co
     TestCertificate made{QDir(dir).filePath(name + QStringLiteral(".crt")), QDir(dir).filePath(name + QStringLiteral(".key"))};
     QStringList args{QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-nodes"), QStringLiteral("-days"),
                      QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost"), QStringLiteral("-addext"),
-                     QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1"), QStringLiteral("-keyout"), made.keyFile,
+                     QStringLiteral("subjectAltName=") + altNames, QStringLiteral("-keyout"), made.keyFile,
                      QStringLiteral("-out"), made.certificateFile};
     if (kind == KeyKind::rsa)
         args << QStringLiteral("-newkey") << QStringLiteral("rsa:2048");
