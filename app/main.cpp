@@ -104,7 +104,7 @@ DorveltaApp::~DorveltaApp()
     _pages = nullptr;
 }
 
-DorveltaApp *startApp(QWidget *parent)
+DorveltaApp *startApp(QWidget *parent, const QString &serviceAddress)
 {
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
         AppTheme::applyLight(app);
@@ -120,6 +120,11 @@ DorveltaApp *startApp(QWidget *parent)
     // The app speaks US English only: numbers, dates and texts that Qt formats follow it, whatever
     // the machine's own locale.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    if (!serviceAddress.isEmpty()) {
+        ApiClientOptions options = container->read(apiClientOptionsProvider);
+        options.baseUrl = serviceAddress;
+        container->set(apiClientOptionsProvider, options);
+    }
     auto *app = new DorveltaApp(container, parent);
     // Destroyed with the root view, after its pages (see ~DorveltaApp).
     container->setParent(app);

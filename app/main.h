@@ -25,5 +25,6 @@ private:
 };
 
 // Starts the app inside `parent`: theme and fonts, the root container (with the credential store
-// the host registered), then the root view, which creates the router.
-DorveltaApp *startApp(QWidget *parent = nullptr);
+// the host registered and the service at `serviceAddress`, the built-in one when empty), then the
+// root view, which creates the router.
+DorveltaApp *startApp(QWidget *parent = nullptr, const QString &serviceAddress = QString());

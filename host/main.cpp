@@ -2,7 +2,11 @@
 #include "native_services.h"
 #include "window_icon.h"
 
+#include "core/network/api_endpoints.h"
+#include "core/network/service_address.h"
+
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QMainWindow>
 #include <QSettings>
 #include <QShortcut>
@@ -15,6 +19,19 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(true);
     // Matches the installed dorvelta.desktop, so the desktop groups the window under its entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("dorvelta"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Dorvelta: quotations and invoices for your business."));
+    parser.addHelpOption();
+    const QCommandLineOption server(
+        QStringLiteral("server"),
+        QStringLiteral("The Dorvelta service to use, such as https://dorvelta.example.in/api; remembered for the next "
+                       "starts. \"default\" goes back to the local server (%1). Without this option: the %2 "
+                       "environment variable, else the remembered address, else the local server.")
+            .arg(ApiEndpoints::baseUrl(), QLatin1String(service_address::environmentVariable)),
+        QStringLiteral("address"));
+    parser.addOption(server);
+    parser.process(app);
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Dorvelta"));
@@ -32,7 +49,9 @@ int main(int argc, char *argv[])
 
     // Registered before the app starts: restoring the session reads the credential store at once.
     registerNativeServices();
-    window.setCentralWidget(startApp());
+    const QString serviceAddress =
+        service_address::resolve(parser.isSet(server) ? std::optional<QString>(parser.value(server)) : std::nullopt);
+    window.setCentralWidget(startApp(nullptr, serviceAddress));
 
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &window,
                      [&window] { QSettings().setValue(QStringLiteral("window/geometry"), window.saveGeometry()); });

@@ -75,7 +75,9 @@ say "or sign up with any address of your own: its code arrives the same way"
 
 while true; do
   say "starting dorvelta"
-  "$build/host/dorvelta" || true
+  # The local server this script started, whatever service a "dorvelta --server" elsewhere remembered
+  # (which stays remembered for starts without this script).
+  DORVELTA_SERVER=default "$build/host/dorvelta" || true
   # In the throwaway session the app may be started again and finds its sign-in; the session (and
   # with it the sign-in) ends with this script.
   if [ -n "${DORVELTA_SESSION_KEYRING:-}" ]; then

@@ -111,6 +111,42 @@ struct MailOptions {
     }
 };
 
+// HTTPS on the port itself, or the reverse proxies in front of it.
+struct DeploymentOptions {
+    QCommandLineOption tlsCert{QStringLiteral("tls-cert"),
+                               QStringLiteral("Serve HTTPS with this PEM certificate file (the server's certificate, then "
+                                              "any intermediate ones); needs --tls-key."),
+                               QStringLiteral("file")};
+    QCommandLineOption tlsKey{QStringLiteral("tls-key"),
+                              QStringLiteral("The PEM private key of --tls-cert, without a passphrase."), QStringLiteral("file")};
+    QCommandLineOption trustedProxy{QStringLiteral("trusted-proxy"),
+                                    QStringLiteral("A reverse proxy (IP address; repeat for several) whose X-Forwarded-For "
+                                                   "names the client address, and which is exempt from the per-address "
+                                                   "connection cap."),
+                                    QStringLiteral("address")};
+
+    void addTo(QCommandLineParser &parser) const { parser.addOptions({tlsCert, tlsKey, trustedProxy}); }
+
+    bool apply(const QCommandLineParser &parser, ServerConfig *config) const
+    {
+        config->tlsCertificateFile = parser.value(tlsCert);
+        config->tlsKeyFile = parser.value(tlsKey);
+        if (config->tlsCertificateFile.isEmpty() != config->tlsKeyFile.isEmpty()) {
+            std::fprintf(stderr, "dorvelta-server: --tls-cert and --tls-key go together\n");
+            return false;
+        }
+        for (const QString &text : parser.values(trustedProxy)) {
+            QHostAddress address;
+            if (!address.setAddress(text)) {
+                std::fprintf(stderr, "dorvelta-server: --trusted-proxy needs an IP address: %s\n", qPrintable(text));
+                return false;
+            }
+            config->trustedProxies.append(address);
+        }
+        return true;
+    }
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -172,6 +208,8 @@ int main(int argc, char *argv[])
                        bodyBudget});
     const MailOptions mailOptions;
     mailOptions.addTo(parser);
+    const DeploymentOptions deployment;
+    deployment.addTo(parser);
     parser.process(app);
 
     ServerConfig config;
@@ -226,6 +264,8 @@ int main(int argc, char *argv[])
         return 2;
     config.http.bodyBudgetBytes = qint64(budgetMiB) << 20;
     if (!mailOptions.apply(parser, &config.smtp))
+        return 2;
+    if (!deployment.apply(parser, &config))
         return 2;
 
     DorveltaServer server(config);

@@ -1,6 +1,7 @@
 #include "app/dorvelta_server.h"
 
 #include "http/http_frontend.h"
+#include "http/tls_setup.h"
 #include "routes/auth_routes.h"
 #include "routes/business_routes.h"
 #include "routes/clients_routes.h"
@@ -37,6 +38,10 @@ DorveltaServer::~DorveltaServer()
 
 bool DorveltaServer::start(QString *error)
 {
+    // Checked first: a certificate that cannot serve leaves nothing behind.
+    std::optional<QSslConfiguration> tls;
+    if (m_config.usesTls() && !(tls = loadTlsConfiguration(m_config.tlsCertificateFile, m_config.tlsKeyFile, error)))
+        return false;
     if (!QDir().mkpath(m_config.dataDir)) {
         *error = QStringLiteral("cannot create the data folder %1").arg(m_config.dataDir);
         return false;
@@ -65,6 +70,9 @@ bool DorveltaServer::start(QString *error)
     HttpLimits limits = m_config.http;
     limits.maxBodyBytes = m_config.hardBodyLimit;
     m_http = new HttpFrontend(m_router, limits);
+    if (tls)
+        m_http->setTls(*tls);
+    m_http->setTrustedProxies(m_config.trustedProxies);
     m_port = m_http->listenOn(m_config.host, m_config.port, error);
     if (m_port == 0)
         return false;
@@ -84,7 +92,7 @@ bool DorveltaServer::start(QString *error)
 QUrl DorveltaServer::baseUrl() const
 {
     QUrl url;
-    url.setScheme(QStringLiteral("http"));
+    url.setScheme(m_config.usesTls() ? QStringLiteral("https") : QStringLiteral("http"));
     url.setHost(m_config.host.toString());
     url.setPort(m_port);
     return url;

@@ -49,6 +49,14 @@ struct ServerConfig {
     }
     QString outboxDir() const { return QDir(dataDir).filePath(QStringLiteral("outbox")); }
     QString mediaDir() const { return QDir(dataDir).filePath(QStringLiteral("media")); }
+
+    // HTTPS on the port: PEM certificate (chain) and private key files, both or neither.
+    QString tlsCertificateFile;
+    QString tlsKeyFile;
+    // Reverse proxies whose X-Forwarded-For names the client (see HttpFrontend).
+    QList<QHostAddress> trustedProxies;
+
+    bool usesTls() const { return !tlsCertificateFile.isEmpty() || !tlsKeyFile.isEmpty(); }
 };
 
 } // namespace dorvelta::server

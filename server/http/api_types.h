@@ -3,6 +3,7 @@
 #include "http/api_error.h"
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -29,6 +30,9 @@ struct ApiRequest {
     QByteArray authorization;
     QStringList params; // values of the ":name" segments of the matched route, in order
     AuthContext auth;   // filled for routes that need a signed-in user
+    // Who sent it: the peer, or behind a trusted proxy the client the proxy names. For limits
+    // and logs kept per client address.
+    QHostAddress clientAddress;
 
     QString param(int index) const { return params.value(index); }
     QString businessId() const { return auth.businessId; }

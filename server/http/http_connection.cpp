@@ -2,7 +2,7 @@
 
 #include "http/http_frontend.h"
 
-#include <QTcpSocket>
+#include <QSslSocket>
 
 #include <sys/socket.h>
 
@@ -108,6 +108,7 @@ HttpConnection::HttpConnection(QTcpSocket *socket, HttpFrontend *frontend)
     : QObject(frontend)
     , m_socket(socket)
     , m_frontend(frontend)
+    , m_peer(socket->peerAddress())
 {
     socket->setParent(this);
     // Bounded, so that a client sending faster than we read is held back by TCP itself.
@@ -117,6 +118,10 @@ HttpConnection::HttpConnection(QTcpSocket *socket, HttpFrontend *frontend)
     connect(&m_timer, &QTimer::timeout, this, &HttpConnection::onTimeout);
     connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::onReadyRead);
     connect(socket, &QTcpSocket::bytesWritten, this, &HttpConnection::onBytesWritten);
+    // Over TLS, bytesWritten reports data handed to encryption; what still waits for the client
+    // is the encrypted data, and that is what holds back pipelining and the end of the stream.
+    if (auto *tls = qobject_cast<QSslSocket *>(socket))
+        connect(tls, &QSslSocket::encryptedBytesWritten, this, &HttpConnection::onBytesWritten);
     arm(Wait::Request);
     if (socket->bytesAvailable() > 0)
         onReadyRead();
@@ -130,8 +135,16 @@ HttpConnection::~HttpConnection()
 bool HttpConnection::hasWorkInFlight() const
 {
     if (m_state == State::Closing)
-        return m_socket->bytesToWrite() > 0;
-    return !m_in.isEmpty() || m_state != State::Head || m_socket->bytesToWrite() > 0;
+        return unsentBytes() > 0;
+    return !m_in.isEmpty() || m_state != State::Head || unsentBytes() > 0;
+}
+
+qint64 HttpConnection::unsentBytes() const
+{
+    qint64 unsent = m_socket->bytesToWrite();
+    if (const auto *tls = qobject_cast<const QSslSocket *>(m_socket))
+        unsent += tls->encryptedBytesToWrite();
+    return unsent;
 }
 
 void HttpConnection::arm(Wait wait)
@@ -188,8 +201,8 @@ void HttpConnection::onReadyRead()
 void HttpConnection::onBytesWritten()
 {
     if (m_state == State::Closing) {
-        if (m_socket->bytesToWrite() == 0 && m_socket->state() == QAbstractSocket::ConnectedState)
-            ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
+        if (unsentBytes() == 0 && m_socket->state() == QAbstractSocket::ConnectedState)
+            endOutput();
         return;
     }
     if (!m_paused) {
@@ -198,7 +211,7 @@ void HttpConnection::onBytesWritten()
         return;
     }
     arm(Wait::Output);
-    if (m_socket->bytesToWrite() > OutputHighWater / 2)
+    if (unsentBytes() > OutputHighWater / 2)
         return;
     m_paused = false;
     arm(m_state == State::Head ? Wait::Request : Wait::Body);
@@ -209,7 +222,7 @@ void HttpConnection::onBytesWritten()
 void HttpConnection::process()
 {
     while (m_state != State::Closing) {
-        if (m_socket->bytesToWrite() > OutputHighWater) {
+        if (unsentBytes() > OutputHighWater) {
             m_paused = true;
             arm(Wait::Output);
             return;
@@ -378,6 +391,12 @@ void HttpConnection::finishRequest()
 {
     ApiRequest request = toApiRequest(m_head, std::move(m_body));
     m_body = QByteArray();
+    QList<QByteArray> forwardedFor;
+    for (const auto &[name, value] : m_head.fields) {
+        if (name.compare("x-forwarded-for", Qt::CaseInsensitive) == 0)
+            forwardedFor.append(value);
+    }
+    request.clientAddress = m_frontend->clientAddress(m_peer, forwardedFor);
     // HEAD is answered as GET would be, without the body.
     const bool head = request.method == QHttpServerRequest::Method::Head;
     if (head)
@@ -437,9 +456,21 @@ void HttpConnection::closeGracefully()
     m_in = QByteArray();
     releaseBudget();
     arm(Wait::Linger);
-    if (m_socket->bytesToWrite() == 0)
-        ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
+    if (unsentBytes() == 0)
+        endOutput();
     m_socket->readAll();
+}
+
+void HttpConnection::endOutput()
+{
+    // Over plain TCP only the sending half closes, so that what the client still sends can be
+    // read and dropped (see closeGracefully). TLS has to end with its own close message, which
+    // Qt sends only when closing the whole connection; a client that never gets it may take the
+    // answer for a cut-off one and drop it.
+    if (qobject_cast<QSslSocket *>(m_socket))
+        m_socket->disconnectFromHost();
+    else
+        ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
 }
 
 } // namespace dorvelta::server

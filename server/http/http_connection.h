@@ -3,6 +3,7 @@
 #include "http/api_types.h"
 #include "http/http_request_head.h"
 
+#include <QHostAddress>
 #include <QObject>
 #include <QTimer>
 
@@ -42,9 +43,12 @@ private:
     void closeGracefully();
     void arm(Wait wait);
     void releaseBudget();
+    qint64 unsentBytes() const;
+    void endOutput();
 
     QTcpSocket *m_socket;
     HttpFrontend *m_frontend;
+    QHostAddress m_peer;
     QTimer m_timer;
     Wait m_wait = Wait::Request;
     State m_state = State::Head;

@@ -1,8 +1,9 @@
 #include "http/http_frontend.h"
 
+#include "http/forwarded_for.h"
 #include "http/http_connection.h"
 
-#include <QTcpSocket>
+#include <QSslSocket>
 #include <QTimer>
 
 namespace dorvelta::server {
@@ -59,16 +60,46 @@ void HttpFrontend::releaseBody(qint64 bytes)
     m_bodyBytes -= bytes;
 }
 
-void HttpFrontend::incomingConnection(qintptr handle)
+QHostAddress HttpFrontend::clientAddress(const QHostAddress &peer, const QList<QByteArray> &forwardedFor) const
 {
-    auto *socket = new QTcpSocket(this);
+    return forwardedClientAddress(peer, forwardedFor, m_trustedProxies);
+}
+
+QTcpSocket *HttpFrontend::acceptSocket(qintptr handle)
+{
+    if (!m_tls) {
+        auto *socket = new QTcpSocket(this);
+        if (socket->setSocketDescriptor(handle))
+            return socket;
+        delete socket;
+        return nullptr;
+    }
+    auto *socket = new QSslSocket(this);
     if (!socket->setSocketDescriptor(handle)) {
         delete socket;
-        return;
+        return nullptr;
     }
+    socket->setSslConfiguration(*m_tls);
+    // Plain HTTP, a protocol or cipher we do not speak, a client refusing our certificate: the
+    // connection ends without an answer, which could not be read anyway. Queued, so that the
+    // socket is not closed inside its own error report.
+    connect(socket, &QSslSocket::errorOccurred, socket, [socket] {
+        if (!socket->isEncrypted())
+            QMetaObject::invokeMethod(socket, &QSslSocket::abort, Qt::QueuedConnection);
+    });
+    socket->startServerEncryption();
+    return socket;
+}
+
+void HttpFrontend::incomingConnection(qintptr handle)
+{
+    QTcpSocket *socket = acceptSocket(handle);
+    if (!socket)
+        return;
     const QHostAddress peer = socket->peerAddress();
+    const bool proxy = isListedProxy(peer, m_trustedProxies);
     int &fromPeer = m_perAddress[peer];
-    if (m_connections.size() >= m_limits.maxConnections || fromPeer >= m_limits.maxConnectionsPerAddress) {
+    if (m_connections.size() >= m_limits.maxConnections || (!proxy && fromPeer >= m_limits.maxConnectionsPerAddress)) {
         if (fromPeer == 0)
             m_perAddress.remove(peer);
         // Told why rather than dropped, then closed; it never counts as a connection.

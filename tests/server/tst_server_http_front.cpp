@@ -3,6 +3,8 @@
 // (with short configured limits) and the caps on connections and buffered bodies.
 
 #include "app/dorvelta_server.h"
+#include "http/forwarded_for.h"
+#include "http/http_frontend.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -119,6 +121,35 @@ const QByteArray LoginBody = R"({"email":"nobody@example.in","purpose":"login"})
 QByteArray codeRequest(const QByteArray &framing, const QByteArray &body)
 {
     return "POST /api/auth/otp/request HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n" + framing + "\r\n" + body;
+}
+
+// A front with one route that answers the address the request counts as coming from.
+class EchoFront
+{
+public:
+    EchoFront(const QList<QHostAddress> &trustedProxies, const HttpLimits &limits = {})
+        : m_front(m_router, limits)
+    {
+        m_router.add(QHttpServerRequest::Method::Get, QStringLiteral("/api/whoami"), Access::Public, [](ApiRequest &request) {
+            return ApiResponse::bytes("text/plain", request.clientAddress.toString().toLatin1());
+        });
+        m_front.setTrustedProxies(trustedProxies);
+        m_port = m_front.listenOn(QHostAddress::LocalHost, 0, nullptr);
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    Router m_router;
+    HttpFrontend m_front;
+    quint16 m_port = 0;
+};
+
+QList<QHostAddress> addresses(const QStringList &texts)
+{
+    QList<QHostAddress> out;
+    for (const QString &t : texts)
+        out.append(QHostAddress(t));
+    return out;
 }
 
 } // namespace
@@ -359,6 +390,80 @@ private slots:
         RawClient again(server.port(), first);
         again.send("GET /api/x HTTP/1.1\r\nHost: x\r\n\r\n");
         QCOMPARE(again.next().status, 404);
+    }
+
+    void clientAddressBehindProxies_data()
+    {
+        QTest::addColumn<QStringList>("trusted");
+        QTest::addColumn<QString>("peer");
+        QTest::addColumn<QList<QByteArray>>("forwardedFor"); // one entry per header field
+        QTest::addColumn<QString>("counted");
+        const QStringList proxy{QStringLiteral("10.0.0.1")};
+        const QStringList twoProxies{QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.2")};
+        using Fields = QList<QByteArray>;
+        QTest::newRow("no proxy trusted: the header is ignored") << QStringList() << "203.0.113.9" << Fields{"198.51.100.1"} << "203.0.113.9";
+        QTest::newRow("peer is not the trusted proxy") << proxy << "10.0.0.2" << Fields{"198.51.100.1"} << "10.0.0.2";
+        QTest::newRow("trusted proxy names the client") << proxy << "10.0.0.1" << Fields{"198.51.100.1"} << "198.51.100.1";
+        QTest::newRow("entries the client wrote are ignored") << proxy << "10.0.0.1" << Fields{"1.2.3.4, 198.51.100.1"} << "198.51.100.1";
+        QTest::newRow("a chain of trusted proxies is skipped") << twoProxies << "10.0.0.1" << Fields{"198.51.100.1, 10.0.0.2"} << "198.51.100.1";
+        QTest::newRow("the first untrusted hop from the right")
+            << proxy << "10.0.0.1" << Fields{"198.51.100.1, 192.0.2.7"} << "192.0.2.7";
+        QTest::newRow("several fields in order") << proxy << "10.0.0.1" << Fields{"1.2.3.4", "198.51.100.1"} << "198.51.100.1";
+        QTest::newRow("no field: the proxy itself") << proxy << "10.0.0.1" << Fields{} << "10.0.0.1";
+        QTest::newRow("not an address: the last trusted hop")
+            << twoProxies << "10.0.0.1" << Fields{"198.51.100.1, unknown, 10.0.0.2"} << "10.0.0.2";
+        QTest::newRow("only trusted entries: the left-most") << twoProxies << "10.0.0.1" << Fields{"10.0.0.2"} << "10.0.0.2";
+        QTest::newRow("IPv6 in brackets") << proxy << "10.0.0.1" << Fields{" [2001:db8::7] "} << "2001:db8::7";
+        QTest::newRow("IPv4-mapped peer is the trusted proxy")
+            << QStringList{QStringLiteral("127.0.0.1")} << "::ffff:127.0.0.1" << Fields{"198.51.100.1"} << "198.51.100.1";
+    }
+    void clientAddressBehindProxies()
+    {
+        QFETCH(QStringList, trusted);
+        QFETCH(QString, peer);
+        QFETCH(QList<QByteArray>, forwardedFor);
+        QFETCH(QString, counted);
+        QCOMPARE(forwardedClientAddress(QHostAddress(peer), forwardedFor, addresses(trusted)), QHostAddress(counted));
+    }
+
+    void requestsCarryTheCountedAddress()
+    {
+        // 127.0.0.2 plays the proxy; 127.0.0.1 is a client that writes the header itself.
+        EchoFront front(addresses({QStringLiteral("127.0.0.2")}));
+        QVERIFY(front.port() != 0);
+        const QByteArray request = "GET /api/whoami HTTP/1.1\r\nHost: x\r\nX-Forwarded-For: 1.2.3.4\r\n"
+                                   "x-forwarded-for: 198.51.100.1\r\n\r\n";
+        RawClient proxy(front.port(), QHostAddress(QStringLiteral("127.0.0.2")));
+        proxy.send(request);
+        QCOMPARE(proxy.next().body, QByteArray("198.51.100.1"));
+        RawClient direct(front.port(), QHostAddress(QStringLiteral("127.0.0.1")));
+        direct.send(request);
+        QCOMPARE(direct.next().body, QByteArray("127.0.0.1"));
+    }
+
+    void trustedProxyIsExemptFromThePerAddressCap()
+    {
+        HttpLimits limits;
+        limits.maxConnections = 7;
+        limits.maxConnectionsPerAddress = 2;
+        EchoFront front(addresses({QStringLiteral("127.0.0.2")}), limits);
+        const QHostAddress proxyAddress(QStringLiteral("127.0.0.2")), client(QStringLiteral("127.0.0.1"));
+        std::vector<std::unique_ptr<RawClient>> held;
+        const auto hold = [&](const QHostAddress &from) {
+            held.push_back(std::make_unique<RawClient>(front.port(), from));
+            held.back()->send("GET /api/whoami HTTP/1.1\r\nHost: x\r\n\r\n");
+            return held.back()->next().status;
+        };
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(hold(proxyAddress), 200);
+        // Anyone else still has the per-address cap...
+        QCOMPARE(hold(client), 200);
+        QCOMPARE(hold(client), 200);
+        QCOMPARE(hold(client), 503);
+        held.pop_back();
+        // ...and the proxy the cap over all connections.
+        QCOMPARE(hold(proxyAddress), 200);
+        QCOMPARE(hold(proxyAddress), 503);
     }
 
     void bufferedBodiesShareOneBudget()

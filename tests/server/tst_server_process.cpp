@@ -26,7 +26,8 @@ private slots:
         QCOMPARE(process.exitCode(), 0);
         const QString text = QString::fromUtf8(process.readAllStandardOutput());
         for (const char *option : {"--port", "--host", "--data-dir", "--db", "--seed-demo", "--smtp-host", "--smtp-port",
-                                   "--smtp-security", "--smtp-user", "--smtp-password-file", "--mail-from"})
+                                   "--smtp-security", "--smtp-user", "--smtp-password-file", "--mail-from", "--tls-cert",
+                                   "--tls-key", "--trusted-proxy", "--db-password-file", "--no-read-cache"})
             QVERIFY2(text.contains(QLatin1String(option)), option);
     }
 
@@ -50,6 +51,7 @@ private slots:
                            QStringLiteral("mailer"), QStringLiteral("--smtp-password-file"),
                            QStringLiteral("/nonexistent/smtp-password"), QStringLiteral("--mail-from"),
                            QStringLiteral("a@dorvelta.test")};
+        QTest::newRow("trusted proxy not an address") << QStringList{QStringLiteral("--trusted-proxy"), QStringLiteral("proxy.lan")};
     }
     void badOptions()
     {

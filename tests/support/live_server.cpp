@@ -49,7 +49,7 @@ bool LiveServer::start(const QStringList &extraArgs)
     m_process.start(QStringLiteral(DORVELTA_SERVER_BINARY), args);
     if (!m_process.waitForStarted(10000))
         return false;
-    static const QRegularExpression listening(QStringLiteral("listening on (http://[0-9.]+:\\d+)"));
+    static const QRegularExpression listening(QStringLiteral("listening on (https?://[0-9.]+:\\d+)"));
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 15000 && m_process.state() == QProcess::Running) {

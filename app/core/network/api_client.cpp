@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslError>
 #include <QTimer>
 #include <QUrl>
 
@@ -53,6 +54,37 @@ bool isConnectionError(QNetworkReply::NetworkError e)
     default:
         return false;
     }
+}
+
+// Why an https connection was refused, for the person at the screen. The certificate's own
+// problem is named; it is never waved through.
+QString secureConnectionProblem(const QList<QSslError> &errors, const QString &fallback)
+{
+    if (errors.isEmpty())
+        return QString::fromLatin1("A secure connection to the server could not be set up (%1).").arg(fallback);
+    const QSslError &first = errors.first();
+    QString what;
+    switch (first.error()) {
+    case QSslError::CertificateExpired:
+        what = QString::fromLatin1("The server's certificate has expired");
+        break;
+    case QSslError::CertificateNotYetValid:
+        what = QString::fromLatin1("The server's certificate is not valid yet");
+        break;
+    case QSslError::HostNameMismatch:
+        what = QString::fromLatin1("The server's certificate belongs to another address");
+        break;
+    case QSslError::CertificateRevoked:
+        what = QString::fromLatin1("The server's certificate has been revoked");
+        break;
+    default:
+        what = QString::fromLatin1("The server's certificate is not trusted");
+        break;
+    }
+    QString detail = first.errorString();
+    if (!detail.isEmpty())
+        detail[0] = detail[0].toLower();
+    return what + QString::fromLatin1(" (%1). Dorvelta did not connect.").arg(detail);
 }
 
 // QUrl decodes "%2E" back to "." and the path is then resolved, so an id of ".." would climb out of
@@ -190,6 +222,10 @@ QCoro::Task<ApiResponse> ApiClient::transfer(const ApiRequest &request)
         sent = _network->sendCustomRequest(nr, request.method);
     }
     std::unique_ptr<QNetworkReply, DeleteLater> reply(sent);
+    // Kept to explain a refused certificate; nothing here ignores them.
+    auto sslErrors = std::make_shared<QList<QSslError>>();
+    QObject::connect(sent, &QNetworkReply::sslErrors, sent,
+                     [sslErrors](const QList<QSslError> &errors) { *sslErrors = errors; });
 
     // The connect time-out: abort unless the connection stands in time. Once the request has gone
     // out (or anything came back) the timer stops, and the answer is waited for without limit. A
@@ -240,6 +276,9 @@ QCoro::Task<ApiResponse> ApiClient::transfer(const ApiRequest &request)
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         const auto e = reply->error();
+        if (e == QNetworkReply::SslHandshakeFailedError)
+            throw ApiError(ApiError::Kind::insecureConnection, request, std::nullopt,
+                           secureConnectionProblem(*sslErrors, reply->errorString()));
         const auto kind = isConnectionError(e)                         ? ApiError::Kind::connectionError
                           : e == QNetworkReply::OperationCanceledError ? ApiError::Kind::cancelled
                                                                        : ApiError::Kind::unknown;

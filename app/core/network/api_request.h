@@ -67,6 +67,7 @@ struct ApiError : std::exception {
     enum class Kind {
         connectionError, // refused, unreachable host, name not found
         connectTimeout,  // no connection within the connect time-out
+        insecureConnection, // https could not be set up (an untrusted certificate); `message` says why
         badResponse,     // an answer with a status outside 200-299
         cancelled,
         unknown,         // anything else, including a JSON body that does not parse

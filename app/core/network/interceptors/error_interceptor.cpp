@@ -83,6 +83,8 @@ AppException ErrorInterceptor::toAppException(const ApiError &error)
             return result;
         }
     }
+    if (error.kind == ApiError::Kind::insecureConnection)
+        return AppException(error.message);
     const bool unreachable =
         error.kind == ApiError::Kind::connectionError || error.kind == ApiError::Kind::connectTimeout;
     return AppException(unreachable ? couldNotReach : somethingWentWrong);

@@ -1,0 +1,204 @@
+// HTTPS on the server's own port: a client that trusts the certificate is served, one that does
+// not is refused by its own TLS, plain HTTP and a silent client get no answer, an answer that
+// ends the connection arrives whole, and certificate files that cannot serve stop the start.
+
+#include "../support/test_certificate.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+using testsupport::TestCertificate;
+
+class TestServerTls : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_certs;
+    QTemporaryDir m_data;
+    std::optional<TestCertificate> m_cert;
+    std::optional<TestCertificate> m_other; // another certificate, with an EC key
+    QProcess m_server;
+    QString m_base;
+    quint16 m_port = 0;
+
+    QNetworkReply *askForCode(QNetworkAccessManager &network, const std::optional<QSslConfiguration> &tls)
+    {
+        QNetworkRequest request(QUrl(m_base + QStringLiteral("/api/auth/otp/request")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        if (tls)
+            request.setSslConfiguration(*tls);
+        return network.post(request, R"({"email":"nobody@example.in","purpose":"login"})");
+    }
+
+    QSslConfiguration trusting() const
+    {
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setCaCertificates(m_cert->certificates());
+        return config;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        m_cert = testsupport::makeTestCertificate(m_certs.path(), QStringLiteral("server"), &error);
+        if (m_cert)
+            m_other = testsupport::makeTestCertificate(m_certs.path(), QStringLiteral("other"), &error, testsupport::KeyKind::ec);
+        if (!m_cert || !m_other)
+            QSKIP(qPrintable(QStringLiteral("no test certificate: ") + error));
+        m_server.start(QStringLiteral(DORVELTA_SERVER_BINARY),
+                       {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), m_data.path(),
+                        QStringLiteral("--header-timeout"), QStringLiteral("1"), QStringLiteral("--tls-cert"),
+                        m_cert->certificateFile, QStringLiteral("--tls-key"), m_cert->keyFile});
+        static const QRegularExpression listening(QStringLiteral("listening on (https://[0-9.]+:(\\d+))"));
+        QString output;
+        QRegularExpressionMatch match;
+        QTRY_VERIFY_WITH_TIMEOUT((output += QString::fromUtf8(m_server.readAllStandardOutput()),
+                                  (match = listening.match(output)).hasMatch()), 15000);
+        m_base = match.captured(1);
+        m_port = quint16(match.captured(2).toUInt());
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_server.state() == QProcess::NotRunning)
+            return;
+        ::kill(pid_t(m_server.processId()), SIGTERM);
+        QVERIFY(m_server.waitForFinished(10000));
+        QCOMPARE(m_server.exitCode(), 0);
+    }
+
+    void servesAClientThatTrustsTheCertificate()
+    {
+        QNetworkAccessManager network;
+        QNetworkReply *reply = askForCode(network, trusting());
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 10000);
+        QCOMPARE(reply->error(), QNetworkReply::ContentNotFoundError);
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
+        const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
+        QCOMPARE(body.value(QStringLiteral("error")).toObject().value(QStringLiteral("code")).toString(),
+                 QStringLiteral("ACCOUNT_NOT_FOUND"));
+        QCOMPARE(reply->sslConfiguration().peerCertificate(), m_cert->certificates().first());
+        reply->deleteLater();
+    }
+
+    void aClientThatDoesNotTrustItIsRefused()
+    {
+        QNetworkAccessManager network;
+        QNetworkReply *reply = askForCode(network, std::nullopt);
+        QList<QSslError> errors;
+        connect(reply, &QNetworkReply::sslErrors, this, [&errors](const QList<QSslError> &e) { errors = e; });
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 10000);
+        QCOMPARE(reply->error(), QNetworkReply::SslHandshakeFailedError);
+        QVERIFY(!errors.isEmpty());
+        reply->deleteLater();
+    }
+
+    void plainHttpGetsNoAnswer()
+    {
+        QTcpSocket plain;
+        plain.connectToHost(QHostAddress::LocalHost, m_port);
+        QVERIFY(plain.waitForConnected(5000));
+        plain.write("GET /api/clients HTTP/1.1\r\nHost: x\r\n\r\n");
+        QByteArray received;
+        QTRY_VERIFY_WITH_TIMEOUT((received += plain.readAll(), plain.state() == QAbstractSocket::UnconnectedState), 5000);
+        QVERIFY2(!received.contains("HTTP/"), received.left(80).constData());
+    }
+
+    void aSilentClientIsClosedWithinTheHeaderTime()
+    {
+        // Never starts the handshake: the header time-out (one second here) covers it.
+        QTcpSocket silent;
+        silent.connectToHost(QHostAddress::LocalHost, m_port);
+        QVERIFY(silent.waitForConnected(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(silent.state(), QAbstractSocket::UnconnectedState, 4000);
+    }
+
+    void anAnswerThatEndsTheConnectionArrivesWhole_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("status");
+        QTest::newRow("Connection: close") << QByteArray("GET /api/clients HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n") << 401;
+        QTest::newRow("bad framing") << QByteArray("GET /api/clients HTTP/1.1\r\nHost: x\r\nContent-Length: 5x\r\n\r\n") << 400;
+    }
+    void anAnswerThatEndsTheConnectionArrivesWhole()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(int, status);
+        QSslSocket client;
+        client.setSslConfiguration(trusting());
+        client.connectToHostEncrypted(QStringLiteral("127.0.0.1"), m_port);
+        QVERIFY(client.waitForEncrypted(5000));
+        client.write(request);
+        QByteArray received;
+        QTRY_VERIFY_WITH_TIMEOUT((received += client.readAll(), client.state() == QAbstractSocket::UnconnectedState), 5000);
+        received += client.readAll();
+        QVERIFY2(received.startsWith("HTTP/1.1 " + QByteArray::number(status)), qPrintable(client.errorString() + QString::fromLatin1(received.left(80))));
+        const qsizetype end = received.indexOf("\r\n\r\n");
+        static const QRegularExpression length(QStringLiteral("(?im)^content-length: (\\d+)\\r$"));
+        const qsizetype declared = length.match(QString::fromLatin1(received.left(end + 2))).captured(1).toLongLong();
+        QVERIFY(declared > 0);
+        QCOMPARE(received.size() - (end + 4), declared);
+        QVERIFY(QJsonDocument::fromJson(received.mid(end + 4)).isObject());
+    }
+
+    void unusableFilesStopTheStart_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        const QString missing = m_certs.filePath(QStringLiteral("missing.pem"));
+        const QString cert = m_cert->certificateFile, key = m_cert->keyFile;
+        const auto tls = [](const QString &c, const QString &k) {
+            return QStringList{QStringLiteral("--tls-cert"), c, QStringLiteral("--tls-key"), k};
+        };
+        QTest::newRow("certificate missing") << tls(missing, key) << "cannot read the TLS certificate " + missing;
+        QTest::newRow("key missing") << tls(cert, missing) << "cannot read the TLS key " + missing;
+        QTest::newRow("key given as the certificate") << tls(key, key) << "holds no PEM certificate";
+        QTest::newRow("certificate given as the key") << tls(cert, cert) << "holds no PEM private key";
+        QTest::newRow("key of another certificate") << tls(cert, m_other->keyFile) << "does not fit the certificate";
+        QTest::newRow("certificate without key")
+            << QStringList{QStringLiteral("--tls-cert"), cert} << QStringLiteral("--tls-cert and --tls-key go together");
+    }
+    void unusableFilesStopTheStart()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        QTemporaryDir data;
+        QProcess process;
+        process.start(QStringLiteral(DORVELTA_SERVER_BINARY),
+                      arguments + QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), data.path()});
+        QVERIFY(process.waitForFinished(15000));
+        QVERIFY(process.exitCode() != 0);
+        const QString error = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(error.contains(message), qPrintable(error));
+        QVERIFY(!process.readAllStandardOutput().contains("listening"));
+    }
+
+    void anEcKeyServesToo()
+    {
+        QTemporaryDir data;
+        QProcess process;
+        process.start(QStringLiteral(DORVELTA_SERVER_BINARY),
+                      {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), data.path(),
+                       QStringLiteral("--tls-cert"), m_other->certificateFile, QStringLiteral("--tls-key"), m_other->keyFile});
+        QString output;
+        QTRY_VERIFY_WITH_TIMEOUT((output += QString::fromUtf8(process.readAllStandardOutput()),
+                                  output.contains(QStringLiteral("listening on https://"))), 15000);
+        ::kill(pid_t(process.processId()), SIGTERM);
+        QVERIFY(process.waitForFinished(10000));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServerTls)
+#include "tst_server_tls.moc"
