@@ -2,6 +2,7 @@
 
 #include "auth/smtp_sender.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -68,10 +69,12 @@ bool Mailer::writeToOutbox(const Mail &mail)
     const QString text = QStringLiteral("To: %1\nSubject: %2\nDate: %3\n\n%4\n")
                              .arg(mail.to, mail.subject, now.toString(Qt::ISODate), mail.body);
     // Named by when the file was written (not by the service clock, which tests move),
-    // so that a listing sorted by name is in sending order.
-    const QString name = QStringLiteral("%1-%2.txt")
+    // so that a listing sorted by name is in sending order; the process id keeps apart the
+    // files of several server processes sharing the folder.
+    const QString name = QStringLiteral("%1-%2-%3.txt")
                              .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")))
-                             .arg(++m_counter, 6, 10, QChar(u'0'));
+                             .arg(++m_counter, 6, 10, QChar(u'0'))
+                             .arg(QCoreApplication::applicationPid());
     QSaveFile file(QDir(m_outboxDir).filePath(name));
     const bool written = file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0 && file.commit();
     if (!written)
