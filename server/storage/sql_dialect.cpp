@@ -11,8 +11,9 @@ constexpr qint64 WriteLockKey = 0x446f7276656c7461; // "Dorvelta"
 
 const QStringList &postgresCacheMarks()
 {
-    // Each write to a table the read caches depend on counts, per business and per
-    // writing connection, in cache_marks. A server asks for the sum of the other writers'
+    // Each transaction that writes to a table the read caches depend on counts once, per
+    // business and per writing connection, in cache_marks (once: a transaction that wrote
+    // the same row thousands of times would make PostgreSQL walk ever longer version chains). A server asks for the sum of the other writers'
     // counts before it answers from its cache: a different sum means another process has
     // written to the business since, and the cached answers of that business are dropped.
     // Its own writes it applies to the cache as it makes them, so they do not count.
@@ -27,6 +28,11 @@ const QStringList &postgresCacheMarks()
                 business TEXT;
             BEGIN
                 IF TG_OP = 'DELETE' THEN business := OLD.business_id; ELSE business := NEW.business_id; END IF;
+                IF strpos(COALESCE(current_setting('dorvelta.marked', true), '|'), '|' || business || '|') > 0 THEN
+                    RETURN NULL;
+                END IF;
+                PERFORM set_config('dorvelta.marked',
+                                   COALESCE(NULLIF(current_setting('dorvelta.marked', true), ''), '|') || business || '|', true);
                 INSERT INTO cache_marks (business_id, writer, version)
                     VALUES (business, COALESCE(current_setting('dorvelta.writer', true), ''), 1)
                     ON CONFLICT (business_id, writer) DO UPDATE SET version = cache_marks.version + 1;

@@ -40,6 +40,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace dorvelta::server;
@@ -75,7 +76,18 @@ bool seed(const QString &dataDir, const Target &target, int clients, int invoice
                                        QStringLiteral("Motors"), QStringLiteral("Electricals"), QStringLiteral("Studios"),
                                        QStringLiteral("Enterprises")};
     try {
-        Transaction transaction(db);
+        // In batches: PostgreSQL slows down on a transaction that changes one row (the business's
+        // invoice counter) thousands of times.
+        std::optional<Transaction> transaction;
+        transaction.emplace(db);
+        int pending = 0;
+        const auto batch = [&] {
+            if (++pending < 500)
+                return;
+            transaction->commit();
+            transaction.emplace(db);
+            pending = 0;
+        };
         const QString stamp = context.timestamp();
         const QString businessId = newId();
         db.exec(QStringLiteral("INSERT INTO businesses (id, name, owner_name, email, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"),
@@ -93,6 +105,7 @@ bool seed(const QString &dataDir, const Target &target, int clients, int invoice
                     {id, businessId, name, contact, email, QStringLiteral("Mumbai"), name.toLower(),
                      clientSearchText(name, contact, email, QString()), stamp, stamp});
             clientIds.append(id);
+            batch();
         }
         const DocumentStore store(context, DocumentKind::Invoice);
         const QStringList statuses = {QStringLiteral("unpaid"), QStringLiteral("partial"), QStringLiteral("paid"),
@@ -118,8 +131,9 @@ bool seed(const QString &dataDir, const Target &target, int clients, int invoice
                         {newId(), id, businessId, amount, apiDate(context.today().addDays(-(i % 70))), stamp});
                 db.exec(QStringLiteral("UPDATE invoices SET amount_paid = ? WHERE id = ?"), {amount, id});
             }
+            batch();
         }
-        transaction.commit();
+        transaction->commit();
     } catch (const std::exception &e) {
         *error = QString::fromStdString(e.what());
         return false;
