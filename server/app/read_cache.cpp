@@ -387,8 +387,11 @@ std::optional<qint64> ReadCache::documentCount(const QString &businessId, int ki
 
 void ReadCache::storeDocumentCount(const QString &businessId, int kind, qint64 count)
 {
-    if (m_enabled)
-        entry(businessId).documents[kind] = count;
+    // Kept under the mark read when the count was found missing: if another process wrote
+    // since, the next use sees a newer mark and counts again.
+    const auto found = m_entries.find(businessId);
+    if (m_enabled && found != m_entries.end())
+        found->documents[kind] = count;
 }
 
 void ReadCache::documentAdded(const QString &businessId, int kind)
@@ -410,11 +413,12 @@ const QByteArray *ReadCache::dashboard(const QString &businessId, const QDate &t
 
 void ReadCache::storeDashboard(const QString &businessId, const QDate &today, const QByteArray &json)
 {
-    if (!m_enabled)
+    // As with the counts: stored under the mark of the lookup that found it missing.
+    const auto found = m_entries.find(businessId);
+    if (!m_enabled || found == m_entries.end())
         return;
-    Entry &cached = entry(businessId);
-    cached.dashboardDay = today;
-    cached.dashboard = json;
+    found->dashboardDay = today;
+    found->dashboard = json;
 }
 
 } // namespace dorvelta::server

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QHostAddress>
+#include <QUrl>
 
 namespace dorvelta::server {
 
@@ -45,7 +46,8 @@ struct ServerConfig {
     }
     QString describeDatabase() const
     {
-        return databaseAddress.isEmpty() ? resolvedDatabasePath() : databaseAddress;
+        // Without its options, which may name key files.
+        return databaseAddress.isEmpty() ? resolvedDatabasePath() : QUrl(databaseAddress).adjusted(QUrl::RemoveQuery | QUrl::RemovePassword).toString();
     }
     QString outboxDir() const { return QDir(dataDir).filePath(QStringLiteral("outbox")); }
     QString mediaDir() const { return QDir(dataDir).filePath(QStringLiteral("media")); }

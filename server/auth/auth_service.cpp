@@ -129,7 +129,9 @@ QJsonObject AuthService::verifyCode(const QString &email, const QString &code, c
     }
 
     Transaction transaction(m_db);
-    m_db.exec(QStringLiteral("UPDATE otp_codes SET spent = 1 WHERE id = ?"), {codeId});
+    // Another server process may have taken the same code a moment ago.
+    if (m_db.exec(QStringLiteral("UPDATE otp_codes SET spent = 1 WHERE id = ? AND spent = 0"), {codeId}) != 1)
+        throw codeError(QStringLiteral("CODE_EXPIRED"), QStringLiteral("This code has expired. Request a new one."));
     const auto user = m_db.selectOne(QStringLiteral("SELECT id, business_id FROM users WHERE email = ?"), {email});
     QString userId;
     QString businessId;
@@ -194,6 +196,9 @@ void AuthService::revokeSession(const QString &sessionId)
 QJsonObject AuthService::refresh(const QString &refreshToken)
 {
     const qint64 now = nowSeconds();
+    // Read under the write lock: two server processes given the same token at once must not
+    // both see it unused.
+    Transaction transaction(m_db);
     const auto row = m_db.selectOne(
         QStringLiteral("SELECT r.session_id, r.expires_at, r.used_at, s.revoked_at "
                        "FROM refresh_tokens r JOIN sessions s ON s.id = r.session_id WHERE r.token_hash = ?"),
@@ -201,7 +206,6 @@ QJsonObject AuthService::refresh(const QString &refreshToken)
     if (!row)
         throw ApiError::unauthorized();
     const QString sessionId = row->text(QStringLiteral("session_id"));
-    Transaction transaction(m_db);
     if (!row->isNull(QStringLiteral("used_at"))) {
         // An already rotated token came back: someone holds a copy. End the session.
         revokeSession(sessionId);

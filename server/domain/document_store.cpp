@@ -409,12 +409,14 @@ QJsonObject DocumentStore::json(const QString &businessId, const QString &id) co
     return documentsJson({row(businessId, id)}).first().toObject();
 }
 
-QJsonObject DocumentStore::written(const QString &businessId, const QString &id) const
+QJsonObject DocumentStore::written(const QString &businessId, const QString &id, bool onlyIfMissing) const
 {
     QJsonObject document = json(businessId, id);
     QJsonObject stored = document;
     stored.remove(QStringLiteral("status"));
-    m_context.db.exec(QStringLiteral("UPDATE %1 SET list_json = ? WHERE id = ?").arg(names().table),
+    // A reader filling a missing form never overwrites one another process wrote meanwhile.
+    m_context.db.exec(QStringLiteral("UPDATE %1 SET list_json = ? WHERE id = ?%2")
+                          .arg(names().table, onlyIfMissing ? QStringLiteral(" AND list_json IS NULL") : QString()),
                       {QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)), id});
     return document;
 }
@@ -446,7 +448,7 @@ QByteArray DocumentStore::list(const QString &businessId, const QString &clientI
         QByteArray stored = row.text(QStringLiteral("list_json")).toUtf8();
         if (stored.isEmpty()) {
             // Written before stored forms existed, or by a bulk import: made once, here.
-            QJsonObject document = written(businessId, row.text(QStringLiteral("id")));
+            QJsonObject document = written(businessId, row.text(QStringLiteral("id")), true);
             document.remove(QStringLiteral("status"));
             stored = QJsonDocument(document).toJson(QJsonDocument::Compact);
         }

@@ -70,7 +70,7 @@ public:
     // To be called, inside the write's transaction, after every change of a document: keeps
     // the form lists answer from (the document without its status, which depends on the
     // day) and returns the document as it now stands.
-    QJsonObject written(const QString &businessId, const QString &id) const;
+    QJsonObject written(const QString &businessId, const QString &id, bool onlyIfMissing = false) const;
     // A JSON array of documents, newest first, built from their stored forms.
     QByteArray list(const QString &businessId, const QString &clientId, int limit, int offset,
                     bool recentFirst = false) const;

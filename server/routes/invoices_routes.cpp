@@ -19,10 +19,11 @@ using M = QHttpServerRequest::Method;
 ApiResponse sendInvoice(const ServerContext &context, const ApiRequest &request)
 {
     const DocumentStore store(context, DocumentKind::Invoice);
+    // Checked under the write lock: another server process may be sending or paying it.
+    Transaction transaction(context.db);
     const SqlRow row = store.row(request.businessId(), request.param(0));
     if (row.text(QStringLiteral("status")) != QLatin1String("draft"))
         throw refusedMove(QStringLiteral("This invoice was already sent."));
-    Transaction transaction(context.db);
     store.issueInvoice(request.businessId(), request.param(0), context.timestamp());
     const QJsonObject json = store.written(request.businessId(), request.param(0));
     transaction.commit();

@@ -18,6 +18,9 @@ using M = QHttpServerRequest::Method;
 ApiResponse changeStatus(const ServerContext &context, const ApiRequest &request)
 {
     const DocumentStore store(context, DocumentKind::Quotation);
+    // The status is read under the write lock, so another server process cannot move the
+    // quotation between the check and the change.
+    Transaction transaction(context.db);
     const SqlRow row = store.row(request.businessId(), request.param(0));
     const QJsonObject body = jsonBody(request);
     FieldErrors errors;
@@ -33,7 +36,6 @@ ApiResponse changeStatus(const ServerContext &context, const ApiRequest &request
                           .arg(row.text(QStringLiteral("valid_until")), status));
     if (current != QLatin1String("sent"))
         throw refusedMove(QStringLiteral("Only a sent quotation can be marked as %1 (this one is %2).").arg(status, current));
-    Transaction transaction(context.db);
     context.db.exec(QStringLiteral("UPDATE quotations SET status = ?, updated_at = ? WHERE id = ? AND business_id = ?"),
                     {status, context.timestamp(), request.param(0), request.businessId()});
     const QJsonObject json = store.written(request.businessId(), request.param(0));
@@ -44,6 +46,7 @@ ApiResponse changeStatus(const ServerContext &context, const ApiRequest &request
 ApiResponse sendQuotation(const ServerContext &context, const ApiRequest &request)
 {
     const DocumentStore store(context, DocumentKind::Quotation);
+    Transaction transaction(context.db);
     const SqlRow row = store.row(request.businessId(), request.param(0));
     if (row.text(QStringLiteral("status")) != QLatin1String("draft"))
         throw refusedMove(QStringLiteral("This quotation was already sent."));
@@ -51,7 +54,6 @@ ApiResponse sendQuotation(const ServerContext &context, const ApiRequest &reques
     if (!validUntil.isNull() && validUntil.toString() < apiDate(context.today()))
         throw refusedMove(QStringLiteral("The validity date has passed. Edit the quotation and choose a later date."));
     const QString stamp = context.timestamp();
-    Transaction transaction(context.db);
     context.db.exec(QStringLiteral("UPDATE quotations SET status = 'sent', sent_at = ?, updated_at = ? "
                                    "WHERE id = ? AND business_id = ?"),
                     {stamp, stamp, request.param(0), request.businessId()});

@@ -3,6 +3,7 @@
 #include "auth/tokens.h"
 
 #include <QAtomicInt>
+#include <QDebug>
 #include <QUrl>
 #include <QRegularExpression>
 #include <QUrlQuery>
@@ -62,7 +63,9 @@ std::optional<DatabaseTarget> DatabaseTarget::fromAddress(const QString &text, Q
     for (const auto &[key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
         // Only plain libpq keywords; a value cannot smuggle another keyword in.
         static const QRegularExpression keyword(QStringLiteral("^[a-z_]+$"));
-        if (!keyword.match(key).hasMatch() || value.contains(u';') || key == QLatin1String("password"))
+        static const QRegularExpression plainValue(QStringLiteral("^[^;\\s'\\\\]*$"));
+        if (!keyword.match(key).hasMatch() || !plainValue.match(value).hasMatch() || key == QLatin1String("password")
+            || key == QLatin1String("sslpassword"))
             return fail(QStringLiteral("the PostgreSQL address has an option that is not allowed: %1").arg(key));
         options.append(key + u'=' + value);
     }
@@ -104,6 +107,7 @@ Database::~Database()
 bool Database::open(const DatabaseTarget &target, QString *error)
 {
     m_dialect = &SqlDialect::of(target.engine);
+    m_target = target;
     return target.engine == SqlEngine::Postgres ? openPostgres(target, error) : openSqlite(target, error);
 }
 
@@ -133,7 +137,10 @@ bool Database::openPostgres(const DatabaseTarget &target, QString *error)
     try {
         m_writer = newId();
         select(QStringLiteral("SELECT set_config('dorvelta.writer', ?, false)"), {m_writer});
-        execScript({QStringLiteral("SET client_min_messages = warning")});
+        // A server process that stops while holding the write lock must not stop the others for
+        // long: its idle transaction is ended, and a wait for the lock gives up with an error.
+        execScript({QStringLiteral("SET client_min_messages = warning"), QStringLiteral("SET lock_timeout = '15s'"),
+                    QStringLiteral("SET idle_in_transaction_session_timeout = '60s'")});
     } catch (const DatabaseError &e) {
         if (error)
             *error = QString::fromStdString(e.what());
@@ -204,9 +211,36 @@ QSqlQuery &Database::prepared(const QString &sql)
         return **it;
     auto query = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_connectionName, false));
     query->setForwardOnly(true);
-    if (!query->prepare(sql))
-        throw DatabaseError(describe(query->lastError(), sql).toStdString());
+    if (!query->prepare(sql)) {
+        const QString message = describe(query->lastError(), sql);
+        query.reset();
+        if (reconnectAfterFailure())
+            return prepared(sql);
+        throw DatabaseError(message.toStdString());
+    }
     return **m_statements.insert(sql, query.release());
+}
+
+bool Database::reconnectAfterFailure()
+{
+    // PostgreSQL only: a connection lost outside a transaction (the database restarted, a
+    // firewall dropped an idle connection) is opened again once and the statement run again.
+    // Inside a transaction the work so far is gone, so the request fails as it is.
+    if (engine() != SqlEngine::Postgres || m_transactions > 0 || !m_target)
+        return false;
+    {
+        QSqlQuery probe(QSqlDatabase::database(m_connectionName, false));
+        if (probe.exec(QStringLiteral("SELECT 1")))
+            return false; // the connection is fine; the statement itself failed
+    }
+    const DatabaseTarget target = *m_target;
+    close();
+    QString error;
+    if (!open(target, &error)) {
+        qWarning().noquote() << "dorvelta-server: the database connection was lost and could not be opened again:" << error;
+        return false;
+    }
+    return true;
 }
 
 QSqlQuery &Database::run(const QString &sql, const QVariantList &binds)
@@ -220,6 +254,8 @@ QSqlQuery &Database::run(const QString &sql, const QVariantList &binds)
     if (!query.exec()) {
         const QString message = describe(query.lastError(), sql);
         query.finish();
+        if (reconnectAfterFailure())
+            return run(sql, binds);
         throw DatabaseError(message.toStdString());
     }
     return query;
@@ -265,8 +301,15 @@ void Database::execScript(const QStringList &statements)
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     for (const QString &statement : statements) {
         QSqlQuery query(db);
-        if (!query.exec(statement))
-            throw DatabaseError(describe(query.lastError(), statement).toStdString());
+        if (!query.exec(statement)) {
+            const QString message = describe(query.lastError(), statement);
+            // Only a first statement is run again: the ones before it were on the lost connection.
+            if (&statement == &statements.first() && reconnectAfterFailure()) {
+                execScript(statements);
+                return;
+            }
+            throw DatabaseError(message.toStdString());
+        }
     }
 }
 
@@ -292,6 +335,7 @@ Transaction::Transaction(Database &db)
 {
     try {
         m_db.execScript(m_db.dialect().beginWrite());
+        ++m_db.m_transactions;
     } catch (const DatabaseError &) {
         // BEGIN may have run before the lock failed; without a destructor nothing else ends it.
         try {
@@ -309,6 +353,7 @@ Transaction::~Transaction()
             m_db.execScript({QStringLiteral("ROLLBACK")});
         } catch (const DatabaseError &) {
         }
+        --m_db.m_transactions;
     }
 }
 
@@ -316,6 +361,7 @@ void Transaction::commit()
 {
     m_db.execScript({QStringLiteral("COMMIT")});
     m_done = true;
+    --m_db.m_transactions;
 }
 
 QVariant textOrNull(const QString &text)

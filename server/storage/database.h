@@ -95,7 +95,9 @@ public:
     void setSchemaVersion(int version);
 
 private:
+    friend class Transaction;
     bool openSqlite(const DatabaseTarget &target, QString *error);
+    bool reconnectAfterFailure();
     bool openPostgres(const DatabaseTarget &target, QString *error);
     QSqlQuery &prepared(const QString &sql);
     QSqlQuery &run(const QString &sql, const QVariantList &binds);
@@ -105,6 +107,8 @@ private:
     QHash<QString, QSqlQuery *> m_statements;
     // Names this connection's writes in the PostgreSQL change marks.
     QString m_writer;
+    std::optional<DatabaseTarget> m_target;
+    int m_transactions = 0;
 };
 
 // Takes the engine's write lock up front (see SqlDialect::beginWrite), so two creates never

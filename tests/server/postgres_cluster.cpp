@@ -1,5 +1,6 @@
 #include "postgres_cluster.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -65,7 +66,8 @@ PostgresCluster &PostgresCluster::shared()
         std::fflush(stderr);
         std::_Exit(1);
     }
-    // Stopped and removed by the static's destruction when the program ends normally.
+    // Stopped and removed while the application object still exists.
+    qAddPostRoutine([] { cluster.reset(); });
     return *cluster;
 }
 
@@ -158,28 +160,40 @@ QString PostgresCluster::address(quint16 port, const QString &database)
     return QStringLiteral("postgres://postgres@127.0.0.1:%1/%2").arg(port).arg(database);
 }
 
+QSqlDatabase PostgresCluster::admin()
+{
+    const QString connection = QStringLiteral("cluster-admin");
+    QSqlDatabase db = QSqlDatabase::contains(connection) ? QSqlDatabase::database(connection)
+                                                         : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+    if (!db.isOpen()) {
+        db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setPort(m_port);
+        db.setUserName(QStringLiteral("postgres"));
+        db.setPassword(password());
+        db.setDatabaseName(QStringLiteral("postgres"));
+        if (!db.open())
+            qFatal("cannot reach the test PostgreSQL server: %s", qPrintable(db.lastError().text()));
+    }
+    return db;
+}
+
 QString PostgresCluster::createDatabase()
 {
     const QString name = QStringLiteral("dorvelta_test_%1").arg(++m_databases);
-    const QString connection = QStringLiteral("cluster-admin");
-    {
-        QSqlDatabase db = QSqlDatabase::contains(connection) ? QSqlDatabase::database(connection)
-                                                             : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
-        if (!db.isOpen()) {
-            db.setHostName(QStringLiteral("127.0.0.1"));
-            db.setPort(m_port);
-            db.setUserName(QStringLiteral("postgres"));
-            db.setPassword(password());
-            db.setDatabaseName(QStringLiteral("postgres"));
-            if (!db.open())
-                qFatal("cannot reach the test PostgreSQL server: %s", qPrintable(db.lastError().text()));
-        }
-        QSqlQuery query(db);
-        // The name is ours, never a caller's.
-        if (!query.exec(QStringLiteral("CREATE DATABASE %1").arg(name)))
-            qFatal("CREATE DATABASE failed: %s", qPrintable(query.lastError().text()));
-    }
+    QSqlQuery query(admin());
+    // The name is ours, never a caller's.
+    if (!query.exec(QStringLiteral("CREATE DATABASE %1").arg(name)))
+        qFatal("CREATE DATABASE failed: %s", qPrintable(query.lastError().text()));
     return name;
+}
+
+void PostgresCluster::dropConnections(const QString &database)
+{
+    QSqlQuery query(admin());
+    query.prepare(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = ?"));
+    query.addBindValue(database);
+    if (!query.exec())
+        qFatal("pg_terminate_backend failed: %s", qPrintable(query.lastError().text()));
 }
 
 } // namespace testkit

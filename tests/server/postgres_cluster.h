@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -27,6 +28,8 @@ public:
     QString passwordFile() const;
     // A new, empty database, and the address the server takes for it.
     QString createDatabase();
+    // Ends every connection to the database, as a restart of the database server would.
+    void dropConnections(const QString &database);
     static QString address(quint16 port, const QString &database);
     QString address(const QString &database) const { return address(m_port, database); }
 
@@ -34,6 +37,7 @@ private:
     PostgresCluster() = default;
     bool start(QString *error);
     bool run(const QStringList &command, QString *output);
+    QSqlDatabase admin();
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_bin;

@@ -115,6 +115,8 @@ private:
     std::unique_ptr<ServerProcess> m_a;
     std::unique_ptr<ServerProcess> m_b;
     QString m_token;
+    QString m_refreshToken;
+    QString m_database;
     QNetworkAccessManager m_network;
 
     QNetworkReply *send(ServerProcess &server, const QByteArray &method, const QString &path, const QJsonObject &body = {})
@@ -163,7 +165,8 @@ private slots:
     void initTestCase()
     {
         PostgresCluster &cluster = PostgresCluster::shared();
-        const QString address = cluster.address(cluster.createDatabase());
+        m_database = cluster.createDatabase();
+        const QString address = cluster.address(m_database);
         const QStringList password{QStringLiteral("--db-password-file"), cluster.passwordFile()};
         // Both start at once on an empty database: only one of them builds the schema.
         m_a = std::make_unique<ServerProcess>(address, password);
@@ -186,6 +189,7 @@ private slots:
                                              {QStringLiteral("purpose"), QStringLiteral("signup")}}));
         QCOMPARE(verified.status, 200);
         m_token = verified.json.object().value(QStringLiteral("access_token")).toString();
+        m_refreshToken = verified.json.object().value(QStringLiteral("refresh_token")).toString();
         QVERIFY(!m_token.isEmpty());
         QCOMPARE(call(*m_a, "GET", QStringLiteral("/api/auth/me")).status, 200);
     }
@@ -252,6 +256,31 @@ private slots:
                      .status,
                  201);
         QCOMPARE(stats(*m_b).value(QStringLiteral("outstanding_total")).toDouble(), before - 40);
+    }
+
+    void lostDatabaseConnectionIsOpenedAgain()
+    {
+        PostgresCluster::shared().dropConnections(m_database);
+        QCOMPARE(call(*m_a, "GET", QStringLiteral("/api/auth/me")).status, 200);
+        QCOMPARE(call(*m_b, "GET", QStringLiteral("/api/clients?search=zeta")).status, 200);
+        QCOMPARE(call(*m_b, "POST", QStringLiteral("/api/clients"), fields({{QStringLiteral("name"), QStringLiteral("After Restart")}}))
+                     .status,
+                 201);
+        QCOMPARE(clientNames(*m_a, QStringLiteral("after%20restart")), QStringList{QStringLiteral("After Restart")});
+    }
+
+    // Last: it ends the session.
+    void aRefreshTokenSentToBothProcessesAtOnceWorksOnce()
+    {
+        const QJsonObject body = fields({{QStringLiteral("refresh_token"), m_refreshToken}});
+        const QString saved = m_token;
+        m_token.clear();
+        QNetworkReply *first = send(*m_a, "POST", QStringLiteral("/api/auth/refresh"), body);
+        QNetworkReply *second = send(*m_b, "POST", QStringLiteral("/api/auth/refresh"), body);
+        QList<int> statuses{finish(first).status, finish(second).status};
+        std::sort(statuses.begin(), statuses.end());
+        QCOMPARE(statuses, (QList<int>{200, 401}));
+        m_token = saved;
     }
 
     void passwordIsTakenFromTheEnvironmentOrAFileNeverFromTheAddress_data()
