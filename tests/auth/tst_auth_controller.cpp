@@ -229,7 +229,7 @@ void TestAuthController::deleteAccount()
     QVERIFY(e);
     QCOMPARE(e->message, QString("Could not delete"));
     QCOMPARE(c->state().status, AuthStatus::authenticated);
-    QCOMPARE(h.tokens->size(), 2);
+    QVERIFY(h.tokens->contains(SecureStorage::accessTokenKey) && h.tokens->contains(SecureStorage::refreshTokenKey));
 
     testsupport::await(c->deleteAccount());
     QCOMPARE(c->state().status, AuthStatus::unauthenticated);

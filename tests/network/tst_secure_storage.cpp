@@ -15,6 +15,8 @@ class TestSecureStorage : public QObject {
 
 private slots:
     void sessionRoundTrip();
+    void sessionIsOnlyGivenToTheServiceThatIssuedIt_data();
+    void sessionIsOnlyGivenToTheServiceThatIssuedIt();
     void unreachableKeychainKeepsTokensInMemoryAndSaysSoOnce();
 };
 
@@ -40,7 +42,42 @@ void TestSecureStorage::sessionRoundTrip()
     QCOMPARE(testsupport::await(storage.refreshToken()).value_or(""), QString("r-1"));
     testsupport::await(storage.clear());
     QVERIFY(items->isEmpty());
-    QCOMPARE(order, QStringList({"write access_token", "write refresh_token", "remove access_token", "remove refresh_token"}));
+    QCOMPARE(order, QStringList({"write access_token", "write refresh_token", "remove access_token", "remove refresh_token",
+                                 "remove session_service"}));
+}
+
+void TestSecureStorage::sessionIsOnlyGivenToTheServiceThatIssuedIt_data()
+{
+    QTest::addColumn<QString>("savedFor"); // empty: stored before sessions named their service
+    QTest::addColumn<QString>("readBy");
+    QTest::addColumn<bool>("given");
+    const QString local = "http://127.0.0.1:8787/api";
+    const QString deployed = "https://dorvelta.example.in/api";
+    QTest::newRow("same service") << deployed << deployed << true;
+    QTest::newRow("local session, deployed service") << local << deployed << false;
+    QTest::newRow("deployed session, local service") << deployed << local << false;
+    QTest::newRow("same host, other path") << deployed << "https://dorvelta.example.in/other/api" << false;
+    QTest::newRow("stored before the service was named") << QString() << deployed << true;
+}
+
+void TestSecureStorage::sessionIsOnlyGivenToTheServiceThatIssuedIt()
+{
+    QFETCH(QString, savedFor);
+    QFETCH(QString, readBy);
+    QFETCH(bool, given);
+    auto items = std::make_shared<QMap<QString, QString>>();
+    testsupport::await(SecureStorage(memoryCredentialStore(items), savedFor).saveSession("a-1", "r-1"));
+    QCOMPARE(items->value(SecureStorage::serviceKey), savedFor);
+
+    const SecureStorage reader(memoryCredentialStore(items), readBy);
+    QCOMPARE(testsupport::await(reader.accessToken()).has_value(), given);
+    QCOMPARE(testsupport::await(reader.refreshToken()).has_value(), given);
+    // Signing in to the new service replaces the old session, and signing out leaves nothing.
+    SecureStorage writer(memoryCredentialStore(items), readBy);
+    testsupport::await(writer.saveSession("a-2", "r-2"));
+    QCOMPARE(testsupport::await(reader.accessToken()).value_or(""), QString("a-2"));
+    testsupport::await(writer.clear());
+    QVERIFY(items->isEmpty());
 }
 
 void TestSecureStorage::unreachableKeychainKeepsTokensInMemoryAndSaysSoOnce()

@@ -1,5 +1,7 @@
 #include "core/storage/secure_storage.h"
 
+#include "core/network/api_client.h"
+
 #include <QCoro/QCoroSignal>
 #include <qt6keychain/keychain.h>
 
@@ -122,21 +124,29 @@ QCoro::Task<> memoryRemove(std::shared_ptr<QMap<QString, QString>> items, QStrin
     co_return;
 }
 
-QCoro::Task<std::optional<QString>> readItem(CredentialStore store, QString key)
+QCoro::Task<std::optional<QString>> readItem(CredentialStore store, QString key, QString service)
 {
+    if (!service.isEmpty()) {
+        const std::optional<QString> owner = co_await store.read(SecureStorage::serviceKey);
+        if (owner && *owner != service)
+            co_return std::nullopt;
+    }
     co_return co_await store.read(std::move(key));
 }
 
-QCoro::Task<> saveBoth(CredentialStore store, QString access, QString refresh)
+QCoro::Task<> saveBoth(CredentialStore store, QString access, QString refresh, QString service)
 {
     co_await store.write(SecureStorage::accessTokenKey, std::move(access));
     co_await store.write(SecureStorage::refreshTokenKey, std::move(refresh));
+    if (!service.isEmpty())
+        co_await store.write(SecureStorage::serviceKey, std::move(service));
 }
 
 QCoro::Task<> removeBoth(CredentialStore store)
 {
     co_await store.remove(SecureStorage::accessTokenKey);
     co_await store.remove(SecureStorage::refreshTokenKey);
+    co_await store.remove(SecureStorage::serviceKey);
 }
 
 } // namespace
@@ -163,11 +173,11 @@ CredentialStore memoryCredentialStore(std::shared_ptr<QMap<QString, QString>> it
 }
 
 // The store's functions are copied into each operation, so the storage may go while one runs.
-QCoro::Task<std::optional<QString>> SecureStorage::accessToken() const { return readItem(_store, accessTokenKey); }
-QCoro::Task<std::optional<QString>> SecureStorage::refreshToken() const { return readItem(_store, refreshTokenKey); }
+QCoro::Task<std::optional<QString>> SecureStorage::accessToken() const { return readItem(_store, accessTokenKey, _service); }
+QCoro::Task<std::optional<QString>> SecureStorage::refreshToken() const { return readItem(_store, refreshTokenKey, _service); }
 QCoro::Task<> SecureStorage::saveSession(const QString &accessToken, const QString &refreshToken)
 {
-    return saveBoth(_store, accessToken, refreshToken);
+    return saveBoth(_store, accessToken, refreshToken, _service);
 }
 QCoro::Task<> SecureStorage::clear() { return removeBoth(_store); }
 
@@ -182,4 +192,6 @@ const state::StateProvider<CredentialStore> credentialStoreProvider{[](state::Re
 }};
 
 const state::Provider<std::shared_ptr<SecureStorage>> secureStorageProvider{
-    [](state::Ref ref) { return std::make_shared<SecureStorage>(ref.watch(credentialStoreProvider)); }};
+    [](state::Ref ref) {
+        return std::make_shared<SecureStorage>(ref.watch(credentialStoreProvider), ref.watch(apiClientOptionsProvider).baseUrl);
+    }};

@@ -33,7 +33,14 @@ public:
     static inline const QString accessTokenKey = QStringLiteral("access_token");
     static inline const QString refreshTokenKey = QStringLiteral("refresh_token");
 
-    explicit SecureStorage(CredentialStore store) : _store(std::move(store)) {}
+    // The service the session was issued by, kept beside the tokens: a session of one service
+    // is never handed to another (the app may be pointed at a different service between two
+    // starts). A session stored without it predates the choice of service and is taken as it is.
+    static inline const QString serviceKey = QStringLiteral("session_service");
+
+    // `service`: the base URL the tokens are for; empty checks nothing.
+    explicit SecureStorage(CredentialStore store, QString service = {})
+        : _store(std::move(store)), _service(std::move(service)) {}
 
     QCoro::Task<std::optional<QString>> accessToken() const;
     QCoro::Task<std::optional<QString>> refreshToken() const;
@@ -50,6 +57,7 @@ public:
 
 private:
     CredentialStore _store;
+    QString _service;
 };
 
 // Where the tokens are kept: the system keychain unless a test sets an in-memory store here first:
