@@ -17,6 +17,18 @@ namespace {
 
 QAtomicInt connectionCounter;
 
+// Opens the connection, or removes it again and says why.
+bool openOrForget(QSqlDatabase &db, const QString &connectionName, QString *error)
+{
+    if (db.open())
+        return true;
+    if (error)
+        *error = db.lastError().text();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connectionName);
+    return false;
+}
+
 QString describe(const QSqlError &error, const QString &sql)
 {
     return QStringLiteral("%1 [%2]").arg(error.text(), sql.simplified().left(160));
@@ -127,13 +139,8 @@ bool Database::openPostgres(const DatabaseTarget &target, QString *error)
     db.setConnectOptions(target.options);
     // Sums of whole paise come back as numeric; as doubles they stay exact far beyond any total.
     db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!db.open()) {
-        if (error)
-            *error = db.lastError().text();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_connectionName);
+    if (!openOrForget(db, m_connectionName, error))
         return false;
-    }
     try {
         m_writer = newId();
         select(QStringLiteral("SELECT set_config('dorvelta.writer', ?, false)"), {m_writer});
@@ -155,13 +162,8 @@ bool Database::openSqlite(const DatabaseTarget &target, QString *error)
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     db.setDatabaseName(target.path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!db.open()) {
-        if (error)
-            *error = db.lastError().text();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_connectionName);
+    if (!openOrForget(db, m_connectionName, error))
         return false;
-    }
     try {
         // Reads go through a memory map and a 32 MB page cache: list and dashboard queries
         // touch rows all over the file, and plain reads would cost a system call per page.
