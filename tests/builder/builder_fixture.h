@@ -4,6 +4,7 @@
 // and a labelled stand-in for the tax rates page; plus the records the builder tests share.
 
 #include "core/router/router.h"
+#include "support/route_window.h"
 #include "core/state/providers.h"
 #include "core/utils/app_snack.h"
 #include "core/widgets/app_button.h"
@@ -31,63 +32,45 @@
 
 namespace buildertest {
 
-struct BuilderWindow {
-    QStackedWidget window;
-    std::unique_ptr<Router> router;
-
+struct BuilderWindow : testsupport::RouteWindow {
     explicit BuilderWindow(state::ProviderContainer &container, QSize size = QSize(560, 900))
+        : RouteWindow(container, routes(), size)
     {
-        state::ProviderContainer::setCurrent(&container);
-        std::vector<Route> routes;
-        auto standIn = [](Router &, const RouteState &s) -> QWidget * {
-            auto *label = new QLabel(s.path);
-            label->setObjectName(QStringLiteral("standIn"));
-            return label;
-        };
-        routes.push_back({QStringLiteral("/home"), standIn});
-        routes.push_back({QStringLiteral("/documents"), standIn});
-        routes.push_back({QStringLiteral("/tax-rates"), standIn});
-        routes.push_back({QStringLiteral("/quotations/new"),
-                          [](Router &r, const RouteState &) -> QWidget * { return new BuilderScreen(r, DocumentType::quotation); }});
-        routes.push_back({QStringLiteral("/invoices/new"),
-                          [](Router &r, const RouteState &) -> QWidget * { return new BuilderScreen(r, DocumentType::invoice); }});
-        routes.push_back({QStringLiteral("/quotations/:id/edit"), [](Router &r, const RouteState &s) -> QWidget * {
-                              return new QuotationEditScreen(r, s.param(QStringLiteral("id")));
-                          }});
-        routes.push_back({QStringLiteral("/invoices/:id/edit"), [](Router &r, const RouteState &s) -> QWidget * {
-                              return new InvoiceEditScreen(r, s.param(QStringLiteral("id")));
-                          }});
-        routes.push_back({QStringLiteral("/quotations/:id"), [](Router &r, const RouteState &s) -> QWidget * {
-                              return new QuotationDetailScreen(r, s.param(QStringLiteral("id")));
-                          }});
-        routes.push_back({QStringLiteral("/invoices/:id"), [](Router &r, const RouteState &s) -> QWidget * {
-                              return new InvoiceDetailScreen(r, s.param(QStringLiteral("id")));
-                          }});
-        routes.push_back({QStringLiteral("/clients/new"), [](Router &r, const RouteState &) -> QWidget * { return new AddClientScreen(r); }});
-        router = std::make_unique<Router>(std::move(routes), ShellRoute{}, [](const QString &) { return std::nullopt; });
-        router->attach(&window);
-        window.resize(size);
-        window.show();
-    }
-    ~BuilderWindow()
-    {
-        router.reset();
-        state::ProviderContainer::setCurrent(nullptr);
     }
 
-    // Opens `location` on top of a home page, so that leaving has somewhere to go back to.
-    BuilderScreen *open(const QString &location)
+    static std::vector<Route> routes()
     {
-        router->go(QStringLiteral("/home"));
-        router->push(location);
-        QWidget *page = router->currentPage();
-        if (auto *b = qobject_cast<BuilderScreen *>(page))
-            return b;
-        return nullptr;
+        return {standIn(QStringLiteral("/home")),
+                standIn(QStringLiteral("/documents")),
+                standIn(QStringLiteral("/tax-rates")),
+                {QStringLiteral("/quotations/new"),
+                 [](Router &r, const RouteState &) -> QWidget * { return new BuilderScreen(r, DocumentType::quotation); }},
+                {QStringLiteral("/invoices/new"),
+                 [](Router &r, const RouteState &) -> QWidget * { return new BuilderScreen(r, DocumentType::invoice); }},
+                {QStringLiteral("/quotations/:id/edit"),
+                 [](Router &r, const RouteState &s) -> QWidget * {
+                     return new QuotationEditScreen(r, s.param(QStringLiteral("id")));
+                 }},
+                {QStringLiteral("/invoices/:id/edit"),
+                 [](Router &r, const RouteState &s) -> QWidget * {
+                     return new InvoiceEditScreen(r, s.param(QStringLiteral("id")));
+                 }},
+                {QStringLiteral("/quotations/:id"),
+                 [](Router &r, const RouteState &s) -> QWidget * {
+                     return new QuotationDetailScreen(r, s.param(QStringLiteral("id")));
+                 }},
+                {QStringLiteral("/invoices/:id"),
+                 [](Router &r, const RouteState &s) -> QWidget * {
+                     return new InvoiceDetailScreen(r, s.param(QStringLiteral("id")));
+                 }},
+                {QStringLiteral("/clients/new"), [](Router &r, const RouteState &) -> QWidget * { return new AddClientScreen(r); }}};
     }
+
+    using RouteWindow::open;
+    // Opens `location` on top of a home page; the builder when that is what opened.
+    BuilderScreen *open(const QString &location) { return RouteWindow::open<BuilderScreen>(location); }
     // The builder inside an edit screen, once its document has arrived.
     BuilderScreen *builder() const { return window.findChild<BuilderScreen *>(); }
-    QString snack() { return AppSnack::currentMessage(&window); }
     LineItemForm *lineForm() const { return window.findChild<LineItemForm *>(); }
     SearchPickerSheet *picker() const { return window.findChild<SearchPickerSheet *>(); }
 };

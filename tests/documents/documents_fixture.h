@@ -4,6 +4,7 @@
 // preview, the rate card) are labelled stand-ins, so a test can read where an action navigated to.
 
 #include "core/router/router.h"
+#include "support/route_window.h"
 #include "core/state/providers.h"
 #include "core/utils/app_snack.h"
 #include "core/widgets/app_button.h"
@@ -22,22 +23,15 @@
 
 namespace doctest {
 
-struct DocumentsWindow {
-    QStackedWidget window;
-    std::unique_ptr<Router> router;
+struct DocumentsWindow : testsupport::RouteWindow {
+    explicit DocumentsWindow(state::ProviderContainer &container) : RouteWindow(container, routes(), QSize(520, 900)) {}
 
-    explicit DocumentsWindow(state::ProviderContainer &container)
+    static std::vector<Route> routes()
     {
-        state::ProviderContainer::setCurrent(&container);
         std::vector<Route> routes;
-        auto standIn = [](Router &, const RouteState &s) -> QWidget * {
-            auto *label = new QLabel(s.path);
-            label->setObjectName(QStringLiteral("standIn"));
-            return label;
-        };
         for (const char *path : {"/quotations/new", "/invoices/new", "/rate-card", "/quotations/:id/pdf", "/quotations/:id/edit",
                                  "/invoices/:id/pdf", "/invoices/:id/edit", "/home"})
-            routes.push_back({QString::fromLatin1(path), standIn});
+            routes.push_back(standIn(QString::fromLatin1(path)));
         routes.push_back({QStringLiteral("/quotations/:id"), [](Router &r, const RouteState &s) -> QWidget * {
                               return new QuotationDetailScreen(r, s.param(QStringLiteral("id")));
                           }});
@@ -45,26 +39,8 @@ struct DocumentsWindow {
                               return new InvoiceDetailScreen(r, s.param(QStringLiteral("id")));
                           }});
         routes.push_back({QStringLiteral("/documents"), [](Router &r, const RouteState &) -> QWidget * { return new DocumentsScreen(r); }});
-        router = std::make_unique<Router>(std::move(routes), ShellRoute{}, [](const QString &) { return std::nullopt; });
-        router->attach(&window);
-        window.resize(520, 900);
-        window.show();
+        return routes;
     }
-    ~DocumentsWindow()
-    {
-        router.reset();
-        state::ProviderContainer::setCurrent(nullptr);
-    }
-
-    // Opens `location` on top of a home page (so the screen has somewhere to go back to).
-    template <class S>
-    S *open(const QString &location)
-    {
-        router->go(QStringLiteral("/home"));
-        router->push(location);
-        return qobject_cast<S *>(router->currentPage());
-    }
-    QString snack() { return AppSnack::currentMessage(&window); }
 };
 
 inline QJsonObject client(const QString &name = QStringLiteral("Kapoor Residence"))

@@ -6,6 +6,7 @@
 
 #include "core/platform/platform_services.h"
 #include "core/router/router.h"
+#include "support/route_window.h"
 #include "core/state/providers.h"
 #include "core/utils/app_snack.h"
 #include "features/documents/domain/document_status.h"
@@ -28,69 +29,27 @@
 
 namespace pdftest {
 
-struct PdfWindow {
-    QStackedWidget window;
-    std::unique_ptr<Router> router;
-
+struct PdfWindow : testsupport::RouteWindow {
     explicit PdfWindow(state::ProviderContainer &container, QSize size = QSize(520, 800))
+        : RouteWindow(container, routes(), size)
     {
-        state::ProviderContainer::setCurrent(&container);
-        std::vector<Route> routes;
-        auto standIn = [](Router &, const RouteState &s) -> QWidget * {
-            auto *label = new QLabel(s.path);
-            label->setObjectName(QStringLiteral("standIn"));
-            return label;
-        };
-        routes.push_back({QStringLiteral("/home"), standIn});
-        routes.push_back({QStringLiteral("/clients/new"), standIn});
-        routes.push_back({QStringLiteral("/quotations/:id/pdf"), [](Router &r, const RouteState &s) -> QWidget * {
-                              return new PdfPreviewScreen(r, DocumentType::quotation, s.param(QStringLiteral("id")));
-                          }});
-        routes.push_back({QStringLiteral("/invoices/:id/pdf"), [](Router &r, const RouteState &s) -> QWidget * {
-                              return new PdfPreviewScreen(r, DocumentType::invoice, s.param(QStringLiteral("id")));
-                          }});
-        routes.push_back({QStringLiteral("/rate-card"), [](Router &r, const RouteState &) -> QWidget * { return new RateCardExportScreen(r); }});
-        routes.push_back({QStringLiteral("/rate-card/preview"), [](Router &, const RouteState &s) -> QWidget * {
-                              return s.payload.value<QWidget *>();
-                          }});
-        router = std::make_unique<Router>(std::move(routes), ShellRoute{}, [](const QString &) { return std::nullopt; });
-        router->attach(&window);
-        window.resize(size);
-        window.show();
-    }
-    ~PdfWindow()
-    {
-        router.reset();
-        state::ProviderContainer::setCurrent(nullptr);
     }
 
-    template <class S>
-    S *open(const QString &location)
+    static std::vector<Route> routes()
     {
-        router->go(QStringLiteral("/home"));
-        router->push(location);
-        return qobject_cast<S *>(router->currentPage());
-    }
-    QString snack() { return AppSnack::currentMessage(&window); }
-
-    // Presses Tab from the first control until focus comes round again; the object names met.
-    QStringList tabChain(int limit = 40)
-    {
-        window.activateWindow();
-        (void)QTest::qWaitForWindowActive(&window);
-        QWidget *page = router->currentPage();
-        page->setFocus();
-        QTest::keyClick(page, Qt::Key_Tab);
-        QStringList names;
-        QWidget *first = QApplication::focusWidget();
-        for (int i = 0; i < limit && QApplication::focusWidget(); ++i) {
-            QWidget *w = QApplication::focusWidget();
-            if (i > 0 && w == first)
-                break;
-            names << w->objectName();
-            QTest::keyClick(w, Qt::Key_Tab);
-        }
-        return names;
+        return {standIn(QStringLiteral("/home")),
+                standIn(QStringLiteral("/clients/new")),
+                {QStringLiteral("/quotations/:id/pdf"),
+                 [](Router &r, const RouteState &s) -> QWidget * {
+                     return new PdfPreviewScreen(r, DocumentType::quotation, s.param(QStringLiteral("id")));
+                 }},
+                {QStringLiteral("/invoices/:id/pdf"),
+                 [](Router &r, const RouteState &s) -> QWidget * {
+                     return new PdfPreviewScreen(r, DocumentType::invoice, s.param(QStringLiteral("id")));
+                 }},
+                {QStringLiteral("/rate-card"), [](Router &r, const RouteState &) -> QWidget * { return new RateCardExportScreen(r); }},
+                {QStringLiteral("/rate-card/preview"),
+                 [](Router &, const RouteState &s) -> QWidget * { return s.payload.value<QWidget *>(); }}};
     }
 };
 
