@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QWidget>
 
 namespace BackKeys {
@@ -71,5 +72,12 @@ private:
 } // namespace
 
 void interceptFor(QWidget *page, std::function<void()> onBack) { new PageBackFilter(page, std::move(onBack)); }
+
+void escapeGoesBack(QWidget *page, std::function<void()> onBack)
+{
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), page);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(escape, &QShortcut::activated, page, std::move(onBack));
+}
 
 } // namespace BackKeys

@@ -23,4 +23,7 @@ bool closesOverlay(const QKeyEvent *event, const QObject *receiver = nullptr);
 // way. Sheets and dialogs over the page still close themselves first.
 void interceptFor(QWidget *page, std::function<void()> onBack);
 
+// Escape on `page` or anything in it runs `onBack` too (a page with nothing to lose).
+void escapeGoesBack(QWidget *page, std::function<void()> onBack);
+
 } // namespace BackKeys

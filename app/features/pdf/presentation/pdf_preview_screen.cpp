@@ -7,6 +7,7 @@
 #include "core/router/router.h"
 #include "core/state/providers.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/back_keys.h"
 #include "core/widgets/async_view.h"
 #include "features/auth/presentation/auth_controller.h"
 #include "features/documents/data/documents_providers.h"
@@ -15,7 +16,6 @@
 #include "features/pdf/domain/pdf_generator.h"
 #include "features/pdf/presentation/document_preview.h"
 
-#include <QShortcut>
 #include <QVBoxLayout>
 
 PdfPreviewScreen::PdfPreviewScreen(Router &router, DocumentType type, QString id, QWidget *parent)
@@ -34,9 +34,7 @@ PdfPreviewScreen::PdfPreviewScreen(Router &router, DocumentType type, QString id
     col->setSpacing(0);
     col->addWidget(_bar);
     col->addWidget(_view, 1);
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, [this] {
+    BackKeys::escapeGoesBack(this, [this] {
         if (_router)
             _router->pop();
     });

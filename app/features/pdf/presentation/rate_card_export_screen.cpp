@@ -8,6 +8,7 @@
 #include "core/utils/app_snack.h"
 #include "core/utils/currency_formatter.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/back_keys.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/header_band.h"
@@ -28,7 +29,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -257,9 +257,7 @@ RateCardPreview::RateCardPreview(Router &router, Business business, Client clien
     col->setSpacing(0);
     col->addWidget(_bar);
     col->addWidget(_preview, 1);
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, [this] {
+    BackKeys::escapeGoesBack(this, [this] {
         if (_router)
             _router->pop();
     });
@@ -365,9 +363,7 @@ RateCardExportScreen::RateCardExportScreen(Router &router, QWidget *parent)
     _previewButton->setOnPressed([this] { openPreview(); });
     _previewButton->raise();
 
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, [this] {
+    BackKeys::escapeGoesBack(this, [this] {
         if (_router)
             _router->pop();
     });
