@@ -29,7 +29,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -400,52 +399,19 @@ RateCardExportScreen::RateCardExportScreen(Router &router, QWidget *parent)
 
 QWidget *RateCardExportScreen::_buildHeader()
 {
-    auto *header = new HeaderBand;
-    auto *outer = new QVBoxLayout(header);
-    outer->setContentsMargins(0, 16, 0, 26);
-    auto *inner = new QWidget;
-    auto *row = new QHBoxLayout(inner);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-
-    auto *back = new QToolButton;
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setAccessibleName(QStringLiteral("Back"));
-    back->setToolTip(QStringLiteral("Back"));
-    back->setIcon(QIcon(AppIcon::pixmap(QStringLiteral("arrow-back"), 24, Qt::white)));
-    back->setIconSize(QSize(24, 24));
-    back->setAutoRaise(true);
-    back->setCursor(Qt::PointingHandCursor);
-    back->setFocusPolicy(Qt::StrongFocus);
-    back->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 8px; border-radius: 20px; }"
-                                       "QToolButton:hover, QToolButton:focus { background: rgba(255,255,255,0.16); }"));
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (_router)
-            _router->pop();
-    });
-    row->addWidget(back, 0, Qt::AlignTop);
-
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    auto *title = new QLabel(QStringLiteral("Rate Card Export"));
-    title->setObjectName(QStringLiteral("screenTitle"));
-    // On a narrow window the title takes two lines rather than push the count off the band.
-    title->setWordWrap(true);
-    AppTextStyles::heading().withColor(Qt::white).applyTo(title);
     _subtitle->setObjectName(QStringLiteral("subtitle"));
     _subtitle->setTextFormat(Qt::PlainText);
     _subtitle->setMinimumWidth(0);
     _subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    AppTextStyles::body().withColor(AppColors::withOpacity(Qt::white, 0.8)).applyTo(_subtitle);
-    texts->addWidget(title);
-    texts->addWidget(_subtitle);
-    row->addLayout(texts, 1);
-
+    QHBoxLayout *row = nullptr;
+    HeaderBand *header = HeaderBand::withTitles(QStringLiteral("Rate Card Export"), _subtitle, [this] {
+        if (_router)
+            _router->pop();
+    }, &row);
     _count->setObjectName(QStringLiteral("countPill"));
     _count->setFont(AppFonts::font(AppFonts::inter, 13, 700));
     _count->setStyleSheet(QStringLiteral("QLabel { color: white; background: rgba(255,255,255,0.2); border-radius: 11px; padding: 4px 12px; }"));
     row->addWidget(_count, 0, Qt::AlignVCenter);
-    outer->addWidget(new ContentColumn(inner));
     return header;
 }
 

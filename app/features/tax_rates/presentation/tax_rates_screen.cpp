@@ -3,7 +3,6 @@
 #include "core/constants/app_colors.h"
 #include "core/constants/app_text_styles.h"
 #include "core/router/router.h"
-#include "core/widgets/app_icon.h"
 #include "core/widgets/async_view.h"
 #include "core/widgets/floating_action_button.h"
 #include "core/widgets/header_band.h"
@@ -17,7 +16,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -131,41 +129,11 @@ TaxRatesScreen::TaxRatesScreen(Router &router, QWidget *parent)
 
 QWidget *TaxRatesScreen::_buildHeader()
 {
-    auto *header = new HeaderBand;
-    auto *outer = new QVBoxLayout(header);
-    outer->setContentsMargins(0, 16, 0, 26);
-    auto *inner = new QWidget;
-    auto *row = new QHBoxLayout(inner);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-
-    auto *back = new QToolButton;
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setAccessibleName(QStringLiteral("Back"));
-    back->setIcon(QIcon(AppIcon::pixmap(QStringLiteral("arrow-back"), 24, Qt::white)));
-    back->setIconSize(QSize(24, 24));
-    back->setAutoRaise(true);
-    back->setCursor(Qt::PointingHandCursor);
-    back->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 8px; border-radius: 20px; }"
-                                       "QToolButton:hover { background: rgba(255,255,255,0.12); }"));
-    connect(back, &QToolButton::clicked, this, [this] {
+    _count->setObjectName(QStringLiteral("countLine"));
+    return HeaderBand::withTitles(QStringLiteral("Tax Rates"), _count, [this] {
         if (_router)
             _router->pop();
     });
-    row->addWidget(back, 0, Qt::AlignTop);
-
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    auto *title = new QLabel(QStringLiteral("Tax Rates"));
-    title->setObjectName(QStringLiteral("screenTitle"));
-    AppTextStyles::heading().withColor(Qt::white).applyTo(title);
-    _count->setObjectName(QStringLiteral("countLine"));
-    AppTextStyles::body().withColor(AppColors::withOpacity(Qt::white, 0.8)).applyTo(_count);
-    texts->addWidget(title);
-    texts->addWidget(_count);
-    row->addLayout(texts, 1);
-    outer->addWidget(new ContentColumn(inner));
-    return header;
 }
 
 QWidget *TaxRatesScreen::_list(const QList<TaxRate> &rates)
