@@ -15,6 +15,10 @@ namespace {
 
 // Enough for every business of a small deployment; beyond it the cache simply starts over.
 constexpr int MaxBusinesses = 64;
+
+// What a client's answer is made of, plus what the index keeps beside it.
+const QString IndexedClientColumns = QStringLiteral("id, name, contact_name, email, phone, gstin, address, city, notes, "
+                                                    "created_at, updated_at, search_text, sort_key");
 // Answers kept per business, in list order: the terms being typed right now.
 constexpr qsizetype MaxKeptAnswers = 64;
 
@@ -96,6 +100,13 @@ public:
             if (::memmem(text.constData(), size_t(text.size()), answer.term.constData(), size_t(answer.term.size())))
                 answer.found.insert(std::lower_bound(answer.found.begin(), answer.found.end(), slot, byRank()), slot);
         }
+    }
+
+    // A client as read with IndexedClientColumns.
+    void add(const SqlRow &row)
+    {
+        add(row.text(QStringLiteral("id")), QJsonDocument(clientJson(row)).toJson(QJsonDocument::Compact),
+            row.text(QStringLiteral("search_text")), row.text(QStringLiteral("sort_key")));
     }
 
     void remove(const QString &id)
@@ -274,17 +285,15 @@ ReadCache::Entry &ReadCache::entry(const QString &businessId)
 void ReadCache::catchUpClients(const QString &businessId, Entry &cached)
 {
     const SqlRows rows = m_db.select(
-        QStringLiteral("SELECT id, name, contact_name, email, phone, gstin, address, city, notes, created_at, "
-                       "updated_at, search_text, sort_key, deleted_at, change_seq FROM clients "
-                       "WHERE business_id = ? AND change_seq > ? ORDER BY change_seq"),
+        QStringLiteral("SELECT %1, deleted_at, change_seq FROM clients WHERE business_id = ? AND change_seq > ? "
+                       "ORDER BY change_seq").arg(IndexedClientColumns),
         {businessId, cached.clientChange});
     for (const SqlRow &row : rows) {
         const QString id = row.text(QStringLiteral("id"));
         // Removed, or changed: either way the old entry goes; a changed one comes back as it is now.
         cached.clients->remove(id);
         if (row.isNull(QStringLiteral("deleted_at")))
-            cached.clients->add(id, QJsonDocument(clientJson(row)).toJson(QJsonDocument::Compact),
-                                row.text(QStringLiteral("search_text")), row.text(QStringLiteral("sort_key")));
+            cached.clients->add(row);
         cached.clientChange = row.integer(QStringLiteral("change_seq"));
     }
 }
@@ -304,14 +313,12 @@ ReadCache::ClientIndex &ReadCache::loaded(const QString &businessId)
                                              {businessId})->integer(QStringLiteral("n"));
     }
     const SqlRows rows = m_db.select(
-        QStringLiteral("SELECT id, name, contact_name, email, phone, gstin, address, city, notes, created_at, "
-                       "updated_at, search_text, sort_key FROM clients WHERE business_id = ? AND deleted_at IS NULL "
-                       "ORDER BY sort_key, rowid"),
+        QStringLiteral("SELECT %1 FROM clients WHERE business_id = ? AND deleted_at IS NULL ORDER BY sort_key, rowid")
+            .arg(IndexedClientColumns),
         {businessId});
     auto index = std::make_shared<ClientIndex>();
     for (const SqlRow &row : rows)
-        index->add(row.text(QStringLiteral("id")), QJsonDocument(clientJson(row)).toJson(QJsonDocument::Compact),
-                   row.text(QStringLiteral("search_text")), row.text(QStringLiteral("sort_key")));
+        index->add(row);
     cached.clients = std::move(index);
     return *cached.clients;
 }
