@@ -28,6 +28,8 @@ struct ApiRequest {
     QByteArray body;
     QByteArray contentType;
     QByteArray authorization;
+    // Idempotency-Key: the client's name for one action, the same on every repeat of it.
+    QByteArray idempotencyKey;
     QStringList params; // values of the ":name" segments of the matched route, in order
     AuthContext auth;   // filled for routes that need a signed-in user
     // Who sent it: the peer, or behind a trusted proxy the client the proxy names. For limits

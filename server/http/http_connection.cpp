@@ -46,6 +46,7 @@ QByteArray reasonPhrase(int status)
     case 431: return "Request Header Fields Too Large";
     case 500: return "Internal Server Error";
     case 503: return "Service Unavailable";
+    case 507: return "Insufficient Storage";
     default: return "Status";
     }
 }
@@ -101,6 +102,7 @@ ApiRequest toApiRequest(const RequestHead &head, QByteArray body)
     api.body = std::move(body);
     api.contentType = head.field("content-type");
     api.authorization = head.field("authorization");
+    api.idempotencyKey = head.field("idempotency-key");
     return api;
 }
 
@@ -184,6 +186,12 @@ void HttpConnection::onTimeout()
 
 void HttpConnection::onReadyRead()
 {
+    if (m_processing) {
+        // Reached from inside our own write (flushing TLS reads what has arrived too): taken
+        // up once the request at hand is done.
+        m_readAgain = true;
+        return;
+    }
     if (m_state == State::Closing) {
         m_socket->readAll(); // dropped: the answer is out, the connection is ending
         return;
@@ -220,6 +228,19 @@ void HttpConnection::onBytesWritten()
 }
 
 void HttpConnection::process()
+{
+    if (m_processing)
+        return;
+    m_processing = true;
+    processRequests();
+    m_processing = false;
+    if (m_readAgain) {
+        m_readAgain = false;
+        QMetaObject::invokeMethod(this, &HttpConnection::onReadyRead, Qt::QueuedConnection);
+    }
+}
+
+void HttpConnection::processRequests()
 {
     while (m_state != State::Closing) {
         if (unsentBytes() > OutputHighWater) {
@@ -346,7 +367,7 @@ bool HttpConnection::startRequest()
     if (m_head.contentLength > 0 && !reserve(m_head.contentLength))
         return false;
     if (hasBody && m_head.expectContinue && !m_head.http10)
-        m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+        send("HTTP/1.1 100 Continue\r\n\r\n");
     if (m_head.chunked) {
         m_state = State::ChunkSize;
         arm(Wait::Body);
@@ -434,7 +455,29 @@ void HttpConnection::answer(const ApiResponse &response, bool head, KeepAlive ke
     out += "\r\n";
     if (!head)
         out += response.body;
-    m_socket->write(out);
+    send(out);
+}
+
+void HttpConnection::send(const QByteArray &bytes)
+{
+    sendOn(m_socket, bytes);
+}
+
+void HttpConnection::sendOn(QTcpSocket *socket, const QByteArray &bytes)
+{
+    // A connection the client has closed or reset takes nothing more. Over TLS that matters:
+    // the session is freed as the connection ends, and Qt touches it again on any later write.
+    if (socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    auto *tls = qobject_cast<QSslSocket *>(socket);
+    if (tls && !tls->isEncrypted())
+        return;
+    socket->write(bytes);
+    // Encrypted and handed to the TCP socket now rather than from the call Qt queues for it: the
+    // client's close may arrive before that call runs, and Qt (6.4) then runs it on the freed
+    // session and crashes.
+    if (tls)
+        tls->flush();
 }
 
 void HttpConnection::fail(const ApiError &error)

@@ -23,6 +23,8 @@ public:
     ~HttpConnection() override;
 
     QTcpSocket *socket() const { return m_socket; }
+    // Writes to a connection that is still open; over TLS the data is encrypted at once.
+    static void sendOn(QTcpSocket *socket, const QByteArray &bytes);
     bool hasWorkInFlight() const;
 
 private:
@@ -34,6 +36,8 @@ private:
     void onBytesWritten();
     void onTimeout();
     void process();
+    void processRequests();
+    void send(const QByteArray &bytes);
     bool startRequest();
     bool takeBody(qint64 *remaining);
     bool reserve(qint64 bytes);
@@ -59,6 +63,8 @@ private:
     qint64 m_trailerBytes = 0;
     qint64 m_reserved = 0;    // taken from the frontend's body allowance
     bool m_paused = false;    // answers are not being read; stop taking requests
+    bool m_processing = false;
+    bool m_readAgain = false; // data arrived while a request was being answered
 };
 
 ApiRequest toApiRequest(const RequestHead &head, QByteArray body);

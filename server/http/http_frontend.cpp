@@ -102,12 +102,20 @@ void HttpFrontend::incomingConnection(qintptr handle)
     if (m_connections.size() >= m_limits.maxConnections || (!proxy && fromPeer >= m_limits.maxConnectionsPerAddress)) {
         if (fromPeer == 0)
             m_perAddress.remove(peer);
-        // Told why rather than dropped, then closed; it never counts as a connection.
+        // Told why rather than dropped, then closed; it never counts as a connection. Over TLS
+        // the answer waits for the handshake.
         const QByteArray body = errorEnvelope({503, QStringLiteral("SERVICE_UNAVAILABLE"),
                                                QStringLiteral("The server is busy. Please try again in a moment."), {}});
-        socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\nConnection: close\r\n"
-                      "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-        socket->disconnectFromHost();
+        const auto refuse = [socket, body] {
+            HttpConnection::sendOn(socket, "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\n"
+                                           "Connection: close\r\nContent-Length: " + QByteArray::number(body.size())
+                                               + "\r\n\r\n" + body);
+            socket->disconnectFromHost();
+        };
+        if (auto *tls = qobject_cast<QSslSocket *>(socket); tls && !tls->isEncrypted())
+            connect(tls, &QSslSocket::encrypted, tls, refuse);
+        else
+            refuse();
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         QTimer::singleShot(m_limits.lingerMs, socket, &QTcpSocket::abort);
         return;

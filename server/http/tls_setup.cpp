@@ -3,6 +3,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QSslCertificate>
+#include <QSslCipher>
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
@@ -70,6 +71,21 @@ QString handshakeProblem(const QSslConfiguration &config)
     return problem;
 }
 
+// On TLS 1.2 only key exchanges with forward secrecy (ECDHE) and ciphers with authenticated
+// encryption (GCM, ChaCha20-Poly1305); TLS 1.3 offers nothing else anyway.
+QList<QSslCipher> forwardSecretCiphers()
+{
+    QList<QSslCipher> kept;
+    for (const QSslCipher &cipher : QSslConfiguration::supportedCiphers()) {
+        const QString name = cipher.name();
+        const bool tls13 = cipher.protocol() == QSsl::TlsV1_3 || name.startsWith(QLatin1String("TLS_"));
+        const bool aead = name.contains(QLatin1String("-GCM-")) || name.contains(QLatin1String("CHACHA20-POLY1305"));
+        if (tls13 || (name.startsWith(QLatin1String("ECDHE-")) && aead))
+            kept.append(cipher);
+    }
+    return kept;
+}
+
 } // namespace
 
 std::optional<QSslConfiguration> loadTlsConfiguration(const QString &certificateFile, const QString &keyFile,
@@ -99,6 +115,7 @@ std::optional<QSslConfiguration> loadTlsConfiguration(const QString &certificate
     // Clients are not asked for certificates of their own.
     config.setPeerVerifyMode(QSslSocket::VerifyNone);
     config.setProtocol(QSsl::TlsV1_2OrLater);
+    config.setCiphers(forwardSecretCiphers());
     if (const QString problem = handshakeProblem(config); !problem.isEmpty()) {
         *error = QStringLiteral("the TLS key %1 does not fit the certificate %2: %3").arg(keyFile, certificateFile, problem);
         return std::nullopt;

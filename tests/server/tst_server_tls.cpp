@@ -1,6 +1,8 @@
 // HTTPS on the server's own port: a client that trusts the certificate is served, one that does
 // not is refused by its own TLS, plain HTTP and a silent client get no answer, an answer that
-// ends the connection arrives whole, and certificate files that cannot serve stop the start.
+// ends the connection arrives whole, a client that closes or breaks off at any point of the
+// exchange never ends the server, TLS 1.2 offers only forward-secret AEAD suites, and
+// certificate files that cannot serve stop the start.
 
 #include "../support/test_certificate.h"
 
@@ -12,6 +14,8 @@
 #include <QRegularExpression>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <QStandardPaths>
+#include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -151,6 +155,118 @@ private slots:
         QVERIFY(declared > 0);
         QCOMPARE(received.size() - (end + 4), declared);
         QVERIFY(QJsonDocument::fromJson(received.mid(end + 4)).isObject());
+    }
+
+    void aClientThatClosesAtAnyPointNeverEndsTheServer()
+    {
+        // Each round stops at one point of the exchange and ends there, politely (close_notify,
+        // then FIN) or not (RST), over TLS 1.2 or 1.3, with a request that the server answers
+        // and keeps the connection for, one whose answer ends the connection, or one it cannot read.
+        const QList<QByteArray> requests = {
+            "GET /api/auth/me HTTP/1.0\r\n\r\n",
+            "GET /api/auth/me HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
+            "GET /api/auth/me HTTP/1.1\r\nHost: x\r\n\r\n",
+            "NOT A REQUEST\r\n\r\n",
+            "\n",
+            "GET /api/auth/me HTTP/1.1\r\nHo",
+        };
+        enum Point { DuringHandshake, AfterHandshake, WithTheRequest, AfterTheRequest, OnTheAnswer, AfterTheAnswer, Points };
+        QString previous;
+        for (int round = 0; round < 240; ++round) {
+            const int point = round % Points;
+            const QByteArray &request = requests.at((round / Points) % requests.size());
+            const bool polite = (round / (Points * requests.size())) % 2 == 0;
+            QVERIFY2(m_server.state() == QProcess::Running, qPrintable(QStringLiteral("the server ended after ") + previous));
+            previous = QStringLiteral("round %1 (point %2, %3, %4)")
+                           .arg(round)
+                           .arg(point)
+                           .arg(QString::fromLatin1(request.left(20).toPercentEncoding()),
+                                polite ? QStringLiteral("close_notify") : QStringLiteral("reset"));
+            QSslConfiguration config = trusting();
+            config.setProtocol(round % 3 == 0 ? QSsl::TlsV1_2 : QSsl::TlsV1_3);
+            QSslSocket client;
+            client.setSslConfiguration(config);
+            client.connectToHostEncrypted(QStringLiteral("127.0.0.1"), m_port);
+            if (point == DuringHandshake) {
+                QVERIFY(client.waitForConnected(5000));
+                QTest::qWait(round % 3); // the ClientHello may or may not have left
+            } else {
+                QVERIFY2(client.waitForEncrypted(5000), qPrintable(client.errorString()));
+                if (point != AfterHandshake) {
+                    client.write(request);
+                    if (point != WithTheRequest)
+                        client.flush();
+                    if (point == AfterTheRequest)
+                        QTest::qWait(1);
+                    if (point == OnTheAnswer)
+                        client.waitForReadyRead(200);
+                    if (point == AfterTheAnswer) {
+                        QElapsedTimer waited;
+                        waited.start();
+                        while (client.bytesAvailable() == 0 && waited.elapsed() < 500)
+                            client.waitForReadyRead(50);
+                    }
+                }
+            }
+            if (polite)
+                client.disconnectFromHost();
+            else
+                client.abort();
+            if (client.state() != QAbstractSocket::UnconnectedState)
+                client.waitForDisconnected(200);
+        }
+        QTest::qWait(50);
+        QVERIFY2(m_server.state() == QProcess::Running, qPrintable(QStringLiteral("the server ended after ") + previous));
+        // openssl's own client, which sends a line and its close_notify as soon as its input ends.
+        const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+        if (!openssl.isEmpty()) {
+            for (int round = 0; round < 20; ++round) {
+                QProcess client;
+                client.start(openssl, {QStringLiteral("s_client"), QStringLiteral("-connect"),
+                                       QStringLiteral("127.0.0.1:%1").arg(m_port),
+                                       round % 2 ? QStringLiteral("-tls1_2") : QStringLiteral("-tls1_3")});
+                client.write("\n");
+                client.closeWriteChannel();
+                QVERIFY(client.waitForFinished(10000));
+                QVERIFY2(m_server.state() == QProcess::Running, qPrintable(QStringLiteral("openssl round %1").arg(round)));
+            }
+        }
+        QTest::qWait(200);
+        QCOMPARE(m_server.state(), QProcess::Running);
+        // And it still serves.
+        QNetworkAccessManager network;
+        QNetworkReply *reply = askForCode(network, trusting());
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 10000);
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
+        reply->deleteLater();
+    }
+
+    void tls12OffersOnlyForwardSecretAeadSuites_data()
+    {
+        QTest::addColumn<QString>("cipher");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("ECDHE with AES-GCM") << QStringLiteral("ECDHE-RSA-AES128-GCM-SHA256") << true;
+        QTest::newRow("ECDHE with ChaCha20-Poly1305") << QStringLiteral("ECDHE-RSA-CHACHA20-POLY1305") << true;
+        QTest::newRow("static RSA key exchange, GCM") << QStringLiteral("AES128-GCM-SHA256") << false;
+        QTest::newRow("static RSA key exchange, CBC") << QStringLiteral("AES128-SHA") << false;
+        QTest::newRow("ECDHE with CBC") << QStringLiteral("ECDHE-RSA-AES128-SHA") << false;
+        QTest::newRow("ECDHE with CBC and SHA-384") << QStringLiteral("ECDHE-RSA-AES256-SHA384") << false;
+    }
+    void tls12OffersOnlyForwardSecretAeadSuites()
+    {
+        QFETCH(QString, cipher);
+        QFETCH(bool, accepted);
+        const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+        if (openssl.isEmpty())
+            QSKIP("openssl is not installed");
+        QProcess client;
+        client.start(openssl, {QStringLiteral("s_client"), QStringLiteral("-connect"), QStringLiteral("127.0.0.1:%1").arg(m_port),
+                               QStringLiteral("-tls1_2"), QStringLiteral("-cipher"), cipher + QStringLiteral(":@SECLEVEL=0")});
+        client.closeWriteChannel();
+        QVERIFY(client.waitForFinished(10000));
+        const QString output = QString::fromUtf8(client.readAllStandardOutput());
+        const bool agreed = output.contains(QStringLiteral("Cipher is ") + cipher);
+        QVERIFY2(agreed == accepted, qPrintable(output.right(600) + QString::fromUtf8(client.readAllStandardError())));
     }
 
     void unusableFilesStopTheStart_data()
