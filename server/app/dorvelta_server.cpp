@@ -26,6 +26,7 @@ DorveltaServer::DorveltaServer(ServerConfig config, QObject *parent)
     , m_media(m_config.mediaDir())
     , m_auth(m_db, m_mailer, m_config)
     , m_cache(m_db, m_config.readCache)
+    , m_idempotent(m_db, m_cache, m_config)
     , m_context{m_config, m_db, m_mailer, m_auth, m_media, m_cache}
 {
 }
@@ -62,6 +63,7 @@ bool DorveltaServer::start(QString *error)
         return false;
     try {
         m_auth.purgeExpired();
+        m_idempotent.purgeExpired();
     } catch (const DatabaseError &e) {
         *error = QString::fromStdString(e.what());
         return false;
@@ -78,13 +80,7 @@ bool DorveltaServer::start(QString *error)
         return false;
 
     m_purgeTimer.setInterval(std::chrono::hours(1));
-    connect(&m_purgeTimer, &QTimer::timeout, this, [this] {
-        try {
-            m_auth.purgeExpired();
-        } catch (const DatabaseError &e) {
-            qWarning().noquote() << "dorvelta-server: clean-up failed:" << e.what();
-        }
-    });
+    connect(&m_purgeTimer, &QTimer::timeout, this, &DorveltaServer::purgeExpired);
     m_purgeTimer.start();
     return true;
 }
@@ -98,10 +94,23 @@ QUrl DorveltaServer::baseUrl() const
     return url;
 }
 
+void DorveltaServer::purgeExpired()
+{
+    try {
+        m_auth.purgeExpired();
+        m_idempotent.purgeExpired();
+    } catch (const DatabaseError &e) {
+        qWarning().noquote() << "dorvelta-server: clean-up failed:" << e.what();
+    }
+}
+
 void DorveltaServer::registerRoutes()
 {
     m_router.setAuthenticator([this](const QByteArray &authorization) { return m_auth.authenticate(authorization); });
     m_router.setWriteObserver([this](const ApiRequest &request) { m_cache.dropDashboard(request.businessId()); });
+    m_router.setReplayer([this](const ApiRequest &request, const std::function<ApiResponse()> &work) {
+        return m_idempotent.run(request, work);
+    });
     registerAuthRoutes(m_router, m_context);
     registerBusinessRoutes(m_router, m_context);
     registerClientRoutes(m_router, m_context);

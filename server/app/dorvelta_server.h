@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/idempotency.h"
 #include "app/media_store.h"
 #include "app/read_cache.h"
 #include "app/server_config.h"
@@ -43,6 +44,7 @@ signals:
 private:
     void registerRoutes();
     void finishShutdown();
+    void purgeExpired();
 
     ServerConfig m_config;
     Database m_db;
@@ -50,6 +52,7 @@ private:
     MediaStore m_media;
     AuthService m_auth;
     ReadCache m_cache;
+    IdempotentRequests m_idempotent;
     ServerContext m_context;
     Router m_router;
     HttpFrontend *m_http = nullptr;

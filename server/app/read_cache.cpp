@@ -265,14 +265,23 @@ ReadCache::Entry &ReadCache::entry(const QString &businessId)
     // The mark is read before anything is loaded: a write landing in between makes the next
     // use load again rather than keep an answer that misses it.
     const qint64 mark = m_db.changeMark(businessId);
-    if (!m_entries.contains(businessId) && m_entries.size() >= MaxBusinesses)
-        m_entries.clear();
+    if (!m_entries.contains(businessId) && m_entries.size() >= MaxBusinesses) {
+        // The business asked for longest ago makes room; the others keep what they have.
+        auto oldest = m_entries.begin();
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+            if (it->lastUse < oldest->lastUse)
+                oldest = it;
+        }
+        m_entries.erase(oldest);
+    }
     Entry &cached = m_entries[businessId];
+    cached.lastUse = ++m_uses;
     if (cached.mark != mark) {
         std::shared_ptr<ClientIndex> clients = std::move(cached.clients);
         const qint64 clientChange = cached.clientChange;
         cached = Entry();
         cached.mark = mark;
+        cached.lastUse = m_uses;
         if (clients && m_db.dialect().tracksClientChanges()) {
             cached.clients = std::move(clients);
             cached.clientChange = clientChange;
@@ -304,6 +313,7 @@ ReadCache::ClientIndex &ReadCache::loaded(const QString &businessId)
     if (cached.clients)
         return *cached.clients;
     ++m_loads;
+    ++m_changes;
     const bool tracked = m_db.dialect().tracksClientChanges();
     // The newest change number is read before the clients: a change committed in between is
     // then read again on the next catch-up rather than missed.
@@ -329,6 +339,46 @@ ReadCache::Page ReadCache::search(const QString &businessId, const QString &term
         return searchDatabase(businessId, term, offset, limit);
     // UTF-8 is self-synchronising, so a byte match is a match of whole characters.
     return loaded(businessId).page(term.toUtf8(), offset, limit);
+}
+
+std::optional<qint64> ReadCache::paidInMonth(const QString &businessId, const QDate &month)
+{
+    if (!m_enabled)
+        return std::nullopt;
+    const Entry &cached = entry(businessId);
+    const auto found = cached.paidByMonth.constFind(month);
+    return found == cached.paidByMonth.cend() ? std::nullopt : std::optional<qint64>(*found);
+}
+
+void ReadCache::storePaidInMonth(const QString &businessId, const QDate &month, qint64 paise)
+{
+    // Stored under the mark of the lookup that found it missing, as the dashboard is.
+    const auto found = m_entries.find(businessId);
+    if (!m_enabled || found == m_entries.end())
+        return;
+    found->paidByMonth.insert(month, paise);
+    ++m_changes;
+}
+
+void ReadCache::paymentRecorded(const QString &businessId, const QDate &paidAt, qint64 paise)
+{
+    if (!m_enabled)
+        return;
+    Entry &cached = entry(businessId);
+    ++m_changes;
+    const auto found = cached.paidByMonth.find(QDate(paidAt.year(), paidAt.month(), 1));
+    if (found != cached.paidByMonth.end())
+        *found += paise;
+}
+
+std::optional<qint64> ReadCache::clientCount(const QString &businessId)
+{
+    if (!m_enabled)
+        return std::nullopt;
+    const Entry &cached = entry(businessId);
+    if (!cached.clients)
+        return std::nullopt;
+    return cached.clients->page(QByteArray(), 0, 0).total;
 }
 
 ReadCache::Page ReadCache::searchDatabase(const QString &businessId, const QString &term, qsizetype offset,
@@ -364,6 +414,7 @@ void ReadCache::clientAdded(const QString &businessId, const QString &clientId, 
     if (!m_enabled)
         return;
     Entry &cached = entry(businessId);
+    ++m_changes;
     if (cached.clients)
         cached.clients->add(clientId, json, searchText, sortKey);
 }
@@ -373,6 +424,7 @@ void ReadCache::clientRemoved(const QString &businessId, const QString &clientId
     if (!m_enabled)
         return;
     Entry &cached = entry(businessId);
+    ++m_changes;
     if (cached.clients)
         cached.clients->remove(clientId);
 }
@@ -382,6 +434,11 @@ void ReadCache::dropDashboard(const QString &businessId)
     const auto found = m_entries.find(businessId);
     if (found != m_entries.end())
         found->dashboard.clear();
+}
+
+void ReadCache::forget(const QString &businessId)
+{
+    m_entries.remove(businessId);
 }
 
 std::optional<qint64> ReadCache::documentCount(const QString &businessId, int kind)
@@ -397,8 +454,10 @@ void ReadCache::storeDocumentCount(const QString &businessId, int kind, qint64 c
     // Kept under the mark read when the count was found missing: if another process wrote
     // since, the next use sees a newer mark and counts again.
     const auto found = m_entries.find(businessId);
-    if (m_enabled && found != m_entries.end())
+    if (m_enabled && found != m_entries.end()) {
         found->documents[kind] = count;
+        ++m_changes;
+    }
 }
 
 void ReadCache::documentAdded(const QString &businessId, int kind)
@@ -406,6 +465,7 @@ void ReadCache::documentAdded(const QString &businessId, int kind)
     if (!m_enabled)
         return;
     qint64 &count = entry(businessId).documents[kind];
+    ++m_changes;
     if (count >= 0)
         ++count;
 }
@@ -426,6 +486,7 @@ void ReadCache::storeDashboard(const QString &businessId, const QDate &today, co
         return;
     found->dashboardDay = today;
     found->dashboard = json;
+    ++m_changes;
 }
 
 } // namespace dorvelta::server

@@ -50,13 +50,24 @@ public:
     // empty term. Only the rows of the page are copied.
     Page search(const QString &businessId, const QString &term, qsizetype offset, qsizetype limit);
 
+    // How many clients the business has, when its index is loaded (nothing with the cache off).
+    std::optional<qint64> clientCount(const QString &businessId);
+
     // Successful client writes, applied to a business's index only if it is loaded.
     void clientAdded(const QString &businessId, const QString &clientId, const QByteArray &json,
                      const QString &searchText, const QString &sortKey);
     void clientRemoved(const QString &businessId, const QString &clientId);
 
+    // The payments of a business taken in one calendar month (its first day given), in paise:
+    // looked up, stored as the database sums them, and kept up as payments are recorded.
+    std::optional<qint64> paidInMonth(const QString &businessId, const QDate &month);
+    void storePaidInMonth(const QString &businessId, const QDate &month, qint64 paise);
+    void paymentRecorded(const QString &businessId, const QDate &paidAt, qint64 paise);
+
     // Any successful write of the business may change its figures.
     void dropDashboard(const QString &businessId);
+    // Everything kept for the business, after a write it was told of was undone.
+    void forget(const QString &businessId);
     const QByteArray *dashboard(const QString &businessId, const QDate &today);
     void storeDashboard(const QString &businessId, const QDate &today, const QByteArray &json);
 
@@ -68,6 +79,9 @@ public:
 
     // How many times a business's clients were read from the database; tests watch it.
     qint64 loads() const { return m_loads; }
+    // Counts every time anything was kept or changed: equal before and after a piece of work
+    // means the work left the cache as it was.
+    qint64 changes() const { return m_changes; }
 
     class ClientIndex;
 
@@ -79,6 +93,8 @@ private:
         QDate dashboardDay;
         QByteArray dashboard;
         qint64 documents[2] = {-1, -1};
+        quint64 lastUse = 0;
+        QHash<QDate, qint64> paidByMonth;
     };
 
     Entry &entry(const QString &businessId);
@@ -90,6 +106,8 @@ private:
     bool m_enabled;
     QHash<QString, Entry> m_entries;
     qint64 m_loads = 0;
+    qint64 m_changes = 0;
+    quint64 m_uses = 0;
 };
 
 } // namespace dorvelta::server

@@ -53,12 +53,27 @@ QJsonObject AuthService::userJson(const QString &id, const QString &businessId, 
             {QStringLiteral("email"), email}};
 }
 
-bool AuthService::mailAllowed(const QString &email)
+std::optional<qint64> AuthService::reserveMail(const QString &email)
 {
+    // Counted and taken in one step under the write lock, so that processes sharing the
+    // database never send one mail more than the limit between them.
+    Transaction transaction(m_db);
+    const qint64 now = nowSeconds();
     const auto row = m_db.selectOne(
         QStringLiteral("SELECT COUNT(*) AS n FROM mail_requests WHERE email = ? AND requested_at > ?"),
-        {email, nowSeconds() - 3600});
-    return row->integer(QStringLiteral("n")) < m_config.mailsPerAddressPerHour;
+        {email, now - 3600});
+    if (row->integer(QStringLiteral("n")) >= m_config.mailsPerAddressPerHour)
+        return std::nullopt;
+    m_db.exec(QStringLiteral("INSERT INTO mail_requests (email, requested_at) VALUES (?, ?)"), {email, now});
+    const qint64 id = m_db.selectOne(QStringLiteral("SELECT MAX(rowid) AS id FROM mail_requests WHERE email = ?"), {email})
+                          ->integer(QStringLiteral("id"));
+    transaction.commit();
+    return id;
+}
+
+void AuthService::releaseMail(qint64 reservation)
+{
+    m_db.exec(QStringLiteral("DELETE FROM mail_requests WHERE rowid = ?"), {reservation});
 }
 
 void AuthService::requestCode(const QString &email, const QString &purpose,
@@ -72,7 +87,8 @@ void AuthService::requestCode(const QString &email, const QString &purpose,
     if (purpose != Signup && !exists)
         throw ApiError{404, QStringLiteral("ACCOUNT_NOT_FOUND"),
                        QStringLiteral("No account with that email. Sign up to create one."), {}};
-    if (!mailAllowed(email))
+    const std::optional<qint64> reservation = reserveMail(email);
+    if (!reservation)
         throw ApiError{429, QStringLiteral("TOO_MANY_REQUESTS"),
                        QStringLiteral("Too many codes were requested for this email. Try again in an hour."), {}};
 
@@ -80,13 +96,14 @@ void AuthService::requestCode(const QString &email, const QString &purpose,
     // The mail goes out before the code is stored: one that cannot be delivered leaves no
     // code behind (the previous one keeps working) and does not count against the hourly
     // limit, which is there to protect mailboxes from being flooded.
-    if (!m_mailer.send(codeMail(email, purpose, code, m_config.codeSeconds / 60)))
+    if (!m_mailer.send(codeMail(email, purpose, code, m_config.codeSeconds / 60))) {
+        releaseMail(*reservation);
         throw mailNotSent();
+    }
     const QString salt = newSalt();
     const qint64 now = nowSeconds();
     {
         Transaction transaction(m_db);
-        m_db.exec(QStringLiteral("INSERT INTO mail_requests (email, requested_at) VALUES (?, ?)"), {email, now});
         // A new code replaces the earlier ones, so guesses never add up across codes.
         m_db.exec(QStringLiteral("UPDATE otp_codes SET spent = 1 WHERE email = ? AND purpose = ? AND spent = 0"),
                   {email, purpose});
@@ -101,6 +118,9 @@ void AuthService::requestCode(const QString &email, const QString &purpose,
 QJsonObject AuthService::verifyCode(const QString &email, const QString &code, const QString &purpose)
 {
     const qint64 now = nowSeconds();
+    // Read, checked and counted under the write lock: two processes given wrong codes at once
+    // must not both see the same count of attempts.
+    Transaction transaction(m_db);
     const auto row = m_db.selectOne(
         QStringLiteral("SELECT id, code_hash, salt, business_name, owner_name, expires_at, attempts "
                        "FROM otp_codes WHERE email = ? AND purpose = ? AND spent = 0 "
@@ -121,6 +141,7 @@ QJsonObject AuthService::verifyCode(const QString &email, const QString &code, c
         m_db.exec(QStringLiteral("UPDATE otp_codes SET attempts = attempts + 1, spent = CASE WHEN attempts + 1 >= ? THEN 1 ELSE 0 END "
                                  "WHERE id = ?"),
                   {m_config.codeMaxAttempts, codeId});
+        transaction.commit();
         if (attempts + 1 >= m_config.codeMaxAttempts)
             throw codeError(QStringLiteral("TOO_MANY_ATTEMPTS"),
                             QStringLiteral("Too many wrong codes. Request a new one."));
@@ -128,10 +149,7 @@ QJsonObject AuthService::verifyCode(const QString &email, const QString &code, c
                         QStringLiteral("That code is not right. Check it and try again."));
     }
 
-    Transaction transaction(m_db);
-    // Another server process may have taken the same code a moment ago.
-    if (m_db.exec(QStringLiteral("UPDATE otp_codes SET spent = 1 WHERE id = ? AND spent = 0"), {codeId}) != 1)
-        throw codeError(QStringLiteral("CODE_EXPIRED"), QStringLiteral("This code has expired. Request a new one."));
+    m_db.exec(QStringLiteral("UPDATE otp_codes SET spent = 1 WHERE id = ?"), {codeId});
     const auto user = m_db.selectOne(QStringLiteral("SELECT id, business_id FROM users WHERE email = ?"), {email});
     QString userId;
     QString businessId;
@@ -239,15 +257,17 @@ void AuthService::forgotPassword(const QString &email)
     // The answer never depends on the address; only a real account gets a mail.
     const bool exists = m_db.selectOne(QStringLiteral("SELECT id FROM users WHERE email = ?"), {email})
                             .has_value();
-    if (!exists || !mailAllowed(email))
+    if (!exists)
+        return;
+    const std::optional<qint64> reservation = reserveMail(email);
+    if (!reservation)
         return;
     // A failure is logged by the mailer and not told to the caller: the answer would then
     // say which addresses have an account. It is not counted against the hourly limit.
-    if (m_mailer.send({email, QStringLiteral("Signing in to Dorvelta"),
-                       QStringLiteral("Dorvelta does not use passwords. Open the app, choose \"Log in\" and "
-                                      "enter this email address: we will send you a one-time code.")}))
-        m_db.exec(QStringLiteral("INSERT INTO mail_requests (email, requested_at) VALUES (?, ?)"),
-                  {email, nowSeconds()});
+    if (!m_mailer.send({email, QStringLiteral("Signing in to Dorvelta"),
+                        QStringLiteral("Dorvelta does not use passwords. Open the app, choose \"Log in\" and "
+                                       "enter this email address: we will send you a one-time code.")}))
+        releaseMail(*reservation);
 }
 
 AuthContext AuthService::authenticate(const QByteArray &authorization)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "http/api_types.h"
 
 #include <QJsonObject>
@@ -35,7 +37,10 @@ public:
 
 private:
     qint64 nowSeconds() const;
-    bool mailAllowed(const QString &email);
+    // Takes one of the address's mails of the hour, or nothing when they are used up; the
+    // reservation is given back when the mail could not be sent.
+    std::optional<qint64> reserveMail(const QString &email);
+    void releaseMail(qint64 reservation);
     QJsonObject issueTokens(const QString &sessionId);
     void revokeSession(const QString &sessionId);
     QString createAccount(const QString &email, const QString &businessName,

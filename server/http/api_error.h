@@ -43,6 +43,13 @@ struct ApiError {
     {
         return validation(FieldProblems{{field, problem}});
     }
+    // The disk holding the data is full: the request changed nothing.
+    static ApiError storageFull()
+    {
+        return {507, QStringLiteral("INSUFFICIENT_STORAGE"),
+                QStringLiteral("The server has run out of storage space, so nothing was saved. Please try again later."),
+                {}};
+    }
     static ApiError payloadTooLarge(const QString &message =
                                         QStringLiteral("The request is too large."))
     {

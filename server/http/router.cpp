@@ -1,5 +1,7 @@
 #include "http/router.h"
 
+#include "storage/database.h"
+
 #include <QDebug>
 
 #include <exception>
@@ -31,6 +33,11 @@ void Router::setAuthenticator(Authenticator authenticator)
 void Router::setWriteObserver(std::function<void(const ApiRequest &)> observer)
 {
     m_writeObserver = std::move(observer);
+}
+
+void Router::setReplayer(Replayer replayer)
+{
+    m_replayer = std::move(replayer);
 }
 
 void Router::add(Method method, const QString &pattern, Access access, Handler handler,
@@ -72,9 +79,11 @@ ApiResponse Router::dispatch(ApiRequest &request) const
         }
         matches(route, request.segments, &request.params);
         ApiResponse response = run(route, request);
-        if (m_writeObserver && request.method != Method::Get && response.status < 400
-            && !request.auth.businessId.isEmpty())
-            m_writeObserver(request);
+        if (request.method != Method::Get && response.status < 400) {
+            m_storageFullLogged = false;
+            if (m_writeObserver && !request.auth.businessId.isEmpty())
+                m_writeObserver(request);
+        }
         return response;
     }
     if (!allowed.isEmpty()) {
@@ -96,10 +105,29 @@ ApiResponse Router::run(const Route &route, ApiRequest &request) const
             if (!m_authenticator)
                 throw ApiError::unauthorized();
             request.auth = m_authenticator(request.authorization);
+            if (m_replayer && request.method == Method::Post && !request.idempotencyKey.isEmpty())
+                return m_replayer(request, [&] { return route.handler(request); });
         }
         return route.handler(request);
     } catch (const ApiError &error) {
         return ApiResponse::error(error);
+    } catch (const DatabaseError &e) {
+        switch (e.kind) {
+        case DatabaseError::Kind::Busy:
+            return ApiResponse::error({503, QStringLiteral("SERVICE_UNAVAILABLE"),
+                                       QStringLiteral("The server is busy. Please try again in a moment."), {}});
+        case DatabaseError::Kind::StorageFull:
+            if (!m_storageFullLogged) {
+                m_storageFullLogged = true;
+                qWarning().noquote() << "dorvelta-server: out of storage space; writes fail until space is made:"
+                                     << e.what();
+            }
+            return ApiResponse::error(ApiError::storageFull());
+        case DatabaseError::Kind::Failed:
+            qWarning().noquote() << "dorvelta-server: request failed:" << methodName(request.method)
+                                 << request.segments.join(u'/') << "-" << e.what();
+            break;
+        }
     } catch (const std::exception &e) {
         qWarning().noquote() << "dorvelta-server: request failed:" << methodName(request.method)
                              << request.segments.join(u'/') << "-" << e.what();

@@ -25,6 +25,10 @@ public:
     // Told after every signed-in request that changed data: anything but GET, answered
     // with success. A refused write changed nothing, so it costs the caches nothing.
     void setWriteObserver(std::function<void(const ApiRequest &)> observer);
+    // Runs a signed-in POST that carries an Idempotency-Key: given the request and the work
+    // that answers it, does the work once per key and answers repeats with what it answered.
+    using Replayer = std::function<ApiResponse(const ApiRequest &, const std::function<ApiResponse()> &work)>;
+    void setReplayer(Replayer replayer);
     void add(Method method, const QString &pattern, Access access, Handler handler,
              qint64 maxBody = DefaultMaxBody);
 
@@ -46,6 +50,9 @@ private:
     QList<Route> m_routes;
     Authenticator m_authenticator;
     std::function<void(const ApiRequest &)> m_writeObserver;
+    Replayer m_replayer;
+    // A full disk is told to the log once, not for every request, until a write succeeds.
+    mutable bool m_storageFullLogged = false;
 };
 
 QByteArray methodName(QHttpServerRequest::Method method);

@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <chrono>
+
 namespace dorvelta::server {
 
 namespace {
@@ -33,6 +35,36 @@ QString describe(const QSqlError &error, const QString &sql)
 {
     return QStringLiteral("%1 [%2]").arg(error.text(), sql.simplified().left(160));
 }
+
+// The failures a caller can act on; see DatabaseError.
+DatabaseError::Kind kindOf(const QSqlError &error, SqlEngine engine)
+{
+    const QString code = error.nativeErrorCode();
+    if (engine == SqlEngine::Postgres) {
+        // lock_not_available, query_canceled (a time-out), serialization_failure, deadlock_detected
+        if (code == QLatin1String("55P03") || code == QLatin1String("57014") || code == QLatin1String("40001")
+            || code == QLatin1String("40P01"))
+            return DatabaseError::Kind::Busy;
+        if (code == QLatin1String("53100")) // disk_full
+            return DatabaseError::Kind::StorageFull;
+        return DatabaseError::Kind::Failed;
+    }
+    // SQLITE_BUSY, SQLITE_LOCKED, SQLITE_FULL
+    if (code == QLatin1String("5") || code == QLatin1String("6"))
+        return DatabaseError::Kind::Busy;
+    if (code == QLatin1String("13") || error.databaseText().contains(QLatin1String("disk is full")))
+        return DatabaseError::Kind::StorageFull;
+    return DatabaseError::Kind::Failed;
+}
+
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// How long, after the write lock was found taken, writes only try it instead of waiting.
+constexpr qint64 BusyBackOffMs = 2000;
 
 } // namespace
 
@@ -145,9 +177,9 @@ bool Database::openPostgres(const DatabaseTarget &target, QString *error)
         m_writer = newId();
         select(QStringLiteral("SELECT set_config('dorvelta.writer', ?, false)"), {m_writer});
         // A server process that stops while holding the write lock must not stop the others for
-        // long: its idle transaction is ended, and a wait for the lock gives up with an error.
-        execScript({QStringLiteral("SET client_min_messages = warning"), QStringLiteral("SET lock_timeout = '15s'"),
-                    QStringLiteral("SET idle_in_transaction_session_timeout = '60s'")});
+        // long: its idle transaction is ended after a few seconds, a statement that runs on and
+        // on is cancelled, and a wait for the lock gives up (the request is answered 503).
+        execScript(QStringList{QStringLiteral("SET client_min_messages = warning")} + dialect().requestLimits());
     } catch (const DatabaseError &e) {
         if (error)
             *error = QString::fromStdString(e.what());
@@ -214,11 +246,11 @@ QSqlQuery &Database::prepared(const QString &sql)
     auto query = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_connectionName, false));
     query->setForwardOnly(true);
     if (!query->prepare(sql)) {
-        const QString message = describe(query->lastError(), sql);
+        const QSqlError error = query->lastError();
         query.reset();
         if (reconnectAfterFailure())
             return prepared(sql);
-        throw DatabaseError(message.toStdString());
+        throw DatabaseError(describe(error, sql).toStdString(), kindOf(error, engine()));
     }
     return **m_statements.insert(sql, query.release());
 }
@@ -254,11 +286,11 @@ QSqlQuery &Database::run(const QString &sql, const QVariantList &binds)
         query.bindValue(i, value.typeId() == QMetaType::Bool ? QVariant(value.toBool() ? 1 : 0) : value);
     }
     if (!query.exec()) {
-        const QString message = describe(query.lastError(), sql);
+        const QSqlError error = query.lastError();
         query.finish();
         if (reconnectAfterFailure())
             return run(sql, binds);
-        throw DatabaseError(message.toStdString());
+        throw DatabaseError(describe(error, sql).toStdString(), kindOf(error, engine()));
     }
     return query;
 }
@@ -304,13 +336,13 @@ void Database::execScript(const QStringList &statements)
     for (const QString &statement : statements) {
         QSqlQuery query(db);
         if (!query.exec(statement)) {
-            const QString message = describe(query.lastError(), statement);
+            const QSqlError error = query.lastError();
             // Only a first statement is run again: the ones before it were on the lost connection.
             if (&statement == &statements.first() && reconnectAfterFailure()) {
                 execScript(statements);
                 return;
             }
-            throw DatabaseError(message.toStdString());
+            throw DatabaseError(describe(error, statement).toStdString(), kindOf(error, engine()));
         }
     }
 }
@@ -335,10 +367,28 @@ void Database::setSchemaVersion(int version)
 Transaction::Transaction(Database &db)
     : m_db(db)
 {
-    try {
-        m_db.execScript(m_db.dialect().beginWrite());
+    if (m_db.m_transactions > 0) {
+        m_savepoint = QStringLiteral("step_%1").arg(m_db.m_transactions);
+        m_db.execScript({QStringLiteral("SAVEPOINT ") + m_savepoint});
         ++m_db.m_transactions;
-    } catch (const DatabaseError &) {
+        return;
+    }
+    // Right after the lock was found taken, only try it: a wait would most likely end the same
+    // way, and every request queued behind this one would wait with it.
+    const bool onlyTry = m_db.engine() == SqlEngine::Postgres && steadyMs() < m_db.m_busyUntil;
+    try {
+        if (onlyTry) {
+            m_db.execScript({QStringLiteral("BEGIN")});
+            const auto got = m_db.select(m_db.dialect().tryWriteLock());
+            if (got.isEmpty() || !got.first().value(QStringLiteral("got")).toBool())
+                throw DatabaseError("the write lock is held by another connection", DatabaseError::Kind::Busy);
+        } else {
+            m_db.execScript(m_db.dialect().beginWrite());
+        }
+        ++m_db.m_transactions;
+    } catch (const DatabaseError &e) {
+        if (e.kind == DatabaseError::Kind::Busy)
+            m_db.m_busyUntil = steadyMs() + BusyBackOffMs;
         // BEGIN may have run before the lock failed; without a destructor nothing else ends it.
         try {
             m_db.execScript({QStringLiteral("ROLLBACK")});
@@ -346,22 +396,27 @@ Transaction::Transaction(Database &db)
         }
         throw;
     }
+    m_db.m_busyUntil = 0;
 }
 
 Transaction::~Transaction()
 {
-    if (!m_done) {
-        try {
+    if (m_done)
+        return;
+    --m_db.m_transactions;
+    try {
+        if (m_savepoint.isEmpty())
             m_db.execScript({QStringLiteral("ROLLBACK")});
-        } catch (const DatabaseError &) {
-        }
-        --m_db.m_transactions;
+        else
+            m_db.execScript({QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint,
+                             QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint});
+    } catch (const DatabaseError &) {
     }
 }
 
 void Transaction::commit()
 {
-    m_db.execScript({QStringLiteral("COMMIT")});
+    m_db.execScript({m_savepoint.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint});
     m_done = true;
     --m_db.m_transactions;
 }

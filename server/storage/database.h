@@ -15,9 +15,15 @@ class QSqlQuery;
 
 namespace dorvelta::server {
 
-// A storage failure that is our fault, not the caller's; it ends in a 500.
+// A storage failure. Most are our fault, not the caller's, and end in a 500; two kinds are
+// told apart because the caller can do something about them: the write lock (or a statement)
+// waited too long, so trying again in a moment works (503); and the disk is full, so nothing
+// could be saved until space is made (507).
 struct DatabaseError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    enum class Kind { Failed, Busy, StorageFull };
+    explicit DatabaseError(const std::string &what, Kind kind = Kind::Failed)
+        : std::runtime_error(what), kind(kind) {}
+    Kind kind;
 };
 
 class SqlRow
@@ -108,12 +114,20 @@ private:
     // Names this connection's writes in the PostgreSQL change marks.
     QString m_writer;
     std::optional<DatabaseTarget> m_target;
-    int m_transactions = 0;
+    int m_transactions = 0; // open Transaction objects, the outermost and those nested in it
+    qint64 m_busyUntil = 0; // while the write lock was just found taken, see Transaction
 };
 
 // Takes the engine's write lock up front (see SqlDialect::beginWrite), so two creates never
 // read the same document sequence, also from two server processes. Rolls back unless
-// commit() was called.
+// commit() was called. One opened while another is open on the same connection is a save
+// point inside it: its commit keeps its work for the outer one to commit, its rollback undoes
+// only its own work.
+//
+// Waiting for the lock is bounded (a few seconds), and fails with DatabaseError::Busy. After
+// such a failure, writes for the next moments only try the lock and give up at once when it
+// is still taken: requests queue behind each other on the one thread, and a write that waits
+// holds up every read behind it.
 class Transaction
 {
 public:
@@ -125,6 +139,7 @@ public:
 
 private:
     Database &m_db;
+    QString m_savepoint; // set when nested
     bool m_done = false;
 };
 

@@ -202,6 +202,19 @@ const QList<QStringList> &steps()
         // 4: nothing on SQLite; on PostgreSQL the change marks that keep several server
         // processes' caches honest, and the substring index of client search
         {},
+        // 5: the answers to requests that may be sent more than once (see IdempotentRequests)
+        {
+            QStringLiteral(R"(CREATE TABLE idempotency_keys (
+                business_id TEXT NOT NULL,
+                idem_key TEXT NOT NULL,
+                request_hash TEXT NOT NULL,
+                status INTEGER NOT NULL,
+                content_type TEXT NOT NULL,
+                body TEXT NOT NULL,
+                created_at INTEGER NOT NULL,
+                PRIMARY KEY (business_id, idem_key)))"),
+            QStringLiteral("CREATE INDEX idempotency_keys_age ON idempotency_keys(created_at)"),
+        },
     };
     return all;
 }
@@ -216,6 +229,10 @@ int schemaVersion()
 bool migrate(Database &db, QString *error)
 {
     try {
+        // A step on a large database may take long, and a process starting beside one that
+        // takes a step waits for it: neither is cut short by the limits requests have.
+        if (db.engine() == SqlEngine::Postgres)
+            db.execScript({QStringLiteral("SET statement_timeout = 0"), QStringLiteral("SET lock_timeout = 0")});
         // The version is read again under the write lock before every step: another server
         // process starting on the same database may have taken the step meanwhile.
         for (;;) {
@@ -243,6 +260,8 @@ bool migrate(Database &db, QString *error)
             db.setSchemaVersion(step);
             transaction.commit();
         }
+        if (db.engine() == SqlEngine::Postgres)
+            db.execScript(db.dialect().requestLimits());
     } catch (const DatabaseError &e) {
         if (error)
             *error = QString::fromStdString(e.what());

@@ -132,6 +132,21 @@ QStringList SqlDialect::beginWrite() const
     return {QStringLiteral("BEGIN IMMEDIATE")};
 }
 
+QString SqlDialect::tryWriteLock() const
+{
+    if (m_engine == SqlEngine::Postgres)
+        return QStringLiteral("SELECT pg_try_advisory_xact_lock(%1) AS got").arg(WriteLockKey);
+    return QStringLiteral("SELECT 1 AS got");
+}
+
+QStringList SqlDialect::requestLimits() const
+{
+    if (m_engine != SqlEngine::Postgres)
+        return {};
+    return {QStringLiteral("SET lock_timeout = '3s'"), QStringLiteral("SET idle_in_transaction_session_timeout = '5s'"),
+            QStringLiteral("SET statement_timeout = '10s'")};
+}
+
 QStringList SqlDialect::prepareSchemaVersion() const
 {
     if (m_engine == SqlEngine::Postgres)

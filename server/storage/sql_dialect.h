@@ -37,6 +37,12 @@ public:
     // a time (SQLite's write lock, PostgreSQL's transaction-scoped advisory lock), so a
     // transaction that reads a counter and writes it back never races another process.
     QStringList beginWrite() const;
+    // Inside an open transaction: a row whose "got" says whether the write lock was free and
+    // is now held (always on SQLite, where BEGIN IMMEDIATE took it).
+    QString tryWriteLock() const;
+    // PostgreSQL: how long a request's statement, lock wait and open transaction may last, so
+    // that one stopped or stuck process never holds up the others for long.
+    QStringList requestLimits() const;
 
     // Reading and writing the schema version; the first statements make its table where
     // the engine needs one (run inside a write transaction).

@@ -130,9 +130,11 @@ int TestServer::mailCount(const QString &email) const
 }
 
 Reply TestServer::request(const QByteArray &method, const QString &path, const QByteArray &body,
-                          const QString &token, const QByteArray &contentType)
+                          const QString &token, const QByteArray &contentType, const Headers &headers)
 {
     QNetworkRequest request(url(path));
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name, value);
     if (!contentType.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     if (!token.isEmpty())

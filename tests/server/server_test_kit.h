@@ -72,8 +72,10 @@ public:
     int mailCount(const QString &email) const;
 
     // Plain HTTP; every call waits for the whole answer.
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
     Reply request(const QByteArray &method, const QString &path, const QByteArray &body = {},
-                  const QString &token = {}, const QByteArray &contentType = "application/json");
+                  const QString &token = {}, const QByteArray &contentType = "application/json",
+                  const Headers &headers = {});
     Reply get(const QString &path, const QString &token = {});
     Reply post(const QString &path, const QJsonObject &body, const QString &token = {});
     Reply post(const QString &path, const QString &token); // no body

@@ -16,6 +16,12 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
+#include <QElapsedTimer>
+#include <QSet>
+#include <QMap>
+
+#include "storage/database.h"
 
 #include <algorithm>
 #include <memory>
@@ -119,9 +125,12 @@ private:
     QString m_database;
     QNetworkAccessManager m_network;
 
-    QNetworkReply *send(ServerProcess &server, const QByteArray &method, const QString &path, const QJsonObject &body = {})
+    QNetworkReply *send(ServerProcess &server, const QByteArray &method, const QString &path, const QJsonObject &body = {},
+                        const QByteArray &idempotencyKey = {})
     {
         QNetworkRequest request(QUrl(server.base() + path));
+        if (!idempotencyKey.isEmpty())
+            request.setRawHeader("Idempotency-Key", idempotencyKey);
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
         if (!m_token.isEmpty())
             request.setRawHeader("Authorization", "Bearer " + m_token.toLatin1());
@@ -267,6 +276,133 @@ private slots:
                      .status,
                  201);
         QCOMPARE(clientNames(*m_a, QStringLiteral("after%20restart")), QStringList{QStringLiteral("After Restart")});
+    }
+
+    void aRepeatSentToBothProcessesAtOnceIsDoneOnce()
+    {
+        const QString clientId = call(*m_a, "POST", QStringLiteral("/api/clients"),
+                                      fields({{QStringLiteral("name"), QStringLiteral("Repeat Client")}}))
+                                     .json.object().value(QStringLiteral("id")).toString();
+        const QJsonObject body = fields({{QStringLiteral("client_id"), clientId},
+                                         {QStringLiteral("items"), QJsonArray{testkit::line(QStringLiteral("Work"), 1, 100)}}});
+        const auto total = [this] {
+            return call(*m_a, "GET", QStringLiteral("/api/invoices?limit=1")).json.object().value(QStringLiteral("meta")).toObject()
+                .value(QStringLiteral("total")).toInt();
+        };
+        const int before = total();
+        for (int round = 0; round < 20; ++round) {
+            const QByteArray key = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+            // The same action three times at once, through both processes.
+            QList<QNetworkReply *> replies{send(*m_a, "POST", QStringLiteral("/api/invoices"), body, key),
+                                           send(*m_b, "POST", QStringLiteral("/api/invoices"), body, key),
+                                           send(round % 2 ? *m_a : *m_b, "POST", QStringLiteral("/api/invoices"), body, key)};
+            QSet<QString> numbers;
+            for (QNetworkReply *reply : replies) {
+                const Answer answer = finish(reply);
+                QCOMPARE(answer.status, 201);
+                numbers.insert(answer.json.object().value(QStringLiteral("number")).toString());
+            }
+            QCOMPARE(numbers.size(), 1);
+        }
+        QCOMPARE(total(), before + 20);
+    }
+
+    void wrongCodesAreCountedExactlyAcrossProcesses()
+    {
+        const QString email = QStringLiteral("owner@example.in");
+        const QString saved = m_token;
+        m_token.clear();
+        QCOMPARE(call(*m_a, "POST", QStringLiteral("/api/auth/otp/request"),
+                      fields({{QStringLiteral("email"), email}, {QStringLiteral("purpose"), QStringLiteral("login")}}))
+                     .status,
+                 200);
+        const QString code = m_a->latestCode();
+        const QString wrong = code == QStringLiteral("000000") ? QStringLiteral("111111") : QStringLiteral("000000");
+        // Eight wrong codes at once, through both processes: four are told they are wrong,
+        // the fifth ends the code, and no sixth is ever checked against it.
+        QList<QNetworkReply *> replies;
+        for (int i = 0; i < 8; ++i)
+            replies.append(send(i % 2 ? *m_b : *m_a, "POST", QStringLiteral("/api/auth/otp/verify"),
+                                fields({{QStringLiteral("email"), email}, {QStringLiteral("code"), wrong},
+                                        {QStringLiteral("purpose"), QStringLiteral("login")}})));
+        QMap<QString, int> outcomes;
+        for (QNetworkReply *reply : replies)
+            ++outcomes[finish(reply).json.object().value(QStringLiteral("error")).toObject().value(QStringLiteral("code")).toString()];
+        QCOMPARE(outcomes.value(QStringLiteral("INVALID_CODE")), 4);
+        QCOMPARE(outcomes.value(QStringLiteral("TOO_MANY_ATTEMPTS")) + outcomes.value(QStringLiteral("CODE_EXPIRED")), 4);
+        QCOMPARE(call(*m_b, "POST", QStringLiteral("/api/auth/otp/verify"),
+                      fields({{QStringLiteral("email"), email}, {QStringLiteral("code"), code},
+                              {QStringLiteral("purpose"), QStringLiteral("login")}}))
+                     .status,
+                 400);
+        m_token = saved;
+    }
+
+    void codeMailsAreLimitedExactlyAcrossProcesses()
+    {
+        const QString saved = m_token;
+        m_token.clear();
+        QList<QNetworkReply *> replies;
+        for (int i = 0; i < 8; ++i)
+            replies.append(send(i % 2 ? *m_b : *m_a, "POST", QStringLiteral("/api/auth/otp/request"),
+                                fields({{QStringLiteral("email"), QStringLiteral("limited@example.in")},
+                                        {QStringLiteral("purpose"), QStringLiteral("signup")},
+                                        {QStringLiteral("business_name"), QStringLiteral("Limited Co")},
+                                        {QStringLiteral("owner_name"), QStringLiteral("Lata Rao")}})));
+        QMap<int, int> statuses;
+        for (QNetworkReply *reply : replies)
+            ++statuses[finish(reply).status];
+        QCOMPARE(statuses.value(200), 5);
+        QCOMPARE(statuses.value(429), 3);
+        m_token = saved;
+    }
+
+    void aProcessStuckWithTheWriteLockHoldsNobodyUpForLong()
+    {
+        // Another server's connection that took the write lock and then stopped (a paused or
+        // hung process): its transaction stays open, idle, until the database ends it.
+        QString error;
+        std::optional<dorvelta::server::DatabaseTarget> target =
+            dorvelta::server::DatabaseTarget::fromAddress(PostgresCluster::shared().address(m_database), &error);
+        QVERIFY2(target, qPrintable(error));
+        target->password = PostgresCluster::shared().password();
+        dorvelta::server::Database stuck;
+        QVERIFY2(stuck.open(*target, &error), qPrintable(error));
+        auto lock = std::make_unique<dorvelta::server::Transaction>(stuck);
+
+        QElapsedTimer clock;
+        clock.start();
+        qint64 longest = 0;
+        const auto timed = [&](ServerProcess &server, const QByteArray &method, const QString &path, const QJsonObject &body = {}) {
+            QElapsedTimer one;
+            one.start();
+            const Answer answer = call(server, method, path, body);
+            longest = std::max(longest, one.elapsed());
+            return answer;
+        };
+        const QJsonObject client = fields({{QStringLiteral("name"), QStringLiteral("Waiting Client")}});
+        int busy = 0;
+        int created = 0;
+        // Reads and writes on both processes while the lock is held and after it is taken away.
+        while (clock.elapsed() < 12000 && created < 3) {
+            QCOMPARE(timed(*m_a, "GET", QStringLiteral("/api/clients?limit=5")).status, 200);
+            QCOMPARE(timed(*m_b, "GET", QStringLiteral("/api/dashboard/stats")).status, 200);
+            const Answer write = timed(clock.elapsed() % 2 ? *m_a : *m_b, "POST", QStringLiteral("/api/clients"), client);
+            if (write.status == 503) {
+                ++busy;
+                QCOMPARE(write.json.object().value(QStringLiteral("error")).toObject().value(QStringLiteral("message")).toString(),
+                         QStringLiteral("The server is busy. Please try again in a moment."));
+            } else {
+                QCOMPARE(write.status, 201);
+                ++created;
+            }
+        }
+        qInfo("write lock held by a stopped connection: %d writes refused as busy, longest wait %lld ms, writes "
+              "back after %lld ms", busy, longest, clock.elapsed());
+        QVERIFY(busy > 0);
+        QCOMPARE(created, 3); // the stuck transaction was ended and writes went on
+        QVERIFY2(longest < 4500, qPrintable(QStringLiteral("a request waited %1 ms").arg(longest)));
+        lock.reset(); // its connection is gone; rolling back fails quietly
     }
 
     // Last: it ends the session.
