@@ -122,6 +122,19 @@ private slots:
         QCOMPARE(searches(f), QStringList{"<all>"});
     }
 
+    // A list that could not be loaded has no count: the header says so, never "No clients yet".
+    void aListThatFailsToLoadIsNotCalledEmpty()
+    {
+        ClientsFixture f;
+        f.h.server.on("GET", "/clients", Reply::json(500, QJsonObject{{QStringLiteral("error"), QJsonObject{
+            {QStringLiteral("code"), QStringLiteral("INTERNAL_ERROR")},
+            {QStringLiteral("message"), QStringLiteral("Something went wrong on the server.")}}}}));
+        auto *s = openClients(f);
+        QVERIFY(s);
+        QTRY_COMPARE(s->countText(), QStringLiteral("Clients could not be loaded"));
+        QVERIFY(!s->findChild<EmptyState *>() || s->findChild<EmptyState *>()->title() != QStringLiteral("No clients yet"));
+    }
+
     // Three keystrokes make three requests. The answers come back in reverse order, and only the
     // last text's answer is shown.
     void searchSendsEveryKeystrokeAndShowsOnlyTheLastAnswer()

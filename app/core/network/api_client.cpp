@@ -10,6 +10,9 @@
 #include <QSslError>
 #include <QTimer>
 #include <QUrl>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QUuid>
 
 namespace {
 
@@ -39,10 +42,14 @@ std::optional<QJsonValue> decodeJson(const QByteArray &body)
     return doc.array().first();
 }
 
+// The connection failed or broke off: the service could not be reached, or it (or a proxy between)
+// cut the connection before the whole answer was there.
 bool isConnectionError(QNetworkReply::NetworkError e)
 {
     switch (e) {
     case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::TimeoutError:
     case QNetworkReply::HostNotFoundError:
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
@@ -100,6 +107,29 @@ bool hasDotSegment(const QUrl &url)
     return false;
 }
 
+// What makes two POSTs the same action: path, query and body (or the form's files).
+QByteArray fingerprint(const ApiRequest &request)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(request.method);
+    hash.addData("\n");
+    hash.addData(request.path.toUtf8());
+    hash.addData("\n");
+    hash.addData(request.query.toString(QUrl::FullyEncoded).toUtf8());
+    hash.addData("\n");
+    if (request.body)
+        hash.addData(*request.body);
+    for (const MultipartFile &file : request.files) {
+        hash.addData(file.field.toUtf8() + '\n' + file.fileName.toUtf8() + '\n' + file.contentType + '\n');
+        hash.addData(file.data);
+    }
+    return hash.result();
+}
+
+// A key not settled within a day belongs to an action nobody is repeating any more; the service
+// keeps keys for two.
+constexpr qint64 PendingKeyLifetimeMs = 24LL * 3600 * 1000;
+
 QHttpMultiPart *buildMultipart(const QList<MultipartFile> &files)
 {
     auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
@@ -141,18 +171,53 @@ ApiRequest ApiClient::newRequest(const QByteArray &method, const QString &path) 
     return r;
 }
 
+QByteArray ApiClient::idempotencyKeyFor(const ApiRequest &request)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (auto it = _pendingKeys.begin(); it != _pendingKeys.end();) {
+        if (now - it->since > PendingKeyLifetimeMs)
+            it = _pendingKeys.erase(it);
+        else
+            ++it;
+    }
+    auto found = _pendingKeys.find(fingerprint(request));
+    if (found != _pendingKeys.end())
+        return found->key;
+    return QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+}
+
+void ApiClient::settleIdempotencyKey(const ApiRequest &request, bool outcomeKnown)
+{
+    const QByteArray print = fingerprint(request);
+    if (outcomeKnown) {
+        _pendingKeys.remove(print);
+        return;
+    }
+    const std::optional<QByteArray> key = request.header("Idempotency-Key");
+    if (key && !_pendingKeys.contains(print))
+        _pendingKeys.insert(print, {*key, QDateTime::currentMSecsSinceEpoch()});
+}
+
 QCoro::Task<ApiResponse> ApiClient::fetch(ApiRequest request)
 {
     // Pending requests keep the client (and its network manager) alive until they end.
     auto self = shared_from_this();
     const std::vector<Interceptor> chain = _interceptors;
 
+    // A repeat through the chain (after a refresh) comes with its key already.
+    const bool keyed = request.method == "POST" && !request.header("Idempotency-Key");
+    if (keyed)
+        setHeaderValue(request.headers, "Idempotency-Key", idempotencyKeyFor(request));
+
     std::optional<ApiError> failure;
     try {
         for (const Interceptor &i : chain)
             if (i.onRequest)
                 co_await i.onRequest(request);
-        co_return co_await transfer(request);
+        ApiResponse response = co_await transfer(request);
+        if (keyed)
+            settleIdempotencyKey(request, true);
+        co_return response;
     } catch (const ApiError &e) {
         failure = e;
     } catch (const std::exception &e) {
@@ -171,9 +236,16 @@ QCoro::Task<ApiResponse> ApiClient::fetch(ApiRequest request)
             // An interceptor that breaks (a credential store that fails) is a failure like any other.
             failure = ApiError(ApiError::Kind::unknown, request, std::nullopt, QString::fromUtf8(e.what()));
         }
-        if (resolved)
+        if (resolved) {
+            if (keyed)
+                settleIdempotencyKey(request, true);
             co_return *resolved;
+        }
     }
+    // Without an answer, or with the service's own failure, the work may or may not have been
+    // done: the next sending of this request is the same action.
+    if (keyed)
+        settleIdempotencyKey(request, failure->response && failure->response->statusCode < 500);
     throw *failure;
 }
 
@@ -274,6 +346,9 @@ QCoro::Task<ApiResponse> ApiClient::transfer(const ApiRequest &request)
                        QString::fromLatin1("The connection was not established in time"));
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // An answer whose head arrived and whose body was cut off is no answer.
+    if (status.isValid() && isConnectionError(reply->error()))
+        throw ApiError(ApiError::Kind::connectionError, request, std::nullopt, reply->errorString());
     if (!status.isValid()) {
         const auto e = reply->error();
         if (e == QNetworkReply::SslHandshakeFailedError)

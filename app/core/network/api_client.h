@@ -4,6 +4,7 @@
 #include "core/state/providers.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QJsonValue>
 #include <QString>
 #include <QUrlQuery>
@@ -24,6 +25,14 @@ struct ApiClientOptions {
 // The HTTP client of the REST service: QNetworkAccessManager with a base URL, default headers, a
 // connect time-out and an ordered interceptor chain. Requests that fail throw ApiError; repositories
 // wrap each call in `guarded`, which turns that into AppException.
+//
+// Every POST carries an Idempotency-Key, so that the service does it once however often it
+// arrives: Qt's network layer sends a request again by itself when its connection drops before
+// the answer, a request is repeated after a token refresh, and the user presses "Try again" when
+// no answer came. The key is the same for all of these: a POST whose outcome is unknown (no
+// answer, or the service failed) keeps its key, and the next POST of the same request (path and
+// body) takes it up again. Once an answer says what happened, the next such POST is a new action
+// with a new key.
 class ApiClient : public std::enable_shared_from_this<ApiClient> {
 public:
     static std::shared_ptr<ApiClient> create(ApiClientOptions options);
@@ -48,9 +57,19 @@ public:
     QCoro::Task<ApiResponse> remove(const QString &path);
     QCoro::Task<ApiResponse> postMultipart(const QString &path, QList<MultipartFile> files);
 
+    // The key a POST of this request takes (kept one if its last sending had no known outcome).
+    QByteArray idempotencyKeyFor(const ApiRequest &request);
+
 private:
     explicit ApiClient(ApiClientOptions options);
     QCoro::Task<ApiResponse> transfer(const ApiRequest &request);
+    void settleIdempotencyKey(const ApiRequest &request, bool outcomeKnown);
+
+    struct PendingKey {
+        QByteArray key;
+        qint64 since = 0; // ms since the epoch
+    };
+    QHash<QByteArray, PendingKey> _pendingKeys; // by the request's fingerprint
 
     ApiClientOptions _options;
     std::unique_ptr<QNetworkAccessManager> _network;

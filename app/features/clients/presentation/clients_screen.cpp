@@ -146,7 +146,7 @@ QWidget *ClientsScreen::_buildHeader()
     auto *title = new QLabel(QStringLiteral("Clients"));
     title->setObjectName(QStringLiteral("screenTitle"));
     AppTextStyles::heading().withColor(Qt::white).withSize(26).applyTo(title);
-    _count = new QLabel(countLine(0));
+    _count = new QLabel(QStringLiteral("Loading clients…"));
     _count->setObjectName(QStringLiteral("countLine"));
     AppTextStyles::muted().withColor(AppColors::withOpacity(Qt::white, 0.78)).applyTo(_count);
     titles->addWidget(title);
@@ -244,9 +244,12 @@ QWidget *ClientsScreen::_buildList(const QList<Client> &clients)
 
 void ClientsScreen::_showCount(const state::AsyncValue<QList<Client>> &value)
 {
-    // While a new search runs, the previous answer's count stays.
-    const QList<Client> *clients = value.valueOrNull();
-    _count->setText(countLine(clients ? int(clients->size()) : 0));
+    // While a new search runs, the previous answer's count stays. Without an answer there is
+    // nothing to count: the list is loading, or it could not be loaded.
+    if (const QList<Client> *clients = value.valueOrNull())
+        _count->setText(countLine(int(clients->size())));
+    else
+        _count->setText(value.hasError() ? QStringLiteral("Clients could not be loaded") : QStringLiteral("Loading clients…"));
 }
 
 void ClientsScreen::_toggleSearch()

@@ -27,6 +27,7 @@ public:
     ~ClientsScreen() override;
 
     // "1 client", "12 clients", and "No clients yet" for none (also when a search found nothing).
+    // While the list loads, or when it could not be loaded, the header says that instead.
     static QString countLine(int count);
 
     bool isSearchMode() const { return _searchMode; }
