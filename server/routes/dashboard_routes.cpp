@@ -20,28 +20,48 @@ ApiResponse stats(const ServerContext &context, const ApiRequest &request)
     if (const QByteArray *cached = context.cache.dashboard(request.businessId(), today))
         return ApiResponse::bytes("application/json", *cached);
     const QDate monthStart(today.year(), today.month(), 1);
-    const QString thisMonth = apiDate(monthStart);
-    const QString nextMonth = apiDate(monthStart.addMonths(1));
-    const QString lastMonth = apiDate(monthStart.addMonths(-1));
     const QString id = request.businessId();
     // Every stored amount is already whole paise; summing them as integers keeps the
     // figures exact however many there are.
     // Overdue as the app's lists mark it: not paid, counted from the due day itself, drafts
     // included.
+    // Payments by month are kept as they are recorded, and the clients are counted from the
+    // search index when this process holds one: what is left to add up reads only unpaid and
+    // overdue invoices, through indexes that hold the figures.
+    const auto paidIn = [&](const QDate &month) {
+        if (const std::optional<qint64> known = context.cache.paidInMonth(id, month))
+            return *known;
+        const qint64 sum = context.db
+                               .selectOne(QStringLiteral("SELECT CAST(COALESCE(SUM(CAST(ROUND(amount * 100) AS BIGINT)), 0) "
+                                                         "AS BIGINT) AS n FROM payments WHERE business_id = ? AND paid_at >= ? "
+                                                         "AND paid_at < ?"),
+                                          {id, apiDate(month), apiDate(month.addMonths(1))})
+                               ->integer(QStringLiteral("n"));
+        context.cache.storePaidInMonth(id, month, sum);
+        return sum;
+    };
+    const qint64 paidThisMonth = paidIn(monthStart);
+    const qint64 paidLastMonth = paidIn(monthStart.addMonths(-1));
+    const std::optional<qint64> knownClients = context.cache.clientCount(id);
+    const QString clientsCount = knownClients ? QStringLiteral("%1").arg(*knownClients)
+                                              : QStringLiteral("(SELECT COUNT(*) FROM clients WHERE business_id = ? AND deleted_at IS NULL)");
+    QVariantList binds{id};
+    if (!knownClients)
+        binds.append(id);
+    binds << id << apiDate(today);
     const auto row = context.db.selectOne(
         QStringLiteral(
             "SELECT "
-            "(SELECT CAST(COALESCE(SUM(CAST(ROUND(amount * 100) AS BIGINT)), 0) AS BIGINT) FROM payments WHERE business_id = ? AND paid_at >= ? AND paid_at < ?) AS this_month, "
-            "(SELECT CAST(COALESCE(SUM(CAST(ROUND(amount * 100) AS BIGINT)), 0) AS BIGINT) FROM payments WHERE business_id = ? AND paid_at >= ? AND paid_at < ?) AS last_month, "
             "(SELECT CAST(COALESCE(SUM(CAST(ROUND(total * 100) AS BIGINT) - CAST(ROUND(amount_paid * 100) AS BIGINT)), 0) AS BIGINT) FROM invoices WHERE business_id = ? "
             "  AND status IN ('unpaid', 'partial')) AS outstanding_total, "
-            "(SELECT COUNT(*) FROM clients WHERE business_id = ? AND deleted_at IS NULL) AS clients_count, "
+            "%1 AS clients_count, "
             "(SELECT COUNT(*) FROM invoices WHERE business_id = ? AND status <> 'paid' "
-            "  AND due_date IS NOT NULL AND due_date <= ?) AS invoices_overdue_count"),
-        {id, thisMonth, nextMonth, id, lastMonth, thisMonth, id, id, id, apiDate(today)});
+            "  AND due_date IS NOT NULL AND due_date <= ?) AS invoices_overdue_count")
+            .arg(clientsCount),
+        binds);
     const ApiResponse response = ApiResponse::json(
-        {{QStringLiteral("this_month"), paiseJson(row->integer(QStringLiteral("this_month")))},
-         {QStringLiteral("last_month"), paiseJson(row->integer(QStringLiteral("last_month")))},
+        {{QStringLiteral("this_month"), paiseJson(paidThisMonth)},
+         {QStringLiteral("last_month"), paiseJson(paidLastMonth)},
          {QStringLiteral("outstanding_total"), paiseJson(row->integer(QStringLiteral("outstanding_total")))},
          {QStringLiteral("clients_count"), row->integer(QStringLiteral("clients_count"))},
          {QStringLiteral("invoices_overdue_count"), row->integer(QStringLiteral("invoices_overdue_count"))}});

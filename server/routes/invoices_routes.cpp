@@ -1,5 +1,7 @@
 #include "routes/invoices_routes.h"
 
+#include "app/read_cache.h"
+
 #include "app/server_context.h"
 #include "auth/tokens.h"
 #include "domain/document_store.h"
@@ -9,6 +11,8 @@
 #include "routes/document_routes.h"
 #include "routes/route_helpers.h"
 #include "storage/database.h"
+
+#include <cmath>
 
 namespace dorvelta::server {
 
@@ -73,6 +77,7 @@ ApiResponse addPayment(const ServerContext &context, const ApiRequest &request)
                      settled ? QVariant(apiDate(*paidAt)) : QVariant(), stamp, invoiceId, businessId});
     const QJsonObject json = store.written(businessId, invoiceId);
     transaction.commit();
+    context.cache.paymentRecorded(businessId, *paidAt, std::llround(rounded * 100));
     return ApiResponse::json(json, 201);
 }
 

@@ -214,6 +214,17 @@ const QList<QStringList> &steps()
                 created_at INTEGER NOT NULL,
                 PRIMARY KEY (business_id, idem_key)))"),
             QStringLiteral("CREATE INDEX idempotency_keys_age ON idempotency_keys(created_at)"),
+            // The dashboard's figures read only the rows they add up, from the index alone,
+            // however many other invoices and payments the business has.
+            QStringLiteral("DROP INDEX payments_month"),
+            QStringLiteral("CREATE INDEX payments_month ON payments(business_id, paid_at, amount)"),
+            QStringLiteral("DROP INDEX invoices_status"),
+            QStringLiteral("CREATE INDEX invoices_status ON invoices(business_id, status, due_date, total, amount_paid)"),
+            QStringLiteral("CREATE INDEX invoices_unpaid_due ON invoices(business_id, due_date) "
+                           "WHERE status <> 'paid' AND due_date IS NOT NULL"),
+            // The hourly clean-up of expired sign-ins.
+            QStringLiteral("CREATE INDEX access_tokens_expiry ON access_tokens(expires_at)"),
+            QStringLiteral("CREATE INDEX refresh_tokens_expiry ON refresh_tokens(expires_at)"),
         },
     };
     return all;

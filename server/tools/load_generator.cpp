@@ -16,6 +16,13 @@
 // and the writes go through the first, so the others answer after another process's writes:
 //   build/server/dorvelta-server-load --db postgres://user@127.0.0.1:5432/load --processes 2
 // bench/server_load_postgres.sh starts a throw-away PostgreSQL server and does that.
+//
+// --growth N runs N rounds of a mixed load instead (70 % reads: invoice and client lists, a
+// client search, one invoice, the dashboard; 30 % writes: an invoice created, a client added, a
+// payment recorded), every connection sending its next request as soon as its answer is in, and
+// prints each round's requests per second, p50 / p99 and the size of the database, which the
+// writes grow from round to round. Flat figures mean nothing grows per write:
+//   build/server/dorvelta-server-load --growth 3 --seconds 60 --connections 64 --clients 1000 --invoices 500
 
 #include "app/dorvelta_server.h"
 #include "auth/tokens.h"
@@ -27,6 +34,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -199,7 +207,7 @@ Result hammer(const QList<quint16> &ports, const std::function<QByteArray()> &re
                 const qsizetype length = answerLength(*buffer);
                 if (length < 0)
                     return;
-                if (!buffer->startsWith("HTTP/1.1 200"))
+                if (!buffer->startsWith("HTTP/1.1 2"))
                     ++result.failures;
                 buffer->remove(0, length);
                 const qint64 now = clock.nsecsElapsed();
@@ -273,8 +281,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption processesOption(QStringLiteral("processes"), QStringLiteral("Server processes sharing the database."),
                                              QStringLiteral("n"), QStringLiteral("1"));
     const QCommandLineOption noCacheOption(QStringLiteral("no-read-cache"), QStringLiteral("Run the servers without their read cache."));
+    const QCommandLineOption growthOption(QStringLiteral("growth"), QStringLiteral("Rounds of a mixed load that grows the data."),
+                                          QStringLiteral("n"), QStringLiteral("0"));
     parser.addOptions({serverOption, secondsOption, connectionsOption, clientsOption, invoicesOption, dbOption, passwordOption,
-                       processesOption, noCacheOption});
+                       processesOption, noCacheOption, growthOption});
     parser.process(app);
     Target target{parser.value(dbOption), qEnvironmentVariable("PGPASSWORD")};
     QStringList serverArguments;
@@ -410,6 +420,75 @@ int main(int argc, char *argv[])
                          {QStringLiteral("unit_price"), 1234.5}, {QStringLiteral("tax_rate"), 18}};
         return post("/api/invoices", {{QStringLiteral("client_id"), someClient}, {QStringLiteral("items"), QJsonArray{line}}});
     };
+
+    if (const int rounds = parser.value(growthOption).toInt(); rounds > 0) {
+        // Invoices to pay against, taken in turn, so that each gets a few payments as a real
+        // invoice does rather than thousands.
+        QStringList payable;
+        {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, port);
+            socket.waitForConnected(5000);
+            for (int i = 0; i < 2000; ++i) {
+                QJsonObject line{{QStringLiteral("description"), QStringLiteral("Retainer")}, {QStringLiteral("quantity"), 1},
+                                 {QStringLiteral("unit_price"), 10000000}, {QStringLiteral("tax_rate"), 18}};
+                socket.write(post("/api/invoices", {{QStringLiteral("client_id"), someClient}, {QStringLiteral("items"), QJsonArray{line}}}));
+                QByteArray answer;
+                while (answerLength(answer) < 0 && socket.waitForReadyRead(5000))
+                    answer += socket.readAll();
+                const QString id = QJsonDocument::fromJson(answer.mid(answer.indexOf("\r\n\r\n") + 4)).object().value(QStringLiteral("id")).toString();
+                socket.write(post(("/api/invoices/" + id + "/send").toLatin1(), {}));
+                answer.clear();
+                while (answerLength(answer) < 0 && socket.waitForReadyRead(5000))
+                    answer += socket.readAll();
+                payable.append(id);
+            }
+        }
+        quint64 n = 0;
+        const std::function<QByteArray()> mixed = [&]() -> QByteArray {
+            const quint64 i = n++;
+            switch (i % 10) {
+            case 0: return get("/api/invoices?limit=100");
+            case 1: return get("/api/clients?limit=100");
+            case 2: return get("/api/clients?limit=100&search=" + QByteArray::number(i % 1000));
+            case 3: return get("/api/dashboard/stats");
+            case 4: return get(("/api/invoices/" + payable.at(int(i % payable.size()))).toLatin1());
+            case 5: return get("/api/dashboard/recent");
+            case 6: return get("/api/quotations?limit=100");
+            case 7: {
+                QJsonObject line{{QStringLiteral("description"), QStringLiteral("Load work %1").arg(i)}, {QStringLiteral("quantity"), 2},
+                                 {QStringLiteral("unit_price"), 1234.5}, {QStringLiteral("tax_rate"), 18}};
+                return post("/api/invoices", {{QStringLiteral("client_id"), someClient}, {QStringLiteral("items"), QJsonArray{line, line}}});
+            }
+            case 8:
+                return post("/api/clients", {{QStringLiteral("name"), QStringLiteral("Grown Traders %1").arg(i)},
+                                             {QStringLiteral("email"), QStringLiteral("grown%1@example.in").arg(i)}});
+            default:
+                return post(("/api/invoices/" + payable.at(int(i % payable.size())) + "/payments").toLatin1(),
+                            {{QStringLiteral("amount"), 1}, {QStringLiteral("paid_at"), QDate::currentDate().toString(Qt::ISODate)}});
+            }
+        };
+        const auto databaseBytes = [&]() -> qint64 {
+            if (!target.address.isEmpty())
+                return -1;
+            qint64 bytes = 0;
+            for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+                bytes += QFileInfo(QDir(dir.path()).filePath(QStringLiteral("dorvelta.sqlite") + suffix)).size();
+            return bytes;
+        };
+        std::printf("growth: %d rounds of %d s, %d connections, 70 %% reads / 30 %% writes\n", rounds, seconds, connections);
+        for (int round = 1; round <= rounds; ++round) {
+            const qint64 before = databaseBytes();
+            const Result result = hammer(ports, mixed, connections, seconds);
+            std::printf("round %d, database %6.1f MB -> %6.1f MB: ", round, before / 1e6, databaseBytes() / 1e6);
+            report("", result);
+        }
+        for (auto &server : servers) {
+            server->terminate();
+            server->waitForFinished(10000);
+        }
+        return 0;
+    }
 
     std::printf("%d connections, %d s per row\n", connections, seconds);
     const QByteArrayList searches = {"/api/clients?search=00042&limit=100", "/api/clients?search=iyer%20studios&limit=100",
