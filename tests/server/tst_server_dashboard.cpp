@@ -30,11 +30,11 @@ private:
             m_server.post(QStringLiteral("/api/invoices/%1/send").arg(id), m_account.accessToken);
         return id;
     }
-    void pay(const QString &id, double amount, const QString &date)
+    void pay(const QString &id, double amount, const QString &date, const Account *account = nullptr)
     {
         const Reply reply = m_server.post(QStringLiteral("/api/invoices/%1/payments").arg(id),
                                           {{QStringLiteral("amount"), amount}, {QStringLiteral("paid_at"), date}},
-                                          m_account.accessToken);
+                                          (account ? *account : m_account).accessToken);
         QVERIFY2(reply.status == 201, reply.body.constData());
     }
 
@@ -142,6 +142,51 @@ private slots:
                            "WHERE business_id = ? AND status IN ('unpaid', 'partial')"),
             {account.businessId});
         QCOMPARE(stored->integer(QStringLiteral("paise")), outstandingPaise);
+    }
+
+    // The figures are read once and then kept up as payments and clients are written: after
+    // every write they equal what the stored rows add up to.
+    void figuresKeptUpByWritesMatchTheStoredRows()
+    {
+        const Account account = m_server.signUp(QStringLiteral("kept-figures@example.in"));
+        const QString client = m_server.createClient(account, QStringLiteral("Kept Figures Ltd"));
+        QStringList invoices;
+        for (int i = 0; i < 4; ++i) {
+            const QString id = m_server.createDocument(account, QStringLiteral("invoices"), client,
+                                                       {line(QStringLiteral("Work"), 1, 10000)})
+                                   .value(QStringLiteral("id")).toString();
+            QCOMPARE(m_server.post(QStringLiteral("/api/invoices/%1/send").arg(id), account.accessToken).status, 200);
+            invoices.append(id);
+        }
+        const auto stored = [&](const QString &from, const QString &to) {
+            return m_server.db()
+                .selectOne(QStringLiteral("SELECT COALESCE(SUM(CAST(ROUND(amount * 100) AS INTEGER)), 0) AS paise FROM payments "
+                                          "WHERE business_id = ? AND paid_at >= ? AND paid_at < ?"),
+                           {account.businessId, from, to})
+                ->integer(QStringLiteral("paise"));
+        };
+        const auto check = [&](int clients) {
+            const QJsonObject stats = m_server.get(QStringLiteral("/api/dashboard/stats"), account.accessToken).json();
+            QCOMPARE(qRound64(stats.value(QStringLiteral("this_month")).toDouble() * 100),
+                     stored(QStringLiteral("2024-03-01"), QStringLiteral("2024-04-01")));
+            QCOMPARE(qRound64(stats.value(QStringLiteral("last_month")).toDouble() * 100),
+                     stored(QStringLiteral("2024-02-01"), QStringLiteral("2024-03-01")));
+            QCOMPARE(stats.value(QStringLiteral("clients_count")).toInt(), clients);
+        };
+        int clients = 1;
+        // The clients' search index is loaded too, so that the count is taken from it.
+        QCOMPARE(m_server.get(QStringLiteral("/api/clients?search=kept"), account.accessToken).status, 200);
+        check(clients);
+        const QStringList dates = {QStringLiteral("2024-03-15"), QStringLiteral("2024-02-10"), QStringLiteral("2024-01-05"),
+                                   QStringLiteral("2024-03-01"), QStringLiteral("2024-02-29")};
+        for (int i = 0; i < 10; ++i) {
+            pay(invoices.at(i % invoices.size()), 12.34 + i, dates.at(i % dates.size()), &account);
+            check(clients);
+            if (i % 3 == 0) {
+                m_server.createClient(account, QStringLiteral("Extra %1").arg(i));
+                check(++clients);
+            }
+        }
     }
 
     void recentActivity()
