@@ -1,5 +1,7 @@
 #include "app/demo_seed.h"
 
+#include "domain/payments.h"
+
 #include "app/server_context.h"
 #include "auth/tokens.h"
 #include "domain/client_record.h"
@@ -217,10 +219,7 @@ private:
 
     void pay(const QString &invoiceId, double amount, const QDate &day, const QString &note)
     {
-        m_db.exec(QStringLiteral("INSERT INTO payments (id, invoice_id, business_id, amount, paid_at, note, created_at) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                  {newId(), invoiceId, m_businessId, roundToCents(amount), apiDate(day),
-                   textOrNull(note), m_context.timestamp()});
+        insertPayment(m_db, invoiceId, m_businessId, roundToCents(amount), day, note, m_context.timestamp());
         const auto row = m_db.selectOne(QStringLiteral("SELECT total, amount_paid FROM invoices WHERE id = ?"), {invoiceId});
         const double paid = row->real(QStringLiteral("amount_paid")) + roundToCents(amount);
         const bool settled = roundToCents(row->real(QStringLiteral("total")) - paid) <= 0;

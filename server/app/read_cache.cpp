@@ -341,36 +341,6 @@ ReadCache::Page ReadCache::search(const QString &businessId, const QString &term
     return loaded(businessId).page(term.toUtf8(), offset, limit);
 }
 
-std::optional<qint64> ReadCache::paidInMonth(const QString &businessId, const QDate &month)
-{
-    if (!m_enabled)
-        return std::nullopt;
-    const Entry &cached = entry(businessId);
-    const auto found = cached.paidByMonth.constFind(month);
-    return found == cached.paidByMonth.cend() ? std::nullopt : std::optional<qint64>(*found);
-}
-
-void ReadCache::storePaidInMonth(const QString &businessId, const QDate &month, qint64 paise)
-{
-    // Stored under the mark of the lookup that found it missing, as the dashboard is.
-    const auto found = m_entries.find(businessId);
-    if (!m_enabled || found == m_entries.end())
-        return;
-    found->paidByMonth.insert(month, paise);
-    ++m_changes;
-}
-
-void ReadCache::paymentRecorded(const QString &businessId, const QDate &paidAt, qint64 paise)
-{
-    if (!m_enabled)
-        return;
-    Entry &cached = entry(businessId);
-    ++m_changes;
-    const auto found = cached.paidByMonth.find(QDate(paidAt.year(), paidAt.month(), 1));
-    if (found != cached.paidByMonth.end())
-        *found += paise;
-}
-
 std::optional<qint64> ReadCache::clientCount(const QString &businessId)
 {
     if (!m_enabled)

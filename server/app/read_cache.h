@@ -58,12 +58,6 @@ public:
                      const QString &searchText, const QString &sortKey);
     void clientRemoved(const QString &businessId, const QString &clientId);
 
-    // The payments of a business taken in one calendar month (its first day given), in paise:
-    // looked up, stored as the database sums them, and kept up as payments are recorded.
-    std::optional<qint64> paidInMonth(const QString &businessId, const QDate &month);
-    void storePaidInMonth(const QString &businessId, const QDate &month, qint64 paise);
-    void paymentRecorded(const QString &businessId, const QDate &paidAt, qint64 paise);
-
     // Any successful write of the business may change its figures.
     void dropDashboard(const QString &businessId);
     // Everything kept for the business, after a write it was told of was undone.
@@ -94,7 +88,6 @@ private:
         QByteArray dashboard;
         qint64 documents[2] = {-1, -1};
         quint64 lastUse = 0;
-        QHash<QDate, qint64> paidByMonth;
     };
 
     Entry &entry(const QString &businessId);

@@ -65,6 +65,7 @@ struct DocumentStore::Names {
     QString optionalDateLabel;
     QString prefixColumn;
     QString sequenceColumn;
+    QString countColumn;
     QString headerColumns;
     QString label;
 };
@@ -74,7 +75,7 @@ const DocumentStore::Names &DocumentStore::names() const
     static const Names quotation{
         QStringLiteral("quotations"), QStringLiteral("quotation_id"), QStringLiteral("quote_date"),
         QStringLiteral("valid_until"), QStringLiteral("Valid until"), QStringLiteral("quote_prefix"),
-        QStringLiteral("next_quote_seq"),
+        QStringLiteral("next_quote_seq"), QStringLiteral("quote_count"),
         QStringLiteral("d.id, d.number, d.status, d.client_id, d.quote_date, d.valid_until, d.notes, "
                        "d.subtotal, d.tax_amount, d.total, d.converted_to, d.sent_at, d.created_at, "
                        "d.updated_at"),
@@ -82,7 +83,7 @@ const DocumentStore::Names &DocumentStore::names() const
     static const Names invoice{
         QStringLiteral("invoices"), QStringLiteral("invoice_id"), QStringLiteral("invoice_date"),
         QStringLiteral("due_date"), QStringLiteral("Due date"), QStringLiteral("invoice_prefix"),
-        QStringLiteral("next_invoice_seq"),
+        QStringLiteral("next_invoice_seq"), QStringLiteral("invoice_count"),
         QStringLiteral("d.id, d.number, d.status, d.client_id, d.quotation_id, d.invoice_date, "
                        "d.due_date, d.notes, d.subtotal, d.tax_amount, d.total, d.amount_paid, "
                        "d.paid_at, d.sent_at, d.created_at, d.updated_at"),
@@ -228,7 +229,8 @@ QString DocumentStore::create(const QString &businessId, const DocumentInput &in
             break;
         ++sequence;
     }
-    db.exec(QStringLiteral("UPDATE businesses SET %1 = ? WHERE id = ?").arg(n.sequenceColumn),
+    // The count is kept with the business, so that a list's total is read, not counted.
+    db.exec(QStringLiteral("UPDATE businesses SET %1 = ?, %2 = %2 + 1 WHERE id = ?").arg(n.sequenceColumn, n.countColumn),
             {sequence + 1, businessId});
 
     const QString id = newId();
@@ -382,8 +384,8 @@ QJsonArray DocumentStore::documentsJson(const QList<SqlRow> &rows) const
     const QString ids = idArray(rows);
     QHash<QString, QJsonArray> items;
     const SqlRows lines = m_context.db.select(
-        QStringLiteral("SELECT %1 FROM line_items WHERE %2 IN (%3) ORDER BY %2, position")
-            .arg(LineColumns, n.lineKey, m_context.db.dialect().jsonTextList()),
+        QStringLiteral("SELECT %1 FROM line_items WHERE %2 ORDER BY %3, position")
+            .arg(LineColumns, m_context.db.dialect().inJsonTextList(n.lineKey), n.lineKey),
         {ids});
     for (const SqlRow &line : lines)
         items[line.text(n.lineKey)].append(lineJson(line));
@@ -391,8 +393,8 @@ QJsonArray DocumentStore::documentsJson(const QList<SqlRow> &rows) const
     if (m_kind == DocumentKind::Invoice) {
         const SqlRows rowsOfPayments = m_context.db.select(
             QStringLiteral("SELECT id, invoice_id, amount, paid_at, note, created_at FROM payments "
-                           "WHERE invoice_id IN (%1) ORDER BY paid_at, created_at, rowid")
-                .arg(m_context.db.dialect().jsonTextList()),
+                           "WHERE %1 ORDER BY paid_at, created_at, rowid")
+                .arg(m_context.db.dialect().inJsonTextList(QStringLiteral("invoice_id"))),
             {ids});
         for (const SqlRow &payment : rowsOfPayments)
             payments[payment.text(QStringLiteral("invoice_id"))].append(paymentJson(payment));
@@ -465,9 +467,9 @@ QByteArray DocumentStore::list(const QString &businessId, const QString &clientI
 qint64 DocumentStore::count(const QString &businessId, const QString &clientId) const
 {
     if (clientId.isEmpty()) {
-        return m_context.db
-            .selectOne(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE business_id = ?").arg(names().table), {businessId})
-            ->integer(QStringLiteral("n"));
+        const auto row = m_context.db.selectOne(
+            QStringLiteral("SELECT %1 AS n FROM businesses WHERE id = ?").arg(names().countColumn), {businessId});
+        return row ? row->integer(QStringLiteral("n")) : 0;
     }
     return m_context.db
         .selectOne(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE business_id = ? AND client_id = ?").arg(names().table),

@@ -4,6 +4,7 @@
 #include "app/server_context.h"
 #include "domain/document_store.h"
 #include "domain/money.h"
+#include "domain/payments.h"
 #include "http/router.h"
 #include "routes/route_helpers.h"
 #include "storage/database.h"
@@ -25,26 +26,13 @@ ApiResponse stats(const ServerContext &context, const ApiRequest &request)
     // figures exact however many there are.
     // Overdue as the app's lists mark it: not paid, counted from the due day itself, drafts
     // included.
-    // Payments by month are kept as they are recorded, and the clients are counted from the
-    // search index when this process holds one: what is left to add up reads only unpaid and
-    // overdue invoices, through indexes that hold the figures.
-    const auto paidIn = [&](const QDate &month) {
-        if (const std::optional<qint64> known = context.cache.paidInMonth(id, month))
-            return *known;
-        const qint64 sum = context.db
-                               .selectOne(QStringLiteral("SELECT CAST(COALESCE(SUM(CAST(ROUND(amount * 100) AS BIGINT)), 0) "
-                                                         "AS BIGINT) AS n FROM payments WHERE business_id = ? AND paid_at >= ? "
-                                                         "AND paid_at < ?"),
-                                          {id, apiDate(month), apiDate(month.addMonths(1))})
-                               ->integer(QStringLiteral("n"));
-        context.cache.storePaidInMonth(id, month, sum);
-        return sum;
-    };
-    const qint64 paidThisMonth = paidIn(monthStart);
-    const qint64 paidLastMonth = paidIn(monthStart.addMonths(-1));
+    // The month's takings are kept as payments are recorded, and the clients are counted from
+    // the search index when this process holds one: what is left to add up reads only unpaid
+    // and overdue invoices, through indexes that hold the figures.
+    const qint64 paidThisMonth = paidInMonth(context.db, id, monthStart);
+    const qint64 paidLastMonth = paidInMonth(context.db, id, monthStart.addMonths(-1));
     const std::optional<qint64> knownClients = context.cache.clientCount(id);
-    const QString clientsCount = knownClients ? QStringLiteral("%1").arg(*knownClients)
-                                              : QStringLiteral("(SELECT COUNT(*) FROM clients WHERE business_id = ? AND deleted_at IS NULL)");
+    // Two fixed statements, with and without the count of clients, so that each is prepared once.
     QVariantList binds{id};
     if (!knownClients)
         binds.append(id);
@@ -54,16 +42,18 @@ ApiResponse stats(const ServerContext &context, const ApiRequest &request)
             "SELECT "
             "(SELECT CAST(COALESCE(SUM(CAST(ROUND(total * 100) AS BIGINT) - CAST(ROUND(amount_paid * 100) AS BIGINT)), 0) AS BIGINT) FROM invoices WHERE business_id = ? "
             "  AND status IN ('unpaid', 'partial')) AS outstanding_total, "
-            "%1 AS clients_count, "
+            "%1"
             "(SELECT COUNT(*) FROM invoices WHERE business_id = ? AND status <> 'paid' "
             "  AND due_date IS NOT NULL AND due_date <= ?) AS invoices_overdue_count")
-            .arg(clientsCount),
+            .arg(knownClients ? QString()
+                              : QStringLiteral("(SELECT COUNT(*) FROM clients WHERE business_id = ? AND deleted_at IS NULL) AS clients_count, ")),
         binds);
+    const qint64 clients = knownClients ? *knownClients : row->integer(QStringLiteral("clients_count"));
     const ApiResponse response = ApiResponse::json(
         {{QStringLiteral("this_month"), paiseJson(paidThisMonth)},
          {QStringLiteral("last_month"), paiseJson(paidLastMonth)},
          {QStringLiteral("outstanding_total"), paiseJson(row->integer(QStringLiteral("outstanding_total")))},
-         {QStringLiteral("clients_count"), row->integer(QStringLiteral("clients_count"))},
+         {QStringLiteral("clients_count"), clients},
          {QStringLiteral("invoices_overdue_count"), row->integer(QStringLiteral("invoices_overdue_count"))}});
     // Valid until this business writes anything or the date changes.
     context.cache.storeDashboard(request.businessId(), today, response.body);

@@ -1,6 +1,6 @@
 #include "routes/invoices_routes.h"
 
-#include "app/read_cache.h"
+#include "domain/payments.h"
 
 #include "app/server_context.h"
 #include "auth/tokens.h"
@@ -11,8 +11,6 @@
 #include "routes/document_routes.h"
 #include "routes/route_helpers.h"
 #include "storage/database.h"
-
-#include <cmath>
 
 namespace dorvelta::server {
 
@@ -68,16 +66,13 @@ ApiResponse addPayment(const ServerContext &context, const ApiRequest &request)
     const QString stamp = context.timestamp();
     const double paid = alreadyPaid + rounded;
     const bool settled = roundToCents(total - paid) <= 0;
-    context.db.exec(QStringLiteral("INSERT INTO payments (id, invoice_id, business_id, amount, paid_at, note, created_at) "
-                                   "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                    {newId(), invoiceId, businessId, rounded, apiDate(*paidAt), textOrNull(note), stamp});
+    insertPayment(context.db, invoiceId, businessId, rounded, *paidAt, note, stamp);
     context.db.exec(QStringLiteral("UPDATE invoices SET amount_paid = ?, status = ?, paid_at = ?, updated_at = ? "
                                    "WHERE id = ? AND business_id = ?"),
                     {paid, settled ? QStringLiteral("paid") : QStringLiteral("partial"),
                      settled ? QVariant(apiDate(*paidAt)) : QVariant(), stamp, invoiceId, businessId});
     const QJsonObject json = store.written(businessId, invoiceId);
     transaction.commit();
-    context.cache.paymentRecorded(businessId, *paidAt, std::llround(rounded * 100));
     return ApiResponse::json(json, 201);
 }
 

@@ -214,14 +214,28 @@ const QList<QStringList> &steps()
                 created_at INTEGER NOT NULL,
                 PRIMARY KEY (business_id, idem_key)))"),
             QStringLiteral("CREATE INDEX idempotency_keys_age ON idempotency_keys(created_at)"),
-            // The dashboard's figures read only the rows they add up, from the index alone,
-            // however many other invoices and payments the business has.
-            QStringLiteral("DROP INDEX payments_month"),
-            QStringLiteral("CREATE INDEX payments_month ON payments(business_id, paid_at, amount)"),
+            // The takings of each month, kept as payments are recorded: the dashboard reads two
+            // rows instead of adding up every payment of the month.
+            QStringLiteral(R"(CREATE TABLE payment_months (
+                business_id TEXT NOT NULL REFERENCES businesses(id) ON DELETE CASCADE,
+                month TEXT NOT NULL,
+                paise INTEGER NOT NULL,
+                PRIMARY KEY (business_id, month)))"),
+            QStringLiteral("INSERT INTO payment_months (business_id, month, paise) "
+                           "SELECT business_id, substr(paid_at, 1, 7), SUM(CAST(ROUND(amount * 100) AS INTEGER)) "
+                           "FROM payments GROUP BY business_id, substr(paid_at, 1, 7)"),
+            // The other figures read only the rows they add up, from the index alone, however
+            // many other invoices the business has.
             QStringLiteral("DROP INDEX invoices_status"),
             QStringLiteral("CREATE INDEX invoices_status ON invoices(business_id, status, due_date, total, amount_paid)"),
             QStringLiteral("CREATE INDEX invoices_unpaid_due ON invoices(business_id, due_date) "
                            "WHERE status <> 'paid' AND due_date IS NOT NULL"),
+            // How many documents each business has, kept as they are made.
+            QStringLiteral("ALTER TABLE businesses ADD COLUMN quote_count INTEGER NOT NULL DEFAULT 0"),
+            QStringLiteral("ALTER TABLE businesses ADD COLUMN invoice_count INTEGER NOT NULL DEFAULT 0"),
+            QStringLiteral("UPDATE businesses SET "
+                           "quote_count = (SELECT COUNT(*) FROM quotations WHERE quotations.business_id = businesses.id), "
+                           "invoice_count = (SELECT COUNT(*) FROM invoices WHERE invoices.business_id = businesses.id)"),
             // The hourly clean-up of expired sign-ins.
             QStringLiteral("CREATE INDEX access_tokens_expiry ON access_tokens(expires_at)"),
             QStringLiteral("CREATE INDEX refresh_tokens_expiry ON refresh_tokens(expires_at)"),

@@ -110,6 +110,18 @@ QStringList SqlDialect::schemaExtras(int step) const
 {
     if (m_engine == SqlEngine::Postgres && step == 4)
         return postgresCacheMarks();
+    if (m_engine == SqlEngine::Postgres && step == 5) {
+        // Rows that every write changes (a business's counters, the change marks, a month's
+        // takings): room on their page for the new version, and vacuumed after a few hundred
+        // changes rather than a fifth of the table, so that reading them does not walk an
+        // ever longer chain of dead versions between vacuums.
+        QStringList statements;
+        for (const char *table : {"businesses", "cache_marks", "payment_months"})
+            statements.append(QStringLiteral("ALTER TABLE %1 SET (fillfactor = 50, autovacuum_vacuum_scale_factor = 0, "
+                                             "autovacuum_vacuum_threshold = 200, autovacuum_analyze_scale_factor = 0.05)")
+                                  .arg(QLatin1String(table)));
+        return statements;
+    }
     return {};
 }
 
@@ -119,10 +131,11 @@ QString SqlDialect::caseBlind(const QString &column) const
                                            : QStringLiteral("%1 COLLATE NOCASE").arg(column);
 }
 
-QString SqlDialect::jsonTextList() const
+QString SqlDialect::inJsonTextList(const QString &column) const
 {
-    return m_engine == SqlEngine::Postgres ? QStringLiteral("SELECT json_array_elements_text(CAST(? AS json))")
-                                           : QStringLiteral("SELECT value FROM json_each(?)");
+    return m_engine == SqlEngine::Postgres
+               ? QStringLiteral("%1 = ANY (ARRAY(SELECT json_array_elements_text(CAST(? AS json))))").arg(column)
+               : QStringLiteral("%1 IN (SELECT value FROM json_each(?))").arg(column);
 }
 
 QStringList SqlDialect::beginWrite() const

@@ -30,8 +30,10 @@ public:
 
     // `column` ordered without regard to letter case.
     QString caseBlind(const QString &column) const;
-    // A subquery of the texts in a JSON array bound as one value: "x IN (<this>)".
-    QString jsonTextList() const;
+    // "column is one of the texts of a JSON array" bound as one value, in a form that reads the
+    // column's index once per text (PostgreSQL cannot tell how long the array is and would
+    // otherwise plan a scan of the whole table for longer lists).
+    QString inJsonTextList(const QString &column) const;
 
     // What opens a write transaction. On both engines only one write transaction runs at
     // a time (SQLite's write lock, PostgreSQL's transaction-scoped advisory lock), so a

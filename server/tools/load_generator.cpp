@@ -28,6 +28,7 @@
 #include "auth/tokens.h"
 #include "domain/client_record.h"
 #include "domain/document_store.h"
+#include "domain/payments.h"
 #include "storage/database.h"
 
 #include <QCommandLineParser>
@@ -35,6 +36,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMap>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -134,9 +136,7 @@ bool seed(const QString &dataDir, const Target &target, int clients, int invoice
             if (status == QLatin1String("partial") || status == QLatin1String("paid")) {
                 const double total = db.selectOne(QStringLiteral("SELECT total FROM invoices WHERE id = ?"), {id})->real(QStringLiteral("total"));
                 const double amount = status == QLatin1String("paid") ? total : 50;
-                db.exec(QStringLiteral("INSERT INTO payments (id, invoice_id, business_id, amount, paid_at, created_at) "
-                                       "VALUES (?, ?, ?, ?, ?, ?)"),
-                        {newId(), id, businessId, amount, apiDate(context.today().addDays(-(i % 70))), stamp});
+                insertPayment(db, id, businessId, amount, context.today().addDays(-(i % 70)), QString(), stamp);
                 db.exec(QStringLiteral("UPDATE invoices SET amount_paid = ? WHERE id = ?"), {amount, id});
             }
             batch();
@@ -152,10 +152,25 @@ bool seed(const QString &dataDir, const Target &target, int clients, int invoice
 struct Result {
     double seconds = 0;
     QList<qint64> latenciesNs;
+    QMap<QByteArray, int> refusals;         // status lines other than 2xx, and "closed"
     int failures = 0;
     int writes = 0;
     int writeFailures = 0;
 };
+
+// "GET /api/invoices/:id" for "GET /api/invoices/5f0c…?limit=5 HTTP/1.1…".
+QByteArray kindOf(const QByteArray &request)
+{
+    const QByteArray line = request.left(request.indexOf(' ', request.indexOf(' ') + 1));
+    QByteArray path = line.mid(line.indexOf(' ') + 1);
+    path = path.left(path.indexOf('?') < 0 ? path.size() : path.indexOf('?'));
+    QByteArrayList parts = path.split('/');
+    for (QByteArray &part : parts) {
+        if (part.size() >= 16)
+            part = ":id";
+    }
+    return line.left(line.indexOf(' ')) + ' ' + parts.join('/');
+}
 
 // Length of the first complete HTTP answer at the start of `buffer`, or -1.
 qsizetype answerLength(const QByteArray &buffer)
@@ -196,23 +211,43 @@ Result hammer(const QList<quint16> &ports, const std::function<QByteArray()> &re
         sockets.append(socket);
         auto buffer = std::make_shared<QByteArray>();
         auto started = std::make_shared<qint64>(0);
-        const auto send = [socket, started, &clock, &request] {
+        auto kind = std::make_shared<QByteArray>();
+        const auto send = [socket, started, kind, &clock, &request] {
             *started = clock.nsecsElapsed();
-            socket->write(request());
+            const QByteArray next = request();
+            *kind = kindOf(next);
+            socket->write(next);
         };
         QObject::connect(socket, &QTcpSocket::connected, socket, send);
+        // A connection the server ends (refused at the connection cap, or closed after an
+        // error) counts as a failure and stops sending, instead of leaving the round waiting.
+        auto done = std::make_shared<bool>(false);
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, [done, &result, &open, &loop] {
+            if (*done)
+                return;
+            *done = true;
+            ++result.failures;
+            ++result.refusals["connection closed by the server"];
+            if (--open == 0)
+                loop.quit();
+        });
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [=, &result, &clock, &open, &loop] {
+            if (*done)
+                return;
             buffer->append(socket->readAll());
             for (;;) {
                 const qsizetype length = answerLength(*buffer);
                 if (length < 0)
                     return;
-                if (!buffer->startsWith("HTTP/1.1 2"))
+                if (!buffer->startsWith("HTTP/1.1 2")) {
                     ++result.failures;
+                    ++result.refusals[buffer->left(buffer->indexOf("\r\n")) + ' ' + *kind];
+                }
                 buffer->remove(0, length);
                 const qint64 now = clock.nsecsElapsed();
                 result.latenciesNs.append(now - *started);
                 if (now >= endNs) {
+                    *done = true;
                     socket->disconnectFromHost();
                     if (--open == 0)
                         loop.quit();
@@ -259,6 +294,8 @@ void report(const char *name, Result result)
     if (result.writes > 0 || result.writeFailures > 0)
         std::printf("; %d writes, %d not 201", result.writes, result.writeFailures);
     std::printf(")\n");
+    for (auto it = result.refusals.cbegin(); it != result.refusals.cend(); ++it)
+        std::printf("    %5d x %s\n", it.value(), it.key().constData());
     std::fflush(stdout);
 }
 
@@ -480,8 +517,27 @@ int main(int argc, char *argv[])
         for (int round = 1; round <= rounds; ++round) {
             const qint64 before = databaseBytes();
             const Result result = hammer(ports, mixed, connections, seconds);
-            std::printf("round %d, database %6.1f MB -> %6.1f MB: ", round, before / 1e6, databaseBytes() / 1e6);
+            if (before >= 0)
+                std::printf("round %d, database %6.1f MB -> %6.1f MB: ", round, before / 1e6, databaseBytes() / 1e6);
+            else
+                std::printf("round %d: ", round);
             report("", result);
+            // What each kind of request costs on its own, one at a time on an idle server.
+            QMap<QByteArray, QList<qint64>> alone;
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress::LocalHost, port);
+            probe.waitForConnected(5000);
+            QElapsedTimer each;
+            for (int i = 0; i < 300; ++i) {
+                const QByteArray request = mixed();
+                each.start();
+                roundTrip(probe, request);
+                alone[kindOf(request)].append(each.nsecsElapsed());
+            }
+            for (auto it = alone.begin(); it != alone.end(); ++it) {
+                std::sort(it->begin(), it->end());
+                std::printf("    alone: %-36s p50 %6.2f ms\n", it.key().constData(), it->at(it->size() / 2) / 1e6);
+            }
         }
         for (auto &server : servers) {
             server->terminate();

@@ -3,6 +3,7 @@
 #include "server_test_kit.h"
 
 #include "storage/database.h"
+#include "storage/migrations.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -206,6 +207,45 @@ private slots:
         QVERIFY(invoices.first().toObject().value(QStringLiteral("client")).isObject());
         QCOMPARE(m_server.get(QStringLiteral("/api/dashboard/recent"), m_account.accessToken).json()
                      .value(QStringLiteral("invoices")).toArray().size(), 5);
+    }
+
+    // Last: a database written before the documents were counted and the months' takings kept
+    // gets both from its rows when it is brought up to date, and the figures stay the same.
+    void anOlderDatabaseGetsItsCountsAndTakingsWhenBroughtUpToDate()
+    {
+        const QJsonObject before = m_server.get(QStringLiteral("/api/dashboard/stats"), m_account.accessToken).json();
+        QVERIFY(before.value(QStringLiteral("last_month")).toDouble() > 0);
+        dorvelta::server::Database other;
+        QString error;
+        QVERIFY2(m_server.openOther(other, &error), qPrintable(error));
+        // As the previous version left it.
+        other.execScript({QStringLiteral("DROP TABLE payment_months"), QStringLiteral("DROP TABLE idempotency_keys"),
+                          QStringLiteral("DROP INDEX invoices_unpaid_due"), QStringLiteral("DROP INDEX access_tokens_expiry"),
+                          QStringLiteral("DROP INDEX refresh_tokens_expiry"),
+                          QStringLiteral("ALTER TABLE businesses DROP COLUMN quote_count"),
+                          QStringLiteral("ALTER TABLE businesses DROP COLUMN invoice_count")});
+        other.setSchemaVersion(dorvelta::server::schemaVersion() - 1);
+        QVERIFY2(dorvelta::server::migrate(other, &error), qPrintable(error));
+
+        const auto mismatches = other.selectOne(QStringLiteral(
+            "SELECT COUNT(*) AS n FROM businesses b WHERE "
+            "b.invoice_count <> (SELECT COUNT(*) FROM invoices i WHERE i.business_id = b.id) OR "
+            "b.quote_count <> (SELECT COUNT(*) FROM quotations q WHERE q.business_id = b.id) OR "
+            "(SELECT COUNT(*) FROM invoices i WHERE i.business_id = b.id) = 0"));
+        // Every business of this suite has invoices, and each count is right.
+        QCOMPARE(mismatches->integer(QStringLiteral("n")), 0);
+        const auto months = other.selectOne(QStringLiteral(
+            "SELECT COUNT(*) AS n FROM (SELECT business_id, substr(paid_at, 1, 7) AS month, "
+            "SUM(CAST(ROUND(amount * 100) AS INTEGER)) AS paise FROM payments GROUP BY business_id, substr(paid_at, 1, 7)) p "
+            "LEFT JOIN payment_months m ON m.business_id = p.business_id AND m.month = p.month "
+            "WHERE m.paise IS NULL OR m.paise <> p.paise"));
+        QCOMPARE(months->integer(QStringLiteral("n")), 0);
+        other.close();
+        // A write drops the kept figures; the new ones read the rebuilt rows.
+        m_server.createClient(m_account, QStringLiteral("After The Upgrade"));
+        const QJsonObject after = m_server.get(QStringLiteral("/api/dashboard/stats"), m_account.accessToken).json();
+        QCOMPARE(after.value(QStringLiteral("this_month")), before.value(QStringLiteral("this_month")));
+        QCOMPARE(after.value(QStringLiteral("last_month")), before.value(QStringLiteral("last_month")));
     }
 };
 
