@@ -1,7 +1,7 @@
 // dorvelta-server: the REST service of the Dorvelta app, with an SQLite file by default.
 
-#include "app/demo_seed.h"
-#include "app/dorvelta_server.h"
+#include "domain/demo_seed.h"
+#include "service/dorvelta_server.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "auth/auth_service.h"
 
-#include "app/server_config.h"
 #include "auth/mailer.h"
 #include "auth/tokens.h"
+#include "service/server_config.h"
 #include "storage/database.h"
 
 namespace dorvelta::server {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/clock.h"
 #include "auth/mail_message.h"
 #include "auth/smtp_settings.h"
+#include "service/clock.h"
 
 #include <QString>
 

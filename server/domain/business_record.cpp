@@ -1,9 +1,9 @@
 #include "domain/business_record.h"
 
-#include "app/media_store.h"
 #include "domain/json_values.h"
 #include "http/api_error.h"
 #include "storage/database.h"
+#include "storage/media_store.h"
 
 #include <QStringList>
 

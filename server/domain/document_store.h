@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/server_context.h"
 #include "domain/money.h"
+#include "service/server_context.h"
 
 #include <QDate>
 #include <QJsonArray>

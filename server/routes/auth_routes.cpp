@@ -1,11 +1,11 @@
 #include "routes/auth_routes.h"
 
-#include "app/server_context.h"
 #include "auth/auth_service.h"
 #include "domain/business_record.h"
 #include "domain/validation.h"
 #include "http/router.h"
 #include "routes/route_helpers.h"
+#include "service/server_context.h"
 #include "storage/database.h"
 
 #include <QRegularExpression>

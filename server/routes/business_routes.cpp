@@ -1,13 +1,13 @@
 #include "routes/business_routes.h"
 
-#include "app/media_store.h"
-#include "app/server_context.h"
 #include "domain/business_record.h"
 #include "domain/validation.h"
 #include "http/multipart.h"
 #include "http/router.h"
 #include "routes/route_helpers.h"
+#include "service/server_context.h"
 #include "storage/database.h"
+#include "storage/media_store.h"
 
 #include <QRegularExpression>
 

@@ -1,14 +1,14 @@
 #include "routes/clients_routes.h"
 
-#include "app/read_cache.h"
-#include "app/server_context.h"
 #include "auth/tokens.h"
 #include "domain/client_record.h"
 #include "domain/document_store.h"
 #include "domain/validation.h"
 #include "http/router.h"
 #include "routes/route_helpers.h"
+#include "service/server_context.h"
 #include "storage/database.h"
+#include "storage/read_cache.h"
 
 namespace dorvelta::server {
 

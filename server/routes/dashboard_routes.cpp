@@ -1,13 +1,13 @@
 #include "routes/dashboard_routes.h"
 
-#include "app/read_cache.h"
-#include "app/server_context.h"
 #include "domain/document_store.h"
 #include "domain/money.h"
 #include "domain/payments.h"
 #include "http/router.h"
 #include "routes/route_helpers.h"
+#include "service/server_context.h"
 #include "storage/database.h"
+#include "storage/read_cache.h"
 
 namespace dorvelta::server {
 

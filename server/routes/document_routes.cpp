@@ -1,10 +1,10 @@
 #include "routes/document_routes.h"
 
-#include "app/read_cache.h"
-#include "app/server_context.h"
 #include "http/router.h"
 #include "routes/route_helpers.h"
+#include "service/server_context.h"
 #include "storage/database.h"
+#include "storage/read_cache.h"
 
 namespace dorvelta::server {
 

@@ -2,7 +2,6 @@
 
 #include "domain/payments.h"
 
-#include "app/server_context.h"
 #include "auth/tokens.h"
 #include "domain/document_store.h"
 #include "domain/money.h"
@@ -10,6 +9,7 @@
 #include "http/router.h"
 #include "routes/document_routes.h"
 #include "routes/route_helpers.h"
+#include "service/server_context.h"
 #include "storage/database.h"
 
 namespace dorvelta::server {

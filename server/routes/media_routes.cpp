@@ -1,8 +1,8 @@
 #include "routes/media_routes.h"
 
-#include "app/media_store.h"
-#include "app/server_context.h"
 #include "http/router.h"
+#include "service/server_context.h"
+#include "storage/media_store.h"
 
 #include <QFile>
 

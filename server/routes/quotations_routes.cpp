@@ -1,13 +1,13 @@
 #include "routes/quotations_routes.h"
 
-#include "app/read_cache.h"
-#include "app/server_context.h"
 #include "domain/document_store.h"
 #include "domain/validation.h"
 #include "http/router.h"
 #include "routes/document_routes.h"
 #include "routes/route_helpers.h"
+#include "service/server_context.h"
 #include "storage/database.h"
+#include "storage/read_cache.h"
 
 namespace dorvelta::server {
 

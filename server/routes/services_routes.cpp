@@ -1,12 +1,12 @@
 #include "routes/services_routes.h"
 
-#include "app/server_context.h"
 #include "auth/tokens.h"
 #include "domain/json_values.h"
 #include "domain/tax_components.h"
 #include "domain/validation.h"
 #include "http/router.h"
 #include "routes/route_helpers.h"
+#include "service/server_context.h"
 #include "storage/database.h"
 
 #include <QRegularExpression>

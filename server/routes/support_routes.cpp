@@ -1,10 +1,10 @@
 #include "routes/support_routes.h"
 
-#include "app/server_context.h"
 #include "auth/tokens.h"
 #include "domain/validation.h"
 #include "http/router.h"
 #include "routes/route_helpers.h"
+#include "service/server_context.h"
 #include "storage/database.h"
 
 namespace dorvelta::server {

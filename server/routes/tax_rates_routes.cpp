@@ -1,11 +1,11 @@
 #include "routes/tax_rates_routes.h"
 
-#include "app/server_context.h"
 #include "auth/tokens.h"
 #include "domain/json_values.h"
 #include "domain/validation.h"
 #include "http/router.h"
 #include "routes/route_helpers.h"
+#include "service/server_context.h"
 #include "storage/database.h"
 
 namespace dorvelta::server {

@@ -24,11 +24,11 @@
 // writes grow from round to round. Flat figures mean nothing grows per write:
 //   build/server/dorvelta-server-load --growth 3 --seconds 60 --connections 64 --clients 1000 --invoices 500
 
-#include "app/dorvelta_server.h"
 #include "auth/tokens.h"
 #include "domain/client_record.h"
 #include "domain/document_store.h"
 #include "domain/payments.h"
+#include "service/dorvelta_server.h"
 #include "storage/database.h"
 
 #include <QCommandLineParser>

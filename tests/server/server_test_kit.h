@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dorvelta_server.h"
+#include "service/dorvelta_server.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

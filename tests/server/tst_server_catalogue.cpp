@@ -3,9 +3,9 @@
 
 #include "server_test_kit.h"
 
-#include "app/read_cache.h"
 #include "domain/client_record.h"
 #include "storage/database.h"
+#include "storage/read_cache.h"
 
 #include <QTest>
 

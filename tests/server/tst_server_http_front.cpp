@@ -2,9 +2,9 @@
 // differently is refused), header limits, HEAD, keep-alive and pipelining, the time-outs
 // (with short configured limits) and the caps on connections and buffered bodies.
 
-#include "app/dorvelta_server.h"
 #include "http/forwarded_for.h"
 #include "http/http_frontend.h"
+#include "service/dorvelta_server.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

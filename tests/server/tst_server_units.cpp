@@ -1,12 +1,12 @@
 // The service's pure helpers: money rounding, number reading, identifiers and formats,
 // multipart framing, image recognition and the error envelope.
 
-#include "app/media_store.h"
 #include "domain/document_store.h"
 #include "domain/money.h"
 #include "domain/validation.h"
 #include "http/api_types.h"
 #include "http/multipart.h"
+#include "storage/media_store.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/server_config.h"
+#include "service/server_config.h"
 
 #include <QDate>
 #include <QDateTime>

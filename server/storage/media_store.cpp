@@ -1,4 +1,4 @@
-#include "app/media_store.h"
+#include "storage/media_store.h"
 
 #include "auth/tokens.h"
 

@@ -1,9 +1,9 @@
-#include "app/idempotency.h"
+#include "service/idempotency.h"
 
-#include "app/read_cache.h"
-#include "app/server_config.h"
 #include "http/router.h"
+#include "service/server_config.h"
 #include "storage/database.h"
+#include "storage/read_cache.h"
 
 #include <QCryptographicHash>
 

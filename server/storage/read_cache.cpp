@@ -1,4 +1,4 @@
-#include "app/read_cache.h"
+#include "storage/read_cache.h"
 
 #include "domain/client_record.h"
 #include "storage/database.h"

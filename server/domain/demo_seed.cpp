@@ -1,13 +1,13 @@
-#include "app/demo_seed.h"
+#include "domain/demo_seed.h"
 
 #include "domain/payments.h"
 
-#include "app/server_context.h"
 #include "auth/tokens.h"
 #include "domain/client_record.h"
 #include "domain/document_store.h"
 #include "domain/json_values.h"
 #include "domain/validation.h"
+#include "service/server_context.h"
 #include "storage/database.h"
 
 #include <QJsonObject>

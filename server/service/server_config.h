@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/clock.h"
 #include "auth/smtp_settings.h"
 #include "http/http_limits.h"
+#include "service/clock.h"
 
 #include <QDir>
 #include <QHostAddress>

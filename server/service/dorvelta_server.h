@@ -1,14 +1,14 @@
 #pragma once
 
-#include "app/idempotency.h"
-#include "app/media_store.h"
-#include "app/read_cache.h"
-#include "app/server_config.h"
-#include "app/server_context.h"
 #include "auth/auth_service.h"
 #include "auth/mailer.h"
 #include "http/router.h"
+#include "service/idempotency.h"
+#include "service/server_config.h"
+#include "service/server_context.h"
 #include "storage/database.h"
+#include "storage/media_store.h"
+#include "storage/read_cache.h"
 
 #include <QDeadlineTimer>
 #include <QObject>

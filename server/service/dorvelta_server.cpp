@@ -1,4 +1,4 @@
-#include "app/dorvelta_server.h"
+#include "service/dorvelta_server.h"
 
 #include "http/http_frontend.h"
 #include "http/tls_setup.h"
