@@ -43,6 +43,13 @@ struct ApiError {
     {
         return validation(FieldProblems{{field, problem}});
     }
+    // Too much at once (connections, buffered bodies, a write lock held elsewhere): nothing was
+    // done, and the same request may simply be sent again.
+    static ApiError busy()
+    {
+        return {503, QStringLiteral("SERVICE_UNAVAILABLE"), QStringLiteral("The server is busy. Please try again in a moment."),
+                {}};
+    }
     // The disk holding the data is full: the request changed nothing.
     static ApiError storageFull()
     {

@@ -78,12 +78,6 @@ ApiError timedOut()
     return {408, QStringLiteral("REQUEST_TIMEOUT"), QStringLiteral("The request took too long to arrive."), {}};
 }
 
-ApiError busy()
-{
-    return {503, QStringLiteral("SERVICE_UNAVAILABLE"),
-            QStringLiteral("The server is busy. Please try again in a moment."), {}};
-}
-
 } // namespace
 
 ApiRequest toApiRequest(const RequestHead &head, QByteArray body)
@@ -394,7 +388,7 @@ bool HttpConnection::takeBody(qint64 *remaining)
 bool HttpConnection::reserve(qint64 bytes)
 {
     if (!m_frontend->reserveBody(bytes)) {
-        fail(busy());
+        fail(ApiError::busy());
         return false;
     }
     m_reserved += bytes;

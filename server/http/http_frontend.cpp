@@ -104,8 +104,7 @@ void HttpFrontend::incomingConnection(qintptr handle)
             m_perAddress.remove(peer);
         // Told why rather than dropped, then closed; it never counts as a connection. Over TLS
         // the answer waits for the handshake.
-        const QByteArray body = errorEnvelope({503, QStringLiteral("SERVICE_UNAVAILABLE"),
-                                               QStringLiteral("The server is busy. Please try again in a moment."), {}});
+        const QByteArray body = errorEnvelope(ApiError::busy());
         const auto refuse = [socket, body] {
             HttpConnection::sendOn(socket, "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\n"
                                            "Connection: close\r\nContent-Length: " + QByteArray::number(body.size())

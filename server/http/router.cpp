@@ -111,24 +111,20 @@ ApiResponse Router::run(const Route &route, ApiRequest &request) const
         return route.handler(request);
     } catch (const ApiError &error) {
         return ApiResponse::error(error);
-    } catch (const DatabaseError &e) {
-        switch (e.kind) {
-        case DatabaseError::Kind::Busy:
-            return ApiResponse::error({503, QStringLiteral("SERVICE_UNAVAILABLE"),
-                                       QStringLiteral("The server is busy. Please try again in a moment."), {}});
-        case DatabaseError::Kind::StorageFull:
-            if (!m_storageFullLogged) {
-                m_storageFullLogged = true;
-                qWarning().noquote() << "dorvelta-server: out of storage space; writes fail until space is made:"
-                                     << e.what();
-            }
-            return ApiResponse::error(ApiError::storageFull());
-        case DatabaseError::Kind::Failed:
-            qWarning().noquote() << "dorvelta-server: request failed:" << methodName(request.method)
-                                 << request.segments.join(u'/') << "-" << e.what();
-            break;
-        }
     } catch (const std::exception &e) {
+        // Storage that is busy or full is the caller's to wait for; anything else is our fault.
+        if (const auto *storage = dynamic_cast<const DatabaseError *>(&e)) {
+            if (storage->kind == DatabaseError::Kind::Busy)
+                return ApiResponse::error(ApiError::busy());
+            if (storage->kind == DatabaseError::Kind::StorageFull) {
+                if (!m_storageFullLogged) {
+                    m_storageFullLogged = true;
+                    qWarning().noquote() << "dorvelta-server: out of storage space; writes fail until space is made:"
+                                         << e.what();
+                }
+                return ApiResponse::error(ApiError::storageFull());
+            }
+        }
         qWarning().noquote() << "dorvelta-server: request failed:" << methodName(request.method)
                              << request.segments.join(u'/') << "-" << e.what();
     } catch (...) {
