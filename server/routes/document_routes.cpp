@@ -4,7 +4,6 @@
 #include "routes/route_helpers.h"
 #include "service/server_context.h"
 #include "storage/database.h"
-#include "storage/read_cache.h"
 
 namespace dorvelta::server {
 
@@ -17,13 +16,8 @@ ApiResponse listDocuments(const ServerContext &context, DocumentKind kind, const
     const DocumentStore store(context, kind);
     const int limit = queryInt(request, QStringLiteral("limit"), MaxPageSize, 1, MaxPageSize);
     const int offset = queryInt(request, QStringLiteral("offset"), 0, 0, 1000000);
-    std::optional<qint64> total = context.cache.documentCount(request.businessId(), int(kind));
-    if (!total) {
-        total = store.count(request.businessId());
-        context.cache.storeDocumentCount(request.businessId(), int(kind), *total);
-    }
-    return ApiResponse::bytes("application/json", pageBytes(store.list(request.businessId(), {}, limit, offset), *total,
-                                                            limit, offset));
+    return ApiResponse::bytes("application/json", pageBytes(store.list(request.businessId(), {}, limit, offset),
+                                                            store.count(request.businessId()), limit, offset));
 }
 
 ApiResponse createDocument(const ServerContext &context, DocumentKind kind, const ApiRequest &request)
@@ -34,7 +28,6 @@ ApiResponse createDocument(const ServerContext &context, DocumentKind kind, cons
     const QString id = store.create(request.businessId(), input);
     const QJsonObject json = store.written(request.businessId(), id);
     transaction.commit();
-    context.cache.documentAdded(request.businessId(), int(kind));
     return ApiResponse::json(json, 201);
 }
 

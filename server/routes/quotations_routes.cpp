@@ -7,7 +7,6 @@
 #include "routes/route_helpers.h"
 #include "service/server_context.h"
 #include "storage/database.h"
-#include "storage/read_cache.h"
 
 namespace dorvelta::server {
 
@@ -91,7 +90,6 @@ ApiResponse convertQuotation(const ServerContext &context, const ApiRequest &req
     quotations.written(businessId, quotationId);
     const QJsonObject json = invoices.written(businessId, invoiceId);
     transaction.commit();
-    context.cache.documentAdded(businessId, int(DocumentKind::Invoice));
     return ApiResponse::json(json, 201);
 }
 

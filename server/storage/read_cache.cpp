@@ -13,7 +13,8 @@ namespace dorvelta::server {
 
 namespace {
 
-// Enough for every business of a small deployment; beyond it the cache simply starts over.
+// Enough for every business of a small deployment; beyond it the business asked for longest
+// ago makes room.
 constexpr int MaxBusinesses = 64;
 
 // What a client's answer is made of, plus what the index keeps beside it.
@@ -409,35 +410,6 @@ void ReadCache::dropDashboard(const QString &businessId)
 void ReadCache::forget(const QString &businessId)
 {
     m_entries.remove(businessId);
-}
-
-std::optional<qint64> ReadCache::documentCount(const QString &businessId, int kind)
-{
-    if (!m_enabled)
-        return std::nullopt;
-    const qint64 count = entry(businessId).documents[kind];
-    return count < 0 ? std::nullopt : std::optional<qint64>(count);
-}
-
-void ReadCache::storeDocumentCount(const QString &businessId, int kind, qint64 count)
-{
-    // Kept under the mark read when the count was found missing: if another process wrote
-    // since, the next use sees a newer mark and counts again.
-    const auto found = m_entries.find(businessId);
-    if (m_enabled && found != m_entries.end()) {
-        found->documents[kind] = count;
-        ++m_changes;
-    }
-}
-
-void ReadCache::documentAdded(const QString &businessId, int kind)
-{
-    if (!m_enabled)
-        return;
-    qint64 &count = entry(businessId).documents[kind];
-    ++m_changes;
-    if (count >= 0)
-        ++count;
 }
 
 const QByteArray *ReadCache::dashboard(const QString &businessId, const QDate &today)

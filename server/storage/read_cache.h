@@ -65,12 +65,6 @@ public:
     const QByteArray *dashboard(const QString &businessId, const QDate &today);
     void storeDashboard(const QString &businessId, const QDate &today, const QByteArray &json);
 
-    // How many quotations (kind 0) or invoices (kind 1) a business has; counted once, then
-    // kept up by the creates.
-    std::optional<qint64> documentCount(const QString &businessId, int kind);
-    void storeDocumentCount(const QString &businessId, int kind, qint64 count);
-    void documentAdded(const QString &businessId, int kind);
-
     // How many times a business's clients were read from the database; tests watch it.
     qint64 loads() const { return m_loads; }
     // Counts every time anything was kept or changed: equal before and after a piece of work
@@ -86,7 +80,6 @@ private:
         qint64 clientChange = 0; // the newest client change number the index holds
         QDate dashboardDay;
         QByteArray dashboard;
-        qint64 documents[2] = {-1, -1};
         quint64 lastUse = 0;
     };
 
