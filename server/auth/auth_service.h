@@ -1,10 +1,10 @@
 #pragma once
 
-#include <optional>
-
 #include "http/api_types.h"
 
 #include <QJsonObject>
+
+#include <optional>
 
 namespace dorvelta::server {
 

@@ -1,11 +1,10 @@
 #include "domain/demo_seed.h"
 
-#include "domain/payments.h"
-
 #include "auth/tokens.h"
 #include "domain/client_record.h"
 #include "domain/document_store.h"
 #include "domain/json_values.h"
+#include "domain/payments.h"
 #include "domain/validation.h"
 #include "service/server_context.h"
 #include "storage/database.h"

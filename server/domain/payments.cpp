@@ -1,6 +1,7 @@
 #include "domain/payments.h"
 
 #include "auth/tokens.h"
+#include "service/server_context.h"
 #include "storage/database.h"
 
 #include <cmath>
@@ -21,7 +22,7 @@ void insertPayment(Database &db, const QString &invoiceId, const QString &busine
 {
     db.exec(QStringLiteral("INSERT INTO payments (id, invoice_id, business_id, amount, paid_at, note, created_at) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-            {newId(), invoiceId, businessId, amount, paidAt.toString(QStringLiteral("yyyy-MM-dd")), textOrNull(note),
+            {newId(), invoiceId, businessId, amount, apiDate(paidAt), textOrNull(note),
              createdAt});
     db.exec(QStringLiteral("INSERT INTO payment_months (business_id, month, paise) VALUES (?, ?, ?) "
                            "ON CONFLICT (business_id, month) DO UPDATE SET paise = payment_months.paise + excluded.paise"),

@@ -22,13 +22,11 @@ ApiResponse stats(const ServerContext &context, const ApiRequest &request)
         return ApiResponse::bytes("application/json", *cached);
     const QDate monthStart(today.year(), today.month(), 1);
     const QString id = request.businessId();
-    // Every stored amount is already whole paise; summing them as integers keeps the
-    // figures exact however many there are.
-    // Overdue as the app's lists mark it: not paid, counted from the due day itself, drafts
-    // included.
     // The month's takings are kept as payments are recorded, and the clients are counted from
     // the search index when this process holds one: what is left to add up reads only unpaid
-    // and overdue invoices, through indexes that hold the figures.
+    // and overdue invoices, through indexes that hold the figures. Every stored amount is whole
+    // paise, so summing them as integers keeps the figures exact. Overdue as the app's lists
+    // mark it: not paid, counted from the due day itself, drafts included.
     const qint64 paidThisMonth = paidInMonth(context.db, id, monthStart);
     const qint64 paidLastMonth = paidInMonth(context.db, id, monthStart.addMonths(-1));
     const std::optional<qint64> knownClients = context.cache.clientCount(id);

@@ -1,10 +1,8 @@
 #include "routes/invoices_routes.h"
 
-#include "domain/payments.h"
-
-#include "auth/tokens.h"
 #include "domain/document_store.h"
 #include "domain/money.h"
+#include "domain/payments.h"
 #include "domain/validation.h"
 #include "http/router.h"
 #include "routes/document_routes.h"
