@@ -171,7 +171,7 @@ ApiRequest ApiClient::newRequest(const QByteArray &method, const QString &path) 
     return r;
 }
 
-QByteArray ApiClient::idempotencyKeyFor(const ApiRequest &request)
+QByteArray ApiClient::idempotencyKeyFor(const QByteArray &print)
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     for (auto it = _pendingKeys.begin(); it != _pendingKeys.end();) {
@@ -180,22 +180,18 @@ QByteArray ApiClient::idempotencyKeyFor(const ApiRequest &request)
         else
             ++it;
     }
-    auto found = _pendingKeys.find(fingerprint(request));
+    auto found = _pendingKeys.find(print);
     if (found != _pendingKeys.end())
         return found->key;
     return QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
 }
 
-void ApiClient::settleIdempotencyKey(const ApiRequest &request, bool outcomeKnown)
+void ApiClient::settleIdempotencyKey(const QByteArray &print, const QByteArray &key, bool outcomeKnown)
 {
-    const QByteArray print = fingerprint(request);
-    if (outcomeKnown) {
+    if (outcomeKnown)
         _pendingKeys.remove(print);
-        return;
-    }
-    const std::optional<QByteArray> key = request.header("Idempotency-Key");
-    if (key && !_pendingKeys.contains(print))
-        _pendingKeys.insert(print, {*key, QDateTime::currentMSecsSinceEpoch()});
+    else if (!_pendingKeys.contains(print))
+        _pendingKeys.insert(print, {key, QDateTime::currentMSecsSinceEpoch()});
 }
 
 QCoro::Task<ApiResponse> ApiClient::fetch(ApiRequest request)
@@ -206,8 +202,13 @@ QCoro::Task<ApiResponse> ApiClient::fetch(ApiRequest request)
 
     // A repeat through the chain (after a refresh) comes with its key already.
     const bool keyed = request.method == "POST" && !request.header("Idempotency-Key");
-    if (keyed)
-        setHeaderValue(request.headers, "Idempotency-Key", idempotencyKeyFor(request));
+    QByteArray print;
+    QByteArray key;
+    if (keyed) {
+        print = fingerprint(request);
+        key = idempotencyKeyFor(print);
+        setHeaderValue(request.headers, "Idempotency-Key", key);
+    }
 
     std::optional<ApiError> failure;
     try {
@@ -216,7 +217,7 @@ QCoro::Task<ApiResponse> ApiClient::fetch(ApiRequest request)
                 co_await i.onRequest(request);
         ApiResponse response = co_await transfer(request);
         if (keyed)
-            settleIdempotencyKey(request, true);
+            settleIdempotencyKey(print, key, true);
         co_return response;
     } catch (const ApiError &e) {
         failure = e;
@@ -238,14 +239,14 @@ QCoro::Task<ApiResponse> ApiClient::fetch(ApiRequest request)
         }
         if (resolved) {
             if (keyed)
-                settleIdempotencyKey(request, true);
+                settleIdempotencyKey(print, key, true);
             co_return *resolved;
         }
     }
     // Without an answer, or with the service's own failure, the work may or may not have been
     // done: the next sending of this request is the same action.
     if (keyed)
-        settleIdempotencyKey(request, failure->response && failure->response->statusCode < 500);
+        settleIdempotencyKey(print, key, failure->response && failure->response->statusCode < 500);
     throw *failure;
 }
 

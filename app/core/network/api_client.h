@@ -57,13 +57,13 @@ public:
     QCoro::Task<ApiResponse> remove(const QString &path);
     QCoro::Task<ApiResponse> postMultipart(const QString &path, QList<MultipartFile> files);
 
-    // The key a POST of this request takes (kept one if its last sending had no known outcome).
-    QByteArray idempotencyKeyFor(const ApiRequest &request);
-
 private:
     explicit ApiClient(ApiClientOptions options);
     QCoro::Task<ApiResponse> transfer(const ApiRequest &request);
-    void settleIdempotencyKey(const ApiRequest &request, bool outcomeKnown);
+    // The key for a POST with this fingerprint: the one kept while its last sending had no known
+    // outcome, else a new one. Settling keeps it for the next sending, or lets it go.
+    QByteArray idempotencyKeyFor(const QByteArray &print);
+    void settleIdempotencyKey(const QByteArray &print, const QByteArray &key, bool outcomeKnown);
 
     struct PendingKey {
         QByteArray key;
