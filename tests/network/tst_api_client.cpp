@@ -35,6 +35,8 @@ private slots:
     void queuedBehindSlowAnswersIsNotTimedOut();
     void guardedWithoutAttachedAppException();
     void errorMessageOfAnyFailure();
+    void idempotencyKeyFollowsTheOutcome_data();
+    void idempotencyKeyFollowsTheOutcome();
 };
 
 void TestApiClient::sendsDefaultHeaderQueryAndJsonBody()
@@ -154,6 +156,44 @@ void TestApiClient::failureTable()
     QCOMPARE(e->code.value_or(QString()), code);
     QCOMPARE(e->code.has_value(), !code.isEmpty());
     QCOMPARE(e->fields, fields);
+}
+
+// Every POST carries a key. While the outcome of a POST is unknown (the service failed; an answer
+// that never came is tst_cut_answers') the next POST of the same request is the same action and carries the same key; an
+// answer that says what happened, or another request, makes the next one a new action.
+void TestApiClient::idempotencyKeyFollowsTheOutcome_data()
+{
+    QTest::addColumn<Reply>("first");
+    QTest::addColumn<bool>("sameBody");
+    QTest::addColumn<bool>("sameKey");
+    QTest::newRow("done") << Reply::json(201, QJsonObject{{"id", "p1"}}) << true << false;
+    QTest::newRow("refused") << Reply::error(422, "Amount can't exceed the balance due.", "VALIDATION_ERROR") << true << false;
+    QTest::newRow("service failed") << Reply::error(503, "The server is busy. Please try again in a moment.") << true << true;
+    QTest::newRow("service failed, then another amount") << Reply::error(500, "Something went wrong on the server.") << false << false;
+}
+
+void TestApiClient::idempotencyKeyFollowsTheOutcome()
+{
+    QFETCH(Reply, first);
+    QFETCH(bool, sameBody);
+    QFETCH(bool, sameKey);
+    ServiceHarness h;
+    QVERIFY(h.listening);
+    int calls = 0;
+    h.server.on("POST", "/invoices/i1/payments", [&calls, first](const testsupport::RecordedRequest &) {
+        return calls++ == 0 ? first : Reply::json(201, QJsonObject{{"id", "p2"}});
+    });
+    auto client = h.client();
+    (void)testsupport::appExceptionOf(guarded(client->post("/invoices/i1/payments", QJsonObject{{"amount", 100}})));
+    testsupport::await(guarded(client->post("/invoices/i1/payments", QJsonObject{{"amount", sameBody ? 100 : 200}})));
+
+    const auto posts = h.server.requests("POST", "/invoices/i1/payments");
+    QCOMPARE(posts.size(), 2);
+    const QByteArray firstKey = posts[0].header("Idempotency-Key").value_or(QByteArray());
+    const QByteArray secondKey = posts[1].header("Idempotency-Key").value_or(QByteArray());
+    QVERIFY(!firstKey.isEmpty());
+    QVERIFY(!secondKey.isEmpty());
+    QCOMPARE(firstKey == secondKey, sameKey);
 }
 
 void TestApiClient::refusedConnectionCannotReachServer()
