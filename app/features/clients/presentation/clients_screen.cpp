@@ -26,6 +26,9 @@
 
 namespace {
 
+// The header while no list has arrived.
+const QString kLoadingLine = QStringLiteral("Loading clients…");
+
 constexpr int kSearchBoxHeight = 48;
 constexpr int kSearchGap = 14;
 
@@ -146,7 +149,7 @@ QWidget *ClientsScreen::_buildHeader()
     auto *title = new QLabel(QStringLiteral("Clients"));
     title->setObjectName(QStringLiteral("screenTitle"));
     AppTextStyles::heading().withColor(Qt::white).withSize(26).applyTo(title);
-    _count = new QLabel(QStringLiteral("Loading clients…"));
+    _count = new QLabel(kLoadingLine);
     _count->setObjectName(QStringLiteral("countLine"));
     AppTextStyles::muted().withColor(AppColors::withOpacity(Qt::white, 0.78)).applyTo(_count);
     titles->addWidget(title);
@@ -249,7 +252,7 @@ void ClientsScreen::_showCount(const state::AsyncValue<QList<Client>> &value)
     if (const QList<Client> *clients = value.valueOrNull())
         _count->setText(countLine(int(clients->size())));
     else
-        _count->setText(value.hasError() ? QStringLiteral("Clients could not be loaded") : QStringLiteral("Loading clients…"));
+        _count->setText(value.hasError() ? QStringLiteral("Clients could not be loaded") : kLoadingLine);
 }
 
 void ClientsScreen::_toggleSearch()
