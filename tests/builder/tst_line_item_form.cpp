@@ -23,6 +23,15 @@ QList<TaxRate> rates(const QList<std::tuple<QString, QString, Number, bool>> &li
 
 const QList<TaxComponent> halves = {{QStringLiteral("CGST"), Number(9)}, {QStringLiteral("SGST"), Number(9)}};
 
+// The chips of `list` with exactly `keys` switched on by the user.
+TaxChoices chosen(const QList<TaxRate> &list, const QStringList &keys)
+{
+    TaxChoices choices = TaxChoices::forStored(list, {Number(0), {}});
+    for (const QString &key : keys)
+        choices.toggle(key);
+    return choices;
+}
+
 // The builder with a scripted catalogue, and the form opened on it.
 struct FormFixture {
     ServiceHarness h;
@@ -95,7 +104,7 @@ private slots:
         f.description = description;
         f.quantity = quantity;
         f.unitPrice = price;
-        const std::optional<LineItem> line = lineFromFields(f, {}, {}, std::nullopt);
+        const std::optional<LineItem> line = lineFromFields(f, {}, std::nullopt);
         QCOMPARE(line.has_value(), reads);
         if (!reads)
             return;
@@ -137,7 +146,7 @@ private slots:
         f.description = QStringLiteral("Line");
         f.unitPrice = QStringLiteral("100");
         f.manualTaxRate = typed;
-        const std::optional<LineItem> line = lineFromFields(f, list, QSet<QString>(selected.begin(), selected.end()), std::nullopt);
+        const std::optional<LineItem> line = lineFromFields(f, chosen(list, selected), std::nullopt);
         QVERIFY(line);
         QCOMPARE(line->taxRate, rate);
         QStringList names;
@@ -146,22 +155,30 @@ private slots:
         QCOMPARE(names, componentNames);
     }
 
+    // The chips a line opens with show exactly its stored tax, and submitting it untouched gives that
+    // tax back: a part that no current rate matches keeps a chip of its own.
     void seeding_data()
     {
         QTest::addColumn<int>("sgstRate");
         QTest::addColumn<QString>("lineKind");
         QTest::addColumn<QStringList>("seeded");
-        QTest::newRow("new line: the defaults") << 9 << "new" << QStringList{"cgst"};
-        QTest::newRow("existing CGST 9 + SGST 9: both") << 9 << "split" << QStringList{"cgst", "sgst"};
-        QTest::newRow("SGST changed to 6 since: only CGST") << 6 << "split" << QStringList{"cgst"};
-        QTest::newRow("existing line without components: none") << 9 << "plain" << QStringList{};
-        QTest::newRow("a line from a service: none") << 9 << "service" << QStringList{};
+        QTest::addColumn<QStringList>("labels"); // the chips beyond the three rates
+        QTest::addColumn<Number>("rate");        // submitted untouched
+        QTest::newRow("new line: the defaults") << 9 << "new" << QStringList{"cgst"} << QStringList{} << Number(9);
+        QTest::newRow("existing CGST 9 + SGST 9: both") << 9 << "split" << QStringList{"cgst", "sgst"} << QStringList{} << Number(18);
+        QTest::newRow("SGST changed to 6 since: CGST and the stored SGST 9")
+            << 6 << "split" << QStringList{"cgst", "stored:1"} << QStringList{"SGST (9%) · no longer in your rates"} << Number(18);
+        QTest::newRow("typed 18 beside named rates: kept as entered")
+            << 9 << "plain" << QStringList{"entered"} << QStringList{"18% as entered"} << Number(18);
+        QTest::newRow("a line from a service: none, the service's tax") << 9 << "service" << QStringList{} << QStringList{} << Number(18);
     }
     void seeding()
     {
         QFETCH(int, sgstRate);
         QFETCH(QString, lineKind);
         QFETCH(QStringList, seeded);
+        QFETCH(QStringList, labels);
+        QFETCH(Number, rate);
         const QList<TaxRate> list = rates({{"cgst", "CGST", Number(9), true}, {"sgst", "SGST", Number(sgstRate), false},
                                            {"igst", "IGST", Number(18), false}});
         std::optional<LineItem> existing;
@@ -170,8 +187,21 @@ private slots:
             if (lineKind == QLatin1String("service"))
                 existing->serviceId = QStringLiteral("s1");
         }
-        const QSet<QString> got = seedLineTaxSelection(list, existing, LineItemFields::from(existing));
-        QCOMPARE(got, QSet<QString>(seeded.begin(), seeded.end()));
+        const LineItemFields fields = LineItemFields::from(existing);
+        const TaxChoices got = lineTaxChoices(list, existing, fields);
+        QCOMPARE(got.selected(), QSet<QString>(seeded.begin(), seeded.end()));
+        QStringList extra;
+        for (const TaxChoices::Chip &c : got.chips().mid(3))
+            extra << c.label;
+        QCOMPARE(extra, labels);
+        LineItemFields filled = fields;
+        filled.description = QStringLiteral("Line");
+        filled.unitPrice = QStringLiteral("100");
+        const std::optional<LineItem> line = lineFromFields(filled, got, existing ? existing->id : std::nullopt);
+        QVERIFY(line);
+        QCOMPARE(line->taxRate, rate);
+        if (existing)
+            QCOMPARE(line->taxComponents, existing->taxComponents);
     }
 
     // What an existing line puts in the fields: numbers as they print, the typed tax only without
@@ -233,9 +263,9 @@ private slots:
         QVERIFY(untaxed->taxComponents.isEmpty());
     }
 
-    // Editing a CGST/SGST line while SGST has changed to 6 on the rate list: only CGST stays on,
-    // and submitting drops SGST.
-    void editingMatchesRatesByNameAndValue()
+    // Editing a CGST/SGST line while SGST has changed to 6 on the rate list: CGST is on and the stored
+    // SGST 9 shows as a chip of its own; submitting untouched keeps both, switching it off drops it.
+    void editingKeepsTheStoredTax()
     {
         FormFixture f({rateJson("c", "CGST", 9, true), rateJson("s", "SGST", 6), rateJson("i", "IGST", 18)});
         LineItem existing = lineOf("Painting", Number(2), Number(1500), Number(18), halves);
@@ -245,13 +275,48 @@ private slots:
         QCOMPARE(f.form()->title(), QStringLiteral("Edit line item"));
         QCOMPARE(f.form()->submitButton()->text(), QStringLiteral("Add to document"));
         QCOMPARE(f.form()->quantityField()->text(), QStringLiteral("2"));
-        QCOMPARE(onChips(f.form()->chips()), QStringList{"c"});
+        QCOMPARE(onChips(f.form()->chips()), (QStringList{"c", "stored:1"}));
+        QCOMPARE(f.form()->chips()->chips().last()->text(), QStringLiteral("SGST (9%) · no longer in your rates"));
+        QCOMPARE(f.form()->chips()->totalText(), QStringLiteral("Total: 18%"));
         f.form()->submit();
         const std::optional<LineItem> line = testsupport::await(std::move(task));
         QVERIFY(line);
         QCOMPARE(line->id, std::optional<QString>("l7"));
-        QCOMPARE(line->taxComponents, (QList<TaxComponent>{{QStringLiteral("CGST"), Number(9)}}));
-        QCOMPARE(line->taxRate, Number(9));
+        QCOMPARE(line->taxComponents, halves);
+        QCOMPARE(line->taxRate, Number(18));
+
+        auto again = f.open(existing);
+        QTRY_VERIFY(f.form() && f.form()->chips());
+        QTest::mouseClick(f.form()->chips()->chips().last(), Qt::LeftButton);
+        QCOMPARE(f.form()->chips()->totalText(), QStringLiteral("Total: 9%"));
+        f.form()->submit();
+        const std::optional<LineItem> switchedOff = testsupport::await(std::move(again));
+        QVERIFY(switchedOff);
+        QCOMPARE(switchedOff->taxComponents, (QList<TaxComponent>{{QStringLiteral("CGST"), Number(9)}}));
+        QCOMPARE(switchedOff->taxRate, Number(9));
+    }
+
+    // A typed 18% line on a business with named rates opens with "18% as entered" on and goes back
+    // as 18% untouched; a deactivated rate is not offered.
+    void typedTaxBesideNamedRates()
+    {
+        QJsonObject inactive = rateJson("v", "VAT", 5);
+        inactive.insert("is_active", false);
+        FormFixture f({rateJson("c", "CGST", 9, true), inactive});
+        const LineItem existing = lineOf("Fitting", Number(1), Number(500), Number(18));
+        auto task = f.open(existing);
+        QTRY_VERIFY(f.form() && f.form()->chips());
+        QStringList texts;
+        for (TaxRateChip *chip : f.form()->chips()->chips())
+            texts << chip->text();
+        QCOMPARE(texts, (QStringList{"CGST (9%)", "18% as entered"}));
+        QCOMPARE(onChips(f.form()->chips()), QStringList{"entered"});
+        QVERIFY(!f.form()->manualTaxField()->isVisible());
+        f.form()->submit();
+        const std::optional<LineItem> line = testsupport::await(std::move(task));
+        QVERIFY(line);
+        QCOMPARE(line->taxRate, Number(18));
+        QVERIFY(line->taxComponents.isEmpty());
     }
 
     // No named rates: the typed percentage, labelled with the business's tax label, and the way to
@@ -285,8 +350,8 @@ private slots:
         QVERIFY(line->taxComponents.isEmpty());
     }
 
-    // A service from the rate card fills the description and price and brings its own tax; one
-    // without components gives a line without tax even though the service carries a single rate.
+    // A service from the rate card fills the description and price and brings its own tax: its
+    // components, or the single percentage of one that has none.
     void serviceFillsTheLine_data()
     {
         QTest::addColumn<int>("row");
@@ -294,7 +359,7 @@ private slots:
         QTest::addColumn<Number>("rate");
         QTest::addColumn<int>("components");
         QTest::newRow("with components") << 0 << "Tax: CGST 9% + SGST 9%" << Number(18) << 2;
-        QTest::newRow("without components") << 1 << "Tax: No tax set on this service" << Number(0) << 0;
+        QTest::newRow("without components: its percentage") << 1 << "Tax: 18%" << Number(18) << 0;
     }
     void serviceFillsTheLine()
     {

@@ -7,6 +7,7 @@
 #include "features/services/presentation/service_form.h"
 #include "features/services/presentation/services_screen.h"
 #include "features/tax_rates/domain/tax_rate.h"
+#include "features/tax_rates/domain/tax_choices.h"
 #include "features/tax_rates/domain/tax_selection.h"
 #include "features/tax_rates/presentation/add_tax_rate_sheet.h"
 #include "features/tax_rates/presentation/tax_rates_screen.h"
@@ -37,6 +38,23 @@ QList<TaxRate> rates()
 QSet<QString> ids(const QStringList &list)
 {
     return QSet<QString>(list.begin(), list.end());
+}
+
+// The chips of `list` with exactly `keys` switched on by the user.
+TaxChoices chosen(const QList<TaxRate> &list, const QStringList &keys)
+{
+    TaxChoices choices = TaxChoices::forStored(list, {Number(0), {}});
+    for (const QString &key : keys)
+        choices.toggle(key);
+    return choices;
+}
+
+QList<TaxComponent> componentsOf(const QByteArray &json)
+{
+    QList<TaxComponent> out;
+    for (const QJsonValue &v : QJsonDocument::fromJson(json).array())
+        out.append(TaxComponent::fromJson(v));
+    return out;
 }
 
 } // namespace
@@ -141,35 +159,105 @@ private slots:
         QCOMPARE(parts.join(QStringLiteral(", ")), components);
     }
 
-    void seededSelection_data()
+    // What the chips show for a stored tax, and what they give back untouched and after one toggle.
+    void storedTaxChoices_data()
     {
-        QTest::addColumn<bool>("editing");
+        QTest::addColumn<QString>("storedRate");
         QTest::addColumn<QByteArray>("componentsJson");
-        QTest::addColumn<QStringList>("expected");
-        QTest::newRow("new service: every default") << false << QByteArray("[]") << QStringList{"c", "s"};
-        QTest::newRow("edit: matched by name and value") << true << QByteArray(R"([{"name":"CGST","rate":9},{"name":"SGST","rate":9}])")
-                                                         << QStringList{"c", "s"};
-        QTest::newRow("edit: 2.5 and 2.5 match the real halves") << true << QByteArray(R"([{"name":"CGST","rate":"2.5"}])")
-                                                                 << QStringList{"c5"};
-        QTest::newRow("edit: no rate of that name and value") << true << QByteArray(R"([{"name":"IGST","rate":12}])") << QStringList{};
-        QTest::newRow("edit: no components, no defaults") << true << QByteArray("[]") << QStringList{};
+        QTest::addColumn<bool>("withRates");
+        QTest::addColumn<QStringList>("on");
+        QTest::addColumn<QStringList>("ownChips"); // chips beyond the active rates
+        QTest::addColumn<QString>("toggle");
+        QTest::addColumn<QString>("totalAfter");
+        QTest::addColumn<QString>("partsAfter");
+        QTest::newRow("matched by name and value") << "18" << QByteArray(R"([{"name":"CGST","rate":9},{"name":"SGST","rate":9}])") << true
+                                                   << QStringList{"c", "s"} << QStringList{} << "s" << "9" << "CGST 9";
+        QTest::newRow("2.5 and 2.5 match the real halves") << "5.0" << QByteArray(R"([{"name":"CGST","rate":"2.5"},{"name":"SGST","rate":2.5}])")
+                                                           << true << QStringList{"c5", "s5"} << QStringList{} << "i" << "23.0"
+                                                           << "IGST 18, CGST 2.5, SGST 2.5";
+        QTest::newRow("a part no rate matches keeps its own chip")
+            << "18" << QByteArray(R"([{"name":"IGST","rate":12},{"name":"CGST","rate":9}])") << true << QStringList{"c", "stored:0"}
+            << QStringList{"IGST (12%) · no longer in your rates"} << "stored:0" << "9" << "CGST 9";
+        QTest::newRow("a deactivated rate counts as gone") << "5" << QByteArray(R"([{"name":"VAT","rate":5}])") << true
+                                                           << QStringList{"stored:0"} << QStringList{"VAT (5%) · no longer in your rates"}
+                                                           << "c" << "14" << "CGST 9, VAT 5";
+        QTest::newRow("typed 18 beside named rates") << "18" << QByteArray("[]") << true << QStringList{"entered"}
+                                                     << QStringList{"18% as entered"} << "c" << "9" << "CGST 9";
+        QTest::newRow("typed 18 without named rates: the field holds it") << "18" << QByteArray("[]") << false << QStringList{}
+                                                                          << QStringList{} << "" << "18" << "";
+        QTest::newRow("no tax: nothing on") << "0" << QByteArray("[]") << true << QStringList{} << QStringList{} << "i" << "18" << "IGST 18";
+        QTest::newRow("parts kept when every rate is gone") << "18" << QByteArray(R"([{"name":"CGST","rate":9},{"name":"SGST","rate":9}])")
+                                                            << false << QStringList{"stored:0", "stored:1"}
+                                                            << QStringList{"CGST (9%) · no longer in your rates", "SGST (9%) · no longer in your rates"}
+                                                            << "stored:1" << "9" << "CGST 9";
     }
-    void seededSelection()
+    void storedTaxChoices()
     {
-        QFETCH(bool, editing);
+        QFETCH(QString, storedRate);
         QFETCH(QByteArray, componentsJson);
-        QFETCH(QStringList, expected);
-        std::optional<Service> existing;
-        if (editing) {
-            QJsonObject o{{"id", "s1"}, {"name", "Paint"}};
-            o.insert("tax_components", QJsonDocument::fromJson(componentsJson).array());
-            existing = Service::fromJson(o);
-        }
-        QCOMPARE(seedTaxSelection(rates(), existing), ids(expected));
-        // A whole 9 and a real 9.0 are the same rate.
-        Service real;
-        real.taxComponents = {{QStringLiteral("CGST"), Number(9.0)}};
-        QCOMPARE(seedTaxSelection(rates(), real), ids({"c"}));
+        QFETCH(bool, withRates);
+        QFETCH(QStringList, on);
+        QFETCH(QStringList, ownChips);
+        QFETCH(QString, toggle);
+        QFETCH(QString, totalAfter);
+        QFETCH(QString, partsAfter);
+        QList<TaxRate> list = withRates ? rates() : QList<TaxRate>{};
+        if (withRates)
+            list.append(TaxRate{QStringLiteral("v"), QStringLiteral("VAT"), Number(5), true, false}); // deactivated
+        const StoredTax stored{*Number::parse(storedRate), componentsOf(componentsJson)};
+        TaxChoices choices = TaxChoices::forStored(list, stored);
+        QCOMPARE(choices.selected(), ids(on));
+        QStringList own;
+        for (const TaxChoices::Chip &c : choices.chips().mid(withRates ? rates().size() : 0))
+            own << c.label;
+        QCOMPARE(own, ownChips);
+        // Untouched: the stored tax to the paisa.
+        QCOMPARE(choices.total().toString(), stored.rate.toString());
+        QCOMPARE(choices.components(), stored.components);
+        if (toggle.isEmpty())
+            return;
+        choices.toggle(toggle);
+        QCOMPARE(choices.total().toString(), totalAfter);
+        QStringList parts;
+        for (const TaxComponent &c : choices.components())
+            parts << c.name + QLatin1Char(' ') + c.rate.toString();
+        QCOMPARE(parts.join(QStringLiteral(", ")), partsAfter);
+    }
+
+    void newRecordsStartWithTheActiveDefaults()
+    {
+        QList<TaxRate> list = rates();
+        list.append(TaxRate{QStringLiteral("v"), QStringLiteral("VAT"), Number(5), true, false});
+        const TaxChoices fresh = TaxChoices::forNew(list);
+        QCOMPARE(fresh.selected(), ids({"c", "s"}));
+        QCOMPARE(fresh.chips().size(), rates().size());
+        QCOMPARE(fresh.total(), Number(18));
+        QCOMPARE(serviceTaxChoices(list, std::nullopt).selected(), ids({"c", "s"}));
+    }
+
+    // A rate added from the form is switched on alone: what the user had switched off stays off.
+    void anAddedRateIsTheOnlyOneSwitchedOn()
+    {
+        TaxChoices choices = TaxChoices::forNew(rates());
+        choices.toggle(QStringLiteral("s"));
+        QList<TaxRate> more = rates();
+        more.append(rate("u", "UTGST", Number(9)));
+        choices.setRates(more, QStringLiteral("u"));
+        QCOMPARE(choices.selected(), ids({"c", "u"}));
+        QCOMPARE(choices.total(), Number(18));
+    }
+
+    // A typed percentage and named rates do not mix.
+    void typedAndNamedExcludeEachOther()
+    {
+        TaxChoices choices = TaxChoices::forStored(rates(), {Number(18), {}});
+        choices.toggle(QStringLiteral("c"));
+        QCOMPARE(choices.selected(), ids({"c"}));
+        choices.toggle(QStringLiteral("s"));
+        choices.toggle(QStringLiteral("entered"));
+        QCOMPARE(choices.selected(), ids({"entered"}));
+        QCOMPARE(choices.total(), Number(18));
+        QVERIFY(choices.components().isEmpty());
     }
 
     void toggling()
@@ -198,7 +286,7 @@ private slots:
         QTest::newRow("rates on offer: the chosen pair") << "Paint" << "100" << "5" << true << QStringList{"c", "s"}
                                                          << QByteArray(R"({"name":"Paint","description":null,"rate":100,"unit":"","tax_rate":18,)"
                                                                        R"("tax_components":[{"name":"CGST","rate":9},{"name":"SGST","rate":9}],"hsn_sac":null})");
-        QTest::newRow("rates on offer, none chosen: no tax") << "Paint" << "100" << "18" << true << QStringList{}
+        QTest::newRow("rates on offer, all switched off: no tax") << "Paint" << "100" << "18" << true << QStringList{}
                                                              << QByteArray(R"({"name":"Paint","description":null,"rate":100,"unit":"","tax_rate":0,"hsn_sac":null})");
     }
     void serviceForm()
@@ -210,17 +298,45 @@ private slots:
         QFETCH(QStringList, selected);
         QFETCH(QByteArray, expected);
         const ServiceForm form{name, QStringLiteral("  "), rate, QString(), manualTax, QStringLiteral(" ")};
-        const std::optional<Service> s = serviceFromForm(form, withRates ? rates() : QList<TaxRate>{}, ids(selected), QString());
+        const std::optional<Service> s = serviceFromForm(form, withRates ? chosen(rates(), selected) : TaxChoices(), QString());
         QCOMPARE(s.has_value(), !expected.isEmpty());
         if (s)
             QCOMPARE(s->toJsonText(), expected);
+    }
+
+    // An edited service whose price alone changed keeps its tax, whatever the rates are now.
+    void editedServiceKeepsItsTax_data()
+    {
+        QTest::addColumn<QByteArray>("storedJson");
+        QTest::addColumn<QByteArray>("taxJson"); // the tax members sent back
+        QTest::newRow("18% typed, no parts") << QByteArray(R"({"id":"p","name":"Painting","rate":100,"tax_rate":18})")
+                                            << QByteArray(R"("tax_rate":18,)");
+        QTest::newRow("IGST 18, no such rate now") << QByteArray(R"({"id":"f","name":"Fitting","rate":100,"tax_rate":18,"tax_components":[{"name":"IGST","rate":18}]})")
+                                                  << QByteArray(R"("tax_rate":18,"tax_components":[{"name":"IGST","rate":18}],)");
+        QTest::newRow("CGST 9 + SGST 9, both current") << QByteArray(R"({"id":"c","name":"Tiling","rate":100,"tax_rate":18,"tax_components":[{"name":"CGST","rate":9},{"name":"SGST","rate":9}]})")
+                                                      << QByteArray(R"("tax_rate":18,"tax_components":[{"name":"CGST","rate":9},{"name":"SGST","rate":9}],)");
+        QTest::newRow("12.36 typed long ago") << QByteArray(R"({"id":"o","name":"Old","rate":100,"tax_rate":12.36})")
+                                             << QByteArray(R"("tax_rate":12.36,)");
+    }
+    void editedServiceKeepsItsTax()
+    {
+        QFETCH(QByteArray, storedJson);
+        QFETCH(QByteArray, taxJson);
+        QList<TaxRate> now = {rate("c", "CGST", Number(9), true), rate("s", "SGST", Number(9), true)};
+        const Service stored = Service::fromJson(parse(storedJson));
+        ServiceForm form = ServiceForm::from(stored);
+        form.rate = QStringLiteral("250");
+        const std::optional<Service> saved = serviceFromForm(form, serviceTaxChoices(now, stored), stored.id);
+        QVERIFY(saved);
+        QVERIFY2(saved->toJsonText().contains(taxJson), saved->toJsonText().constData());
+        QCOMPARE(saved->rate, Number(250));
     }
 
     void serviceFormTrimsAndKeepsTheId()
     {
         const ServiceForm form{QStringLiteral(" Wall painting "), QStringLiteral(" Two coats "), QStringLiteral("1500"),
                                QStringLiteral(" Sq. Mtr "), QString(), QStringLiteral(" 9954 ")};
-        const Service s = *serviceFromForm(form, {}, {}, QStringLiteral("s9"));
+        const Service s = *serviceFromForm(form, {}, QStringLiteral("s9"));
         QCOMPARE(s.id, QStringLiteral("s9"));
         QCOMPARE(s.description, QStringLiteral("Two coats"));
         QCOMPARE(s.unit, QStringLiteral("Sq. Mtr"));

@@ -16,6 +16,7 @@
 #include "support/live_server.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QLabel>
 #include <QTest>
@@ -146,6 +147,46 @@ private slots:
         QCOMPARE(gone.value(QStringLiteral("is_active")).toBool(true), false);
         QTRY_VERIFY(services->findChildren<ServiceCard *>().isEmpty()
                     || !services->findChild<ServiceCard *>()->service().isActive);
+    }
+
+    // "Add tax rate" inside the service sheet switches on the rate just added and nothing else: a
+    // default the user had switched off stays off.
+    void rateAddedFromTheServiceSheetIsTheOnlyOneSwitchedOn()
+    {
+        testsupport::LiveServer server;
+        QVERIFY(server.start());
+        testsupport::SignedInApp app(server);
+        QVERIFY(app.signUp());
+        for (const char *name : {"CGST", "SGST"})
+            QCOMPARE(server.call("POST", QStringLiteral("/tax-rates"),
+                                 QJsonDocument(QJsonObject{{"name", QString::fromLatin1(name)}, {"rate", 9}, {"is_default", true}}),
+                                 app.accessToken()).status,
+                     201);
+        QWidget window;
+        window.resize(1200, 800);
+        auto *stack = new QVBoxLayout(&window);
+        auto *services = new ServicesScreen;
+        stack->addWidget(services);
+        window.show();
+        click(services->findChild<QWidget *>(QStringLiteral("addButton")));
+        AddServiceSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = window.findChild<AddServiceSheet *>()));
+        QTRY_VERIFY(sheet->chips() && sheet->chips()->chips().size() == 2);
+        click(sheet->chips()->chips().at(1)); // SGST off
+        click(sheet->chips()->addChip());
+        AddTaxRateSheet *rateSheet = nullptr;
+        QTRY_VERIFY((rateSheet = window.findChild<AddTaxRateSheet *>()));
+        type(rateSheet, "nameField", QStringLiteral("Cess"));
+        type(rateSheet, "rateField", QStringLiteral("1"));
+        click(rateSheet->findChild<AppButton *>(QStringLiteral("saveButton")));
+        QTRY_VERIFY(!window.findChild<AddTaxRateSheet *>());
+        QTRY_VERIFY(sheet->chips() && sheet->chips()->chips().size() == 3);
+        QStringList on;
+        for (TaxRateChip *chip : sheet->chips()->chips())
+            if (chip->isOn())
+                on << chip->text();
+        QCOMPARE(on, (QStringList{"CGST (9%)", "Cess (1%)"}));
+        QCOMPARE(sheet->chips()->totalText(), QStringLiteral("Total: 10%"));
     }
 };
 

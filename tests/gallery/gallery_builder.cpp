@@ -3,6 +3,7 @@
 // server.
 
 #include "builder/builder_fixture.h"
+#include "core/widgets/modal_sheet.h"
 #include "gallery/gallery.h"
 #include "support/service_harness.h"
 
@@ -118,6 +119,25 @@ void gallery::builderScreens()
         shot(w.window, QStringLiteral("line-form-required"), 250);
         w.lineForm()->applyService(QStringLiteral("s1"));
         shot(w.window, QStringLiteral("line-form-service"), 250);
+    }
+    {
+        // Stored tax that no current rate offers: a part of its own, and a percentage typed as one.
+        testsupport::ServiceHarness h;
+        h.signIn();
+        scriptCatalogue(h, true);
+        BuilderWindow w(h.container, QSize(560, 900));
+        BuilderScreen *b = w.open("/quotations/new");
+        fill(b);
+        b->addLine(lineOf("Fitting", Number(1), Number(800), Number(15), {{"CGST", Number(9)}, {"SGST", Number(6)}}));
+        QTest::qWait(200);
+        b->openLineForm(3);
+        QTRY_VERIFY(w.lineForm() && w.lineForm()->chips());
+        shot(w.window, QStringLiteral("line-form-stored-tax-no-longer-offered"));
+        ModalSheet::of(w.lineForm())->dismiss();
+        QTRY_VERIFY(!w.lineForm());
+        b->openLineForm(1);
+        QTRY_VERIFY(w.lineForm() && w.lineForm()->chips());
+        shot(w.window, QStringLiteral("line-form-stored-tax-as-entered"));
     }
     for (const QSize size : {QSize(560, 900), QSize(380, 600)}) {
         testsupport::ServiceHarness h;

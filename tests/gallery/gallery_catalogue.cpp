@@ -2,6 +2,7 @@
 // empty, loading and failed lists, and the add and edit sheets, wide and narrow.
 
 #include "core/router/router.h"
+#include "core/widgets/modal_sheet.h"
 #include "features/services/presentation/add_service_sheet.h"
 #include "features/services/presentation/services_screen.h"
 #include "features/tax_rates/presentation/add_tax_rate_sheet.h"
@@ -119,6 +120,25 @@ void gallery::catalogueScreens()
             QTest::qWait(300);
             showAddServiceSheet(&s.window, Service::fromJson(services().at(0)));
             s.shot(QStringLiteral("service-sheet-edit"));
+        }
+        {
+            // A service whose stored tax no current rate offers: a deactivated VAT, and a typed 12%.
+            Shots s(size);
+            s.h.server.on("GET", "/services", Reply::json(200, page(services())));
+            s.h.server.on("GET", "/tax-rates", Reply::json(200, page(taxRates())));
+            s.put(new ServicesScreen);
+            QTest::qWait(300);
+            QJsonObject vat = services().at(3).toObject();
+            vat.insert("tax_rate", 5);
+            vat.insert("tax_components", QJsonArray{QJsonObject{{"name", "VAT"}, {"rate", 5}}});
+            showAddServiceSheet(&s.window, Service::fromJson(vat));
+            s.shot(QStringLiteral("service-sheet-edit-stored-tax-no-longer-offered"));
+            ModalSheet *sheet = s.window.findChild<ModalSheet *>();
+            if (sheet)
+                sheet->dismiss();
+            QTest::qWait(400);
+            showAddServiceSheet(&s.window, Service::fromJson(services().at(2)));
+            s.shot(QStringLiteral("service-sheet-edit-stored-tax-as-entered"));
         }
         {
             Shots s(size);

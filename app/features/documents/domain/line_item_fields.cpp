@@ -15,8 +15,10 @@ LineItemFields LineItemFields::from(const std::optional<LineItem> &existing)
     f.unitPrice = existing->unitPrice.toString();
     f.manualTaxRate = existing->taxComponents.isEmpty() ? existing->taxRate.toString() : QStringLiteral("0");
     f.serviceId = existing->serviceId;
-    if (existing->serviceId)
+    if (existing->serviceId) {
         f.serviceComponents = existing->taxComponents;
+        f.serviceTaxRate = existing->taxRate;
+    }
     return f;
 }
 
@@ -27,50 +29,49 @@ LineItemFields LineItemFields::withService(const Service &service) const
     f.description = service.name;
     f.unitPrice = service.rate.toString();
     f.serviceComponents = service.taxComponents;
+    if (service.taxComponents.isEmpty()) {
+        f.serviceTaxRate = service.taxRate;
+    } else {
+        f.serviceTaxRate = Number(0);
+        for (const TaxComponent &c : service.taxComponents)
+            f.serviceTaxRate = addNumbers(f.serviceTaxRate, c.rate);
+    }
     return f;
 }
 
-QSet<QString> seedLineTaxSelection(const QList<TaxRate> &rates, const std::optional<LineItem> &existing,
-                                   const LineItemFields &fields)
+TaxChoices lineTaxChoices(const QList<TaxRate> &rates, const std::optional<LineItem> &existing, const LineItemFields &fields)
 {
-    if (fields.serviceId)
-        return {};
-    if (existing && !existing->taxComponents.isEmpty())
-        return ratesMatching(rates, existing->taxComponents);
     if (!existing)
-        return defaultRateIds(rates);
-    return {};
+        return TaxChoices::forNew(rates);
+    if (fields.serviceId)
+        return TaxChoices::forStored(rates, {Number(0), {}});
+    return TaxChoices::forStored(rates, {existing->taxRate, existing->taxComponents});
 }
 
-LineTax lineTaxOf(const LineItemFields &fields, const QList<TaxRate> &rates, const QSet<QString> &selected)
+LineTax lineTaxOf(const LineItemFields &fields, const TaxChoices &tax)
 {
-    if (fields.serviceId) {
-        Number total(0);
-        for (const TaxComponent &c : fields.serviceComponents)
-            total = addNumbers(total, c.rate);
-        return {total, fields.serviceComponents};
-    }
-    if (!rates.isEmpty())
-        return {selectedRatesTotal(rates, selected), selectedComponents(rates, selected)};
+    if (fields.serviceId)
+        return {fields.serviceTaxRate, fields.serviceComponents};
+    if (!tax.isEmpty())
+        return {tax.total(), tax.components()};
     return {Number::parse(fields.manualTaxRate).value_or(Number(0)), {}};
 }
 
-std::optional<LineItem> lineFromFields(const LineItemFields &fields, const QList<TaxRate> &rates,
-                                       const QSet<QString> &selected, const std::optional<QString> &existingId)
+std::optional<LineItem> lineFromFields(const LineItemFields &fields, const TaxChoices &tax, const std::optional<QString> &existingId)
 {
     const QString description = fields.description.trimmed();
     const std::optional<Number> quantity = Number::parse(fields.quantity);
     const std::optional<Number> unitPrice = Number::parse(fields.unitPrice);
     if (description.isEmpty() || !quantity || !unitPrice)
         return std::nullopt;
-    const LineTax tax = lineTaxOf(fields, rates, selected);
+    const LineTax lineTax = lineTaxOf(fields, tax);
     LineItem line;
     line.id = existingId;
     line.serviceId = fields.serviceId;
     line.description = description;
     line.quantity = *quantity;
     line.unitPrice = *unitPrice;
-    line.taxRate = tax.rate;
-    line.taxComponents = tax.components;
+    line.taxRate = lineTax.rate;
+    line.taxComponents = lineTax.components;
     return line;
 }

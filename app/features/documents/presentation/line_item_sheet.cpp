@@ -56,6 +56,16 @@ QList<Service> activeOnly(const QList<Service> &services)
     return out;
 }
 
+// "Tax: CGST 9% + SGST 9%" for a line from a service; its typed percentage when it has no parts.
+QString serviceTaxText(const QList<TaxComponent> &components, const Number &rate)
+{
+    if (!components.isEmpty())
+        return taxSummary(components);
+    if (rate.toDouble() != 0)
+        return rate.toString() + QStringLiteral("%");
+    return QStringLiteral("No tax set on this service");
+}
+
 } // namespace
 
 LineItemForm::LineItemForm(Router *router, std::optional<LineItem> existing, QWidget *parent)
@@ -68,6 +78,7 @@ LineItemForm::LineItemForm(Router *router, std::optional<LineItem> existing, QWi
     const LineItemFields initial = LineItemFields::from(_existing);
     _serviceId = initial.serviceId;
     _serviceComponents = initial.serviceComponents;
+    _serviceTaxRate = initial.serviceTaxRate;
     _build();
     _description->setText(initial.description);
     _quantity->setText(initial.quantity);
@@ -159,6 +170,7 @@ LineItemFields LineItemForm::fields() const
     f.manualTaxRate = _manualTax->text();
     f.serviceId = _serviceId;
     f.serviceComponents = _serviceComponents;
+    f.serviceTaxRate = _serviceTaxRate;
     return f;
 }
 
@@ -168,18 +180,32 @@ void LineItemForm::_setServices(const QList<Service> &services)
     _servicePicker->setVisible(!_services.isEmpty());
 }
 
+std::optional<QSet<QString>> LineItemForm::selection() const
+{
+    if (!_tax)
+        return std::nullopt;
+    return _tax->selected();
+}
+
 void LineItemForm::_setRates(const QList<TaxRate> &rates, bool hasValue)
 {
-    const bool changed = rates != _rates || (_chips == nullptr) != rates.isEmpty();
     _rates = rates;
-    // Seeded once, from the first list that arrives (an empty one counts), never again.
-    if (hasValue && !_selected)
-        _selected = seedLineTaxSelection(_rates, _existing, fields());
-    if (changed) {
+    // Chosen once, from the first list that arrives (an empty one counts); a later list only
+    // changes what is offered.
+    if (hasValue && !_tax)
+        _tax = lineTaxChoices(_rates, _existing, fields());
+    else if (hasValue)
+        _tax->setRates(_rates);
+    QStringList offered;
+    if (_tax)
+        for (const TaxChoices::Chip &c : _tax->chips())
+            offered << c.key + QLatin1Char('\n') + c.label;
+    if (offered != _offered) {
+        _offered = offered;
         delete _chips;
         _chips = nullptr;
-        if (!_rates.isEmpty()) {
-            _chips = new TaxRateChips(_rates, [this](const QString &id) { _toggle(id); });
+        if (_tax && !_tax->isEmpty()) {
+            _chips = new TaxRateChips(_tax->chips(), [this](const QString &key) { _toggle(key); });
             _chips->setObjectName(QStringLiteral("taxRateChips"));
             _taxArea->insertWidget(1, _chips);
             // Chips sit between the description fields and the button in the Tab order.
@@ -198,20 +224,19 @@ void LineItemForm::_showTax()
     const bool service = _serviceId.has_value();
     _serviceTax->setVisible(service);
     if (service)
-        _serviceTax->setText(QStringLiteral("Tax: ")
-                             + (_serviceComponents.isEmpty() ? QStringLiteral("No tax set on this service")
-                                                             : taxSummary(_serviceComponents)));
-    if (_chips) {
+        _serviceTax->setText(QStringLiteral("Tax: ") + serviceTaxText(_serviceComponents, _serviceTaxRate));
+    if (_chips && _tax) {
         _chips->setVisible(!service);
-        const QSet<QString> selected = _selected.value_or(QSet<QString>());
-        _chips->setSelection(selected, selectedRatesTotal(_rates, selected));
+        _chips->setSelection(_tax->selected(), _tax->total());
     }
-    _manualArea->setVisible(!service && _rates.isEmpty());
+    _manualArea->setVisible(!service && !_chips);
 }
 
-void LineItemForm::_toggle(const QString &id)
+void LineItemForm::_toggle(const QString &key)
 {
-    _selected = toggled(_selected.value_or(QSet<QString>()), id);
+    if (!_tax)
+        return;
+    _tax->toggle(key);
     _showTax();
 }
 
@@ -223,7 +248,7 @@ void LineItemForm::applyService(const QString &serviceId)
     const LineItemFields f = fields().withService(*it);
     _serviceId = f.serviceId;
     _serviceComponents = f.serviceComponents;
-    _selected = QSet<QString>();
+    _serviceTaxRate = f.serviceTaxRate;
     _description->setText(f.description);
     _unitPrice->setText(f.unitPrice);
     _servicePicker->setValue(it->name);
@@ -290,7 +315,7 @@ QCoro::Task<> LineItemForm::_openTaxRates()
 void LineItemForm::submit()
 {
     const std::optional<LineItem> line =
-        lineFromFields(fields(), _rates, _selected.value_or(QSet<QString>()), _existing ? _existing->id : std::nullopt);
+        lineFromFields(fields(), _tax.value_or(TaxChoices()), _existing ? _existing->id : std::nullopt);
     if (!line) {
         AppSnack::error(this, lineFieldsRequiredMessage, {_submitButton});
         return;

@@ -2,7 +2,7 @@
 
 #include "features/documents/domain/line_item_fields.h"
 #include "features/services/domain/service.h"
-#include "features/tax_rates/domain/tax_rate.h"
+#include "features/tax_rates/domain/tax_choices.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -42,7 +42,7 @@ public:
 
     LineItemFields fields() const;
     // Unset until the tax rates first arrive.
-    std::optional<QSet<QString>> selection() const { return _selected; }
+    std::optional<QSet<QString>> selection() const;
     QList<TaxRate> rates() const { return _rates; }
 
     QString title() const;
@@ -75,9 +75,11 @@ private:
     QString _taxLabel;
     QList<Service> _services;
     QList<TaxRate> _rates;
-    std::optional<QSet<QString>> _selected;
+    std::optional<TaxChoices> _tax; // unset until the tax rates first arrive
+    QStringList _offered;           // the chips' keys and labels, to tell when they must be made again
     std::optional<QString> _serviceId;
     QList<TaxComponent> _serviceComponents;
+    Number _serviceTaxRate;
     PickerField *_servicePicker = nullptr;
     AppTextField *_description = nullptr;
     AppTextField *_quantity = nullptr;

@@ -9,7 +9,6 @@
 #include "features/services/data/services_repository.h"
 #include "features/services/presentation/service_form.h"
 #include "features/tax_rates/data/tax_rates_repository.h"
-#include "features/tax_rates/domain/tax_selection.h"
 #include "features/tax_rates/presentation/add_tax_rate_sheet.h"
 #include "features/tax_rates/presentation/sheet_parts.h"
 #include "features/tax_rates/presentation/tax_rate_chips.h"
@@ -39,9 +38,11 @@ AddServiceSheet::AddServiceSheet(std::optional<Service> existing, QWidget *paren
     setObjectName(QStringLiteral("addServiceSheet"));
     _buildForm();
     state::watch(this, taxRatesAllProvider, [this](const state::AsyncValue<QList<TaxRate>> &value) {
-        // Loading and failure count as no rates: the manual field stands in.
-        value.when([this] { _setRates({}, false); }, [this](const QList<TaxRate> &rates) { _setRates(rates, true); },
-                   [this](std::exception_ptr) { _setRates({}, false); });
+        // Until a list arrives the manual field stands in; a later refresh keeps the chips shown.
+        if (const QList<TaxRate> *rates = value.valueOrNull())
+            _setRates(*rates);
+        else
+            _showTax();
     });
 }
 
@@ -100,41 +101,49 @@ void AddServiceSheet::_buildForm()
     }
 }
 
-void AddServiceSheet::_setRates(const QList<TaxRate> &rates, bool hasValue)
+std::optional<QSet<QString>> AddServiceSheet::selection() const
 {
-    const bool chipsShown = _chips != nullptr;
-    const bool changed = rates != _rates || chipsShown == rates.isEmpty();
+    if (!_tax)
+        return std::nullopt;
+    return _tax->selected();
+}
+
+void AddServiceSheet::_setRates(const QList<TaxRate> &rates, const QString &turnOn)
+{
     _rates = rates;
-    _seedSelectionIfNeeded(hasValue);
-    if (changed) {
+    if (!_tax)
+        _tax = serviceTaxChoices(rates, _existing);
+    else
+        _tax->setRates(rates, turnOn);
+    // The chips are made again only when what they offer changed.
+    const bool shown = _chips != nullptr;
+    QStringList offered;
+    for (const TaxChoices::Chip &c : _tax->chips())
+        offered << c.key + QLatin1Char('\n') + c.label;
+    if (offered != _offered || shown == _tax->isEmpty()) {
+        _offered = offered;
         delete _chips;
         _chips = nullptr;
-        if (!_rates.isEmpty()) {
-            _chips = new TaxRateChips(_rates, [this](const QString &id) { _toggle(id); }, [this] { _addTaxRate(); });
+        if (!_tax->isEmpty()) {
+            _chips = new TaxRateChips(_tax->chips(), [this](const QString &key) { _toggle(key); }, [this] { _addTaxRate(); });
             _taxArea->addWidget(_chips);
         }
     }
     _showTax();
 }
 
-void AddServiceSheet::_seedSelectionIfNeeded(bool hasValue)
-{
-    if (hasValue && !_selected)
-        _selected = seedTaxSelection(_rates, _existing);
-}
-
 void AddServiceSheet::_showTax()
 {
-    _manualTax->setVisible(_rates.isEmpty());
-    if (_chips) {
-        const QSet<QString> selected = _selected.value_or(QSet<QString>());
-        _chips->setSelection(selected, selectedRatesTotal(_rates, selected));
-    }
+    _manualTax->setVisible(!_tax || _tax->isEmpty());
+    if (_chips && _tax)
+        _chips->setSelection(_tax->selected(), _tax->total());
 }
 
-void AddServiceSheet::_toggle(const QString &id)
+void AddServiceSheet::_toggle(const QString &key)
 {
-    _selected = toggled(_selected.value_or(QSet<QString>()), id);
+    if (!_tax)
+        return;
+    _tax->toggle(key);
     _showTax();
 }
 
@@ -142,6 +151,9 @@ QCoro::Task<> AddServiceSheet::_addTaxRate()
 {
     QPointer<AddServiceSheet> self = this;
     state::ProviderContainer *container = _container;
+    QSet<QString> known;
+    for (const TaxRate &r : std::as_const(_rates))
+        known.insert(r.id);
     try {
         auto sheetClosed = showAddTaxRateSheet(this);
         co_await std::move(sheetClosed);
@@ -152,10 +164,12 @@ QCoro::Task<> AddServiceSheet::_addTaxRate()
         const QList<TaxRate> rates = co_await std::move(fetched);
         if (!self)
             co_return;
-        QSet<QString> selected = _selected.value_or(QSet<QString>());
-        selected.unite(defaultRateIds(rates));
-        _selected = selected;
-        _setRates(rates, true);
+        // Only the rate just added is switched on; what the user switched off stays off.
+        QString added;
+        for (const TaxRate &r : rates)
+            if (!known.contains(r.id) && r.isActive)
+                added = r.id;
+        _setRates(rates, added);
     } catch (const AppException &e) {
         if (self)
             AppSnack::error(this, e.message);
@@ -179,7 +193,7 @@ void AddServiceSheet::_close()
 QCoro::Task<> AddServiceSheet::save()
 {
     const std::optional<Service> service =
-        serviceFromForm(_form(), _rates, _selected.value_or(QSet<QString>()), _existing ? _existing->id : QString());
+        serviceFromForm(_form(), _tax.value_or(TaxChoices()), _existing ? _existing->id : QString());
     if (!service) {
         AppSnack::error(this, QStringLiteral("Name and a valid rate are required"));
         return finishedUserAction();

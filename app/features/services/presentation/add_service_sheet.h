@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/services/domain/service.h"
-#include "features/tax_rates/domain/tax_rate.h"
+#include "features/tax_rates/domain/tax_choices.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -31,14 +31,13 @@ public:
     QCoro::Task<> deactivate();
 
     // Unset until the tax rate list first arrives.
-    std::optional<QSet<QString>> selection() const { return _selected; }
+    std::optional<QSet<QString>> selection() const;
     TaxRateChips *chips() const { return _chips; }
     AppTextField *manualTaxField() const { return _manualTax; }
 
 private:
     void _buildForm();
-    void _setRates(const QList<TaxRate> &rates, bool hasValue);
-    void _seedSelectionIfNeeded(bool hasValue);
+    void _setRates(const QList<TaxRate> &rates, const QString &turnOn = QString());
     void _showTax();
     void _toggle(const QString &id);
     QCoro::Task<> _addTaxRate();
@@ -48,7 +47,7 @@ private:
     std::optional<Service> _existing;
     state::ProviderContainer *_container;
     QList<TaxRate> _rates;
-    std::optional<QSet<QString>> _selected;
+    std::optional<TaxChoices> _tax; // unset until the tax rate list first arrives
     AppTextField *_name;
     AppTextField *_description;
     AppTextField *_rate;
@@ -57,6 +56,7 @@ private:
     AppTextField *_hsnSac;
     QVBoxLayout *_taxArea;
     TaxRateChips *_chips = nullptr;
+    QStringList _offered; // the chips' keys and labels, to tell when they must be made again
     AppButton *_saveButton;
     AppButton *_deactivateButton = nullptr;
 };

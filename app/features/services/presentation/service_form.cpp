@@ -1,6 +1,5 @@
 #include "features/services/presentation/service_form.h"
 
-#include "features/tax_rates/domain/tax_selection.h"
 
 namespace {
 std::optional<QString> noneWhenEmpty(const QString &text)
@@ -22,15 +21,14 @@ ServiceForm ServiceForm::from(const std::optional<Service> &existing)
                        existing->hsnSac.value_or(QString())};
 }
 
-QSet<QString> seedTaxSelection(const QList<TaxRate> &rates, const std::optional<Service> &existing)
+TaxChoices serviceTaxChoices(const QList<TaxRate> &rates, const std::optional<Service> &existing)
 {
     if (!existing)
-        return defaultRateIds(rates);
-    return ratesMatching(rates, existing->taxComponents);
+        return TaxChoices::forNew(rates);
+    return TaxChoices::forStored(rates, {existing->taxRate, existing->taxComponents});
 }
 
-std::optional<Service> serviceFromForm(const ServiceForm &form, const QList<TaxRate> &rates,
-                                       const QSet<QString> &selected, const QString &id)
+std::optional<Service> serviceFromForm(const ServiceForm &form, const TaxChoices &tax, const QString &id)
 {
     const std::optional<Number> rate = Number::parse(form.rate);
     if (form.name.trimmed().isEmpty() || !rate)
@@ -41,11 +39,11 @@ std::optional<Service> serviceFromForm(const ServiceForm &form, const QList<TaxR
     s.description = noneWhenEmpty(form.description);
     s.rate = *rate;
     s.unit = form.unit.trimmed();
-    if (rates.isEmpty()) {
+    if (tax.isEmpty()) {
         s.taxRate = Number::parse(form.manualTaxRate).value_or(Number(0));
     } else {
-        s.taxRate = selectedRatesTotal(rates, selected);
-        s.taxComponents = selectedComponents(rates, selected);
+        s.taxRate = tax.total();
+        s.taxComponents = tax.components();
     }
     s.hsnSac = noneWhenEmpty(form.hsnSac);
     s.isActive = true;

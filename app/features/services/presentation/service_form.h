@@ -4,7 +4,7 @@
 // selected, and the service that the typed texts describe.
 
 #include "features/services/domain/service.h"
-#include "features/tax_rates/domain/tax_rate.h"
+#include "features/tax_rates/domain/tax_choices.h"
 
 #include <QList>
 #include <QSet>
@@ -24,13 +24,12 @@ struct ServiceForm {
     static ServiceForm from(const std::optional<Service> &existing);
 };
 
-// The tax rates selected when the sheet opens: for a new service the defaults; for an edited one the
-// rates that equal one of its components by name and value (9 equals 9.0); none when it has no
-// components.
-QSet<QString> seedTaxSelection(const QList<TaxRate> &rates, const std::optional<Service> &existing);
+// The tax chips when the sheet opens: for a new service the defaults; for an edited one exactly the
+// tax it keeps (see TaxChoices::forStored).
+TaxChoices serviceTaxChoices(const QList<TaxRate> &rates, const std::optional<Service> &existing);
 
 // The service to send, or nothing when the trimmed name is empty or the rate is not a number. With
-// tax rates on offer the tax is the selected rates (none selected: 0 and no components); without,
-// the manual field (0 when it is not a number). Texts are trimmed; empty optional ones become none.
-std::optional<Service> serviceFromForm(const ServiceForm &form, const QList<TaxRate> &rates,
-                                       const QSet<QString> &selected, const QString &id);
+// tax chips on offer the tax is what they give (the stored tax while untouched; none on: 0 and no
+// components); without, the manual field (0 when it is not a number). Texts are trimmed; empty
+// optional ones become none.
+std::optional<Service> serviceFromForm(const ServiceForm &form, const TaxChoices &tax, const QString &id);

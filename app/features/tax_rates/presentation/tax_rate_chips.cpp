@@ -88,19 +88,18 @@ void TaxRateChip::paintEvent(QPaintEvent *)
     p.drawText(QRectF(x, 0, width() - x - 14, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
-TaxRateChips::TaxRateChips(QList<TaxRate> rates, std::function<void(const QString &)> onToggle,
+TaxRateChips::TaxRateChips(const QList<TaxChoices::Chip> &choices, std::function<void(const QString &)> onToggle,
                            std::function<void()> onAdd, QWidget *parent)
-    : QWidget(parent), _rates(std::move(rates)), _caption(new QLabel(QStringLiteral("Tax"), this)),
+    : QWidget(parent), _caption(new QLabel(QStringLiteral("Tax"), this)),
       _total(new QLabel(this))
 {
     setObjectName(QStringLiteral("taxRateChips"));
     AppTextStyles::muted().withSize(13).withWeight(600).applyTo(_caption);
     AppTextStyles::body().withSize(13).withWeight(600).withColor(AppColors::ink).applyTo(_total);
     _total->setObjectName(QStringLiteral("taxTotal"));
-    for (const TaxRate &rate : _rates) {
-        auto *chip = new TaxRateChip(rate.name + QStringLiteral(" (") + rate.rate.toString() + QStringLiteral("%)"),
-                                     rate.id, this);
-        connect(chip, &QAbstractButton::clicked, this, [onToggle, id = rate.id] { onToggle(id); });
+    for (const TaxChoices::Chip &choice : choices) {
+        auto *chip = new TaxRateChip(choice.label, choice.key, this);
+        connect(chip, &QAbstractButton::clicked, this, [onToggle, key = choice.key] { onToggle(key); });
         _chips.append(chip);
     }
     if (onAdd) {

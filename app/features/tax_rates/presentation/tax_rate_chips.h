@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/utils/number.h"
-#include "features/tax_rates/domain/tax_rate.h"
+#include "features/tax_rates/domain/tax_choices.h"
 
 #include <QAbstractButton>
 #include <QList>
@@ -35,12 +35,12 @@ private:
     QVariantAnimation *_fade;
 };
 
-// The tax rates as a wrapping row of chips, with the total under them. It keeps no selection of its
-// own: a tap calls `onToggle` and the owner answers with `setSelection`.
+// The tax choices as a wrapping row of chips, with the total under them. It keeps no selection of
+// its own: a tap calls `onToggle` with the chip's key and the owner answers with `setSelection`.
 class TaxRateChips : public QWidget {
     Q_OBJECT
 public:
-    TaxRateChips(QList<TaxRate> rates, std::function<void(const QString &id)> onToggle,
+    TaxRateChips(const QList<TaxChoices::Chip> &choices, std::function<void(const QString &key)> onToggle,
                  std::function<void()> onAdd = {}, QWidget *parent = nullptr);
 
     void setSelection(const QSet<QString> &selected, const Number &total);
@@ -60,7 +60,6 @@ private:
     // Places the chips in rows `width` wide; returns the height they take.
     int _flow(int width, bool move) const;
 
-    QList<TaxRate> _rates;
     QLabel *_caption;
     QList<TaxRateChip *> _chips;
     TaxRateChip *_add = nullptr;
