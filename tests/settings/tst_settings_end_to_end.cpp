@@ -145,9 +145,12 @@ private slots:
         QTest::newRow("empty owner name") << "owner_name" << " " << "Owner name is required.";
         QTest::newRow("invoice prefix too long") << "invoice_prefix" << "INVOICE-2024-" << "Invoice prefix is too long (at most 12 characters).";
         QTest::newRow("quote prefix too long") << "quote_prefix" << "QUOTATION-24-" << "Quote prefix is too long (at most 12 characters).";
-        // Accepted: an emptied prefix keeps the stored one; a lower-case GSTIN is stored upper-case.
-        QTest::newRow("emptied prefix") << "invoice_prefix" << "" << "Profile updated";
+        // A prefix must have a value: an emptied one is named, not quietly kept.
+        QTest::newRow("emptied prefix") << "invoice_prefix" << "" << "Invoice prefix cannot be empty";
+        QTest::newRow("emptied tax label") << "tax_label" << "  " << "Tax label cannot be empty";
+        // Accepted: a lower-case GSTIN is stored upper-case; an emptied one is gone, from the PDF too.
         QTest::newRow("lower-case GSTIN") << "gstin" << "29aagcr4375j1zu" << "Profile updated";
+        QTest::newRow("emptied GSTIN") << "gstin" << "  " << "Profile updated";
     }
     void profileChecks()
     {
@@ -166,8 +169,16 @@ private slots:
         if (message == QLatin1String("Profile updated")) {
             QVERIFY(!s->isEditing());
             QCOMPARE(session().business->invoicePrefix, before.invoicePrefix);
-            if (key == QLatin1String("gstin"))
-                QCOMPARE(session().business->gstin, std::optional<QString>(typed.toUpper()));
+            if (key != QLatin1String("gstin"))
+                return;
+            const std::optional<QString> expected =
+                typed.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(typed.toUpper());
+            QCOMPARE(session().business->gstin, expected);
+            const auto stored = m_server->call("GET", "/business", {}, m_app->accessToken()).object();
+            QCOMPARE(stored.value("gstin").isNull(), !expected.has_value());
+            const QByteArray pdf = testsupport::await(
+                PdfGenerator::quotation(Quotation::fromJson(quotationJson()), *session().business, 0xFF3A3AE8u, PdfTemplate::classic));
+            QCOMPARE(pdfText(pdf).contains(QStringLiteral("29AAGCR4375J1ZU")), expected.has_value());
             return;
         }
         QVERIFY(s->isEditing());

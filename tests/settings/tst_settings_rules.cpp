@@ -63,13 +63,11 @@ private slots:
         QTest::newRow("name trimmed") << "name" << "  Rao Studio  " << "Rao Studio";
         QTest::newRow("name emptied is sent empty") << "name" << "   " << "";
         QTest::newRow("e-mail emptied is sent empty") << "email" << "" << "";
-        QTest::newRow("phone emptied keeps the stored one") << "phone" << "  " << "+91 98765 43210";
+        QTest::newRow("phone emptied is gone") << "phone" << "  " << "<absent>";
         QTest::newRow("phone changed") << "phone" << " 080 4000 1234 " << "080 4000 1234";
         QTest::newRow("city filled in") << "city" << "Mysuru" << "Mysuru";
-        QTest::newRow("GSTIN emptied keeps the stored one") << "gstin" << "" << "29AAGCR4375J1ZU";
-        QTest::newRow("tax label emptied keeps the stored one") << "taxLabel" << " " << "GST";
+        QTest::newRow("GSTIN emptied is gone") << "gstin" << "" << "<absent>";
         QTest::newRow("tax label changed") << "taxLabel" << "VAT" << "VAT";
-        QTest::newRow("invoice prefix emptied keeps the stored one") << "invoicePrefix" << "" << "RI-INV-";
         QTest::newRow("quote prefix trimmed") << "quotePrefix" << " Q- " << "Q-";
     }
     void savedProfile()
@@ -94,6 +92,39 @@ private slots:
                 QCOMPARE(it.value(), before.value(it.key()));
         QCOMPARE(sent.logoUrl, b.logoUrl);
         QCOMPARE(sent.id, b.id);
+    }
+
+    // The tax label and both prefixes must have a value: an emptied one is named, not kept quietly.
+    void requiredValues_data()
+    {
+        QTest::addColumn<QString>("taxLabel");
+        QTest::addColumn<QString>("invoicePrefix");
+        QTest::addColumn<QString>("quotePrefix");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("all there") << "GST" << "INV-" << "QT-" << QStringList{} << "";
+        QTest::newRow("tax label blank") << "  " << "INV-" << "QT-" << QStringList{"tax_label"} << "Tax label cannot be empty";
+        QTest::newRow("both prefixes empty") << "GST" << "" << "" << QStringList{"invoice_prefix", "quote_prefix"}
+                                             << "Invoice prefix cannot be empty";
+        QTest::newRow("quote prefix empty") << "VAT" << "INV-" << "" << QStringList{"quote_prefix"} << "Quote prefix cannot be empty";
+    }
+    void requiredValues()
+    {
+        QFETCH(QString, taxLabel);
+        QFETCH(QString, invoicePrefix);
+        QFETCH(QString, quotePrefix);
+        QFETCH(QStringList, fields);
+        QFETCH(QString, message);
+        ProfileForm form = ProfileForm::of(stored());
+        form.taxLabel = taxLabel;
+        form.invoicePrefix = invoicePrefix;
+        form.quotePrefix = quotePrefix;
+        const std::optional<ProfileFormProblem> problem = missingRequiredValue(form);
+        QCOMPARE(problem.has_value(), !fields.isEmpty());
+        if (!problem)
+            return;
+        QCOMPARE(problem->fields, fields);
+        QCOMPARE(problem->message, message);
     }
 
     void currencyIsSentAsChosen()

@@ -128,8 +128,7 @@ private slots:
         });
         s->startEditing();
         field(s, "name")->setText("  Rao Studio ");
-        field(s, "phone")->setText("   ");    // emptied: the stored phone stays
-        field(s, "tax_label")->setText("");   // emptied: the stored label stays
+        field(s, "phone")->setText("   "); // emptied: the phone is gone
         field(s, "city")->setText("Mysuru");
         auto *currency = s->findChild<QComboBox *>("currencyField");
         currency->setCurrentIndex(currency->findData("AED"));
@@ -140,7 +139,7 @@ private slots:
         const auto puts = f.h.server.requests("PUT", "/business");
         QCOMPARE(puts.size(), 1);
         // The whole record, in its documented order, never the id or the logo.
-        QVERIFY(puts.first().body.startsWith(R"({"name":"Rao Studio","owner_name":"Anil Rao","email":"anil@rao.in","phone":"+91 98765 43210",)"));
+        QVERIFY(puts.first().body.startsWith(R"({"name":"Rao Studio","owner_name":"Anil Rao","email":"anil@rao.in","phone":null,)"));
         const QJsonObject sent = puts.first().json().toObject();
         QCOMPARE(sent.value("city").toString(), QStringLiteral("Mysuru"));
         QCOMPARE(sent.value("tax_label").toString(), QStringLiteral("GST"));
@@ -149,6 +148,7 @@ private slots:
         QVERIFY(!sent.contains("logo_url") && !sent.contains("id"));
 
         QCOMPARE(f.session().business->name, QStringLiteral("Rao Studio"));
+        QVERIFY(!f.session().business->phone);
         QCOMPARE(infoValue(s, "City"), QStringLiteral("Mysuru"));
         QCOMPARE(infoValue(s, "Currency"), QStringLiteral("AED"));
         QCOMPARE(s->heroCard()->nameText(), QStringLiteral("Rao Studio"));

@@ -12,11 +12,6 @@ std::optional<QString> presentOrAbsent(const QString &text)
     return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
 }
 
-QString orCurrent(const QString &text, const QString &current)
-{
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? current : trimmed;
-}
 
 } // namespace
 
@@ -38,18 +33,39 @@ ProfileForm ProfileForm::of(const Business &b)
 
 Business profileFromForm(const Business &current, const ProfileForm &form)
 {
-    return current.copyWith({.name = form.name.trimmed(),
-                             .ownerName = form.ownerName.trimmed(),
-                             .email = form.email.trimmed(),
-                             .phone = presentOrAbsent(form.phone),
-                             .address = presentOrAbsent(form.address),
-                             .city = presentOrAbsent(form.city),
-                             .gstin = presentOrAbsent(form.gstin),
-                             .pan = presentOrAbsent(form.pan),
-                             .currency = form.currency,
-                             .taxLabel = orCurrent(form.taxLabel, current.taxLabel),
-                             .invoicePrefix = orCurrent(form.invoicePrefix, current.invoicePrefix),
-                             .quotePrefix = orCurrent(form.quotePrefix, current.quotePrefix)});
+    Business b = current.copyWith({.name = form.name.trimmed(),
+                                   .ownerName = form.ownerName.trimmed(),
+                                   .email = form.email.trimmed(),
+                                   .currency = form.currency,
+                                   .taxLabel = form.taxLabel.trimmed(),
+                                   .invoicePrefix = form.invoicePrefix.trimmed(),
+                                   .quotePrefix = form.quotePrefix.trimmed()});
+    // copyWith can only set; what the user emptied is cleared here.
+    b.phone = presentOrAbsent(form.phone);
+    b.address = presentOrAbsent(form.address);
+    b.city = presentOrAbsent(form.city);
+    b.gstin = presentOrAbsent(form.gstin);
+    b.pan = presentOrAbsent(form.pan);
+    return b;
+}
+
+std::optional<ProfileFormProblem> missingRequiredValue(const ProfileForm &form)
+{
+    const QList<std::tuple<QString, QString, QString>> required = {
+        {QStringLiteral("tax_label"), QStringLiteral("Tax label"), form.taxLabel},
+        {QStringLiteral("invoice_prefix"), QStringLiteral("Invoice prefix"), form.invoicePrefix},
+        {QStringLiteral("quote_prefix"), QStringLiteral("Quote prefix"), form.quotePrefix}};
+    ProfileFormProblem problem;
+    for (const auto &[key, label, text] : required) {
+        if (!text.trimmed().isEmpty())
+            continue;
+        if (problem.fields.isEmpty())
+            problem.message = label + QStringLiteral(" cannot be empty");
+        problem.fields.append(key);
+    }
+    if (problem.fields.isEmpty())
+        return std::nullopt;
+    return problem;
 }
 
 QUrl logoAddress(const std::optional<QString> &logoUrl, qint64 version, const QString &baseUrl)

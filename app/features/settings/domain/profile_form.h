@@ -3,6 +3,7 @@
 #include "features/auth/domain/business.h"
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <optional>
@@ -27,11 +28,19 @@ struct ProfileForm {
     bool operator==(const ProfileForm &) const = default;
 };
 
-// The profile to store from `current` and the form. Name, owner and e-mail are sent as trimmed
-// (empty included: the service judges them). An emptied phone, address, city, GSTIN or PAN keeps
-// the stored value, and so does an emptied tax label or prefix, so a stray clear never wipes what
-// every document prints.
+// The profile to store from `current` and the form, every text trimmed. Name, owner and e-mail are
+// sent as they are (empty included: the service judges them). An emptied phone, address, city,
+// GSTIN or PAN is gone from the profile (sent as null).
 Business profileFromForm(const Business &current, const ProfileForm &form);
+
+// The fields every document needs a value in: the tax label and the two prefixes. When one is
+// empty, `fields` names the empty ones (the form's keys: "tax_label", "invoice_prefix",
+// "quote_prefix") and `message` says so, e.g. "Tax label cannot be empty".
+struct ProfileFormProblem {
+    QStringList fields;
+    QString message;
+};
+std::optional<ProfileFormProblem> missingRequiredValue(const ProfileForm &form);
 
 // Where the logo is fetched from: the stored path resolved against the service, with `version` as
 // the query item "v" added to whatever query the address already has, so a new upload is fetched

@@ -47,7 +47,7 @@ const FieldSpec kProfileFields[] = {
     {"name", "Business name", "", KB::Text},   {"owner_name", "Owner name", "", KB::Text},
     {"email", "Email", "", KB::Email},         {"phone", "Phone", "", KB::Phone},
     {"address", "Address", "", KB::Text},      {"city", "City", "", KB::Text},
-    {"gstin", "GSTIN", "e.g. 22AAAAA0000A1Z5", KB::Text}, {"pan", "PAN", "e.g. AAAAA0000A", KB::Text},
+    {"gstin", "GSTIN", "e.g. 27AABCU9603R1ZN", KB::Text}, {"pan", "PAN", "e.g. AAAAA0000A", KB::Text},
 };
 
 QString str(const char *s) { return QString::fromUtf8(s); }
@@ -423,7 +423,13 @@ QCoro::Task<> SettingsScreen::save()
     const AuthState session = _container->read(authControllerProvider);
     if (!session.business)
         return finishedUserAction();
-    const Business updated = profileFromForm(*session.business, form());
+    const ProfileForm typed = form();
+    if (const std::optional<ProfileFormProblem> problem = missingRequiredValue(typed)) {
+        AppTextField *first = _markRefused(problem->fields);
+        AppSnack::error(this, problem->message, first ? QList<QWidget *>{first} : QList<QWidget *>{});
+        return finishedUserAction();
+    }
+    const Business updated = profileFromForm(*session.business, typed);
     return runUserAction(
         this, nullptr,
         [repository = _container->read(businessRepositoryProvider), controller = _container->notifier(authControllerProvider),
