@@ -450,19 +450,37 @@ DocumentsScreen::DocumentsScreen(Router &router, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(_page);
-
-    auto *toggle = new RoundIconButton(QStringLiteral("search"));
-    toggle->setObjectName(QStringLiteral("searchToggle"));
-    toggle->setToolTip(QStringLiteral("Search"));
-    _searchToggle = toggle;
-    connect(toggle, &QAbstractButton::clicked, this, &DocumentsScreen::toggleSearch);
-    _page->addHeaderAction(toggle);
+    _page->addHeaderAction(_buildSearchToggle());
 
     auto *body = new QWidget;
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
+    col->addWidget(_buildSearchBox());
+    col->addWidget(_buildTabBar());
+    _buildTabViews(col);
+    col->addStretch(1);
+    _page->setBody(body);
+    _watchCounts();
 
+    _fab = new Fab(this);
+    connect(_fab, &QAbstractButton::clicked, this, &DocumentsScreen::openNewDocSheet);
+    setTab(0);
+    _placeFab();
+}
+
+QWidget *DocumentsScreen::_buildSearchToggle()
+{
+    auto *toggle = new RoundIconButton(QStringLiteral("search"));
+    toggle->setObjectName(QStringLiteral("searchToggle"));
+    toggle->setToolTip(QStringLiteral("Search"));
+    _searchToggle = toggle;
+    connect(toggle, &QAbstractButton::clicked, this, &DocumentsScreen::toggleSearch);
+    return toggle;
+}
+
+QWidget *DocumentsScreen::_buildSearchBox()
+{
     // The search field opens and closes by height; closed it takes no room at all.
     _searchBox = new SearchBox;
     _searchBox->setObjectName(QStringLiteral("searchBox"));
@@ -480,7 +498,6 @@ DocumentsScreen::DocumentsScreen(Router &router, QWidget *parent)
     _search->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     boxRow->addWidget(icon);
     boxRow->addWidget(_search, 1);
-    col->addWidget(_searchBox);
     connect(_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (_container)
             _container->set(docSearchProvider, text);
@@ -492,7 +509,11 @@ DocumentsScreen::DocumentsScreen(Router &router, QWidget *parent)
         _searchBox->setVisible(v.toReal() > 0.01);
     });
     _searchBox->hide();
+    return _searchBox;
+}
 
+QWidget *DocumentsScreen::_buildTabBar()
+{
     // The tab bar on a quiet track.
     auto *tabs = new QWidget;
     tabs->setObjectName(QStringLiteral("tabBar"));
@@ -510,67 +531,66 @@ DocumentsScreen::DocumentsScreen(Router &router, QWidget *parent)
         tabRow->addWidget(b);
         _tabButtons.append(b);
     }
-    col->addWidget(tabs);
+    return tabs;
+}
 
+void DocumentsScreen::_buildTabViews(QVBoxLayout *col)
+{
     _quotes = new AsyncView;
     _quotes->setObjectName(QStringLiteral("quotationsView"));
     _invoices = new AsyncView;
     _invoices->setObjectName(QStringLiteral("invoicesView"));
     col->addWidget(_quotes);
     col->addWidget(_invoices);
-    col->addStretch(1);
-    _page->setBody(body);
 
     QPointer<Router> r = _router;
     // Without a container (a shell preview) the tabs stay in their loading face.
     if (_container) {
-    _quotes->watch(filteredQuotationsProvider, [r](const QList<Quotation> &list) -> QWidget * {
-        if (list.isEmpty())
-            return emptyState(QStringLiteral("No quotations yet"), QStringLiteral("Tap + to create your first quote"),
-                              QStringLiteral("document-outlined"));
-        QList<DocCardModel> cards;
-        cards.reserve(list.size());
-        for (const Quotation &q : list)
-            cards.append(docslist::cardModel(q));
-        return documentList(cards, [r](const DocCardModel &m) {
-            if (r)
-                r->push(QStringLiteral("/quotations/") + m.id);
-        });
-    }, _container);
-    _invoices->watch(filteredInvoicesProvider, [r](const QList<Invoice> &list) -> QWidget * {
-        if (list.isEmpty())
-            return emptyState(QStringLiteral("No invoices yet"), QStringLiteral("Convert an accepted quote or tap + to create one"),
-                              QStringLiteral("doc-invoice"));
-        const QDateTime now = QDateTime::currentDateTime();
-        QList<DocCardModel> cards;
-        cards.reserve(list.size());
-        for (const Invoice &invoice : list)
-            cards.append(docslist::cardModel(invoice, now));
-        return documentList(cards, [r](const DocCardModel &m) {
-            if (r)
-                r->push(QStringLiteral("/invoices/") + m.id);
-        });
-    }, _container);
-    // "Retry" fetches the list itself, not just the filter over it.
+        _quotes->watch(filteredQuotationsProvider, [r](const QList<Quotation> &list) -> QWidget * {
+            if (list.isEmpty())
+                return emptyState(QStringLiteral("No quotations yet"), QStringLiteral("Tap + to create your first quote"),
+                                  QStringLiteral("document-outlined"));
+            QList<DocCardModel> cards;
+            cards.reserve(list.size());
+            for (const Quotation &q : list)
+                cards.append(docslist::cardModel(q));
+            return documentList(cards, [r](const DocCardModel &m) {
+                if (r)
+                    r->push(QStringLiteral("/quotations/") + m.id);
+            });
+        }, _container);
+        _invoices->watch(filteredInvoicesProvider, [r](const QList<Invoice> &list) -> QWidget * {
+            if (list.isEmpty())
+                return emptyState(QStringLiteral("No invoices yet"), QStringLiteral("Convert an accepted quote or tap + to create one"),
+                                  QStringLiteral("doc-invoice"));
+            const QDateTime now = QDateTime::currentDateTime();
+            QList<DocCardModel> cards;
+            cards.reserve(list.size());
+            for (const Invoice &invoice : list)
+                cards.append(docslist::cardModel(invoice, now));
+            return documentList(cards, [r](const DocCardModel &m) {
+                if (r)
+                    r->push(QStringLiteral("/invoices/") + m.id);
+            });
+        }, _container);
     }
+    // "Retry" fetches the list itself, not just the filter over it.
     _quotes->setOnRetry([c = _container] { if (c) retryQuotationsList(*c); });
     _invoices->setOnRetry([c = _container] { if (c) retryInvoicesList(*c); });
+}
 
-    if (_container) {
-        state::watch(this, filteredQuotationsProvider, [this](const state::AsyncValue<QList<Quotation>> &v) {
-            _counts[0] = v.isLoading() || !v.valueOrNull() || v.hasError() ? std::nullopt : std::optional<int>(int(v.valueOrNull()->size()));
-            _updateTabs();
-        }, _container);
-        state::watch(this, filteredInvoicesProvider, [this](const state::AsyncValue<QList<Invoice>> &v) {
-            _counts[1] = v.isLoading() || !v.valueOrNull() || v.hasError() ? std::nullopt : std::optional<int>(int(v.valueOrNull()->size()));
-            _updateTabs();
-        }, _container);
-    }
-
-    _fab = new Fab(this);
-    connect(_fab, &QAbstractButton::clicked, this, &DocumentsScreen::openNewDocSheet);
-    setTab(0);
-    _placeFab();
+void DocumentsScreen::_watchCounts()
+{
+    if (!_container)
+        return;
+    state::watch(this, filteredQuotationsProvider, [this](const state::AsyncValue<QList<Quotation>> &v) {
+        _counts[0] = v.isLoading() || !v.valueOrNull() || v.hasError() ? std::nullopt : std::optional<int>(int(v.valueOrNull()->size()));
+        _updateTabs();
+    }, _container);
+    state::watch(this, filteredInvoicesProvider, [this](const state::AsyncValue<QList<Invoice>> &v) {
+        _counts[1] = v.isLoading() || !v.valueOrNull() || v.hasError() ? std::nullopt : std::optional<int>(int(v.valueOrNull()->size()));
+        _updateTabs();
+    }, _container);
 }
 
 DocumentsScreen::~DocumentsScreen()

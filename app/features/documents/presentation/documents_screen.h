@@ -15,6 +15,7 @@
 class AsyncView;
 class PageScaffold;
 class QLineEdit;
+class QVBoxLayout;
 class QVariantAnimation;
 class Router;
 namespace state {
@@ -91,6 +92,11 @@ protected:
     void resizeEvent(QResizeEvent *) override;
 
 private:
+    QWidget *_buildSearchToggle();
+    QWidget *_buildSearchBox();
+    QWidget *_buildTabBar();
+    void _buildTabViews(QVBoxLayout *col);
+    void _watchCounts();
     void _placeFab();
     void _updateTabs();
 
