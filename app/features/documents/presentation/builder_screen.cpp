@@ -20,6 +20,7 @@
 #include "features/documents/data/invoices_repository.h"
 #include "features/documents/data/quotations_repository.h"
 #include "features/documents/presentation/builder_widgets.h"
+#include "features/documents/presentation/draft_store.h"
 #include "features/documents/presentation/document_widgets.h"
 #include "features/documents/presentation/line_item_sheet.h"
 #include "features/services/data/services_repository.h"
@@ -34,42 +35,6 @@
 namespace {
 
 bool isQuotation(DocumentType kind) { return kind == DocumentType::quotation; }
-
-QString savedLocation(DocumentType kind, const QString &id)
-{
-    return (isQuotation(kind) ? QStringLiteral("/quotations/") : QStringLiteral("/invoices/")) + id;
-}
-
-// Sends the draft and tells the lists about it, even when the screen was closed meanwhile; gives the
-// saved document's id.
-QCoro::Task<QString> storeDraft(std::shared_ptr<QuotationsRepository> quotations, std::shared_ptr<InvoicesRepository> invoices,
-                                QPointer<state::ProviderContainer> container, DocumentDraft draft)
-{
-    const QList<LineItem> lines = linesToSend(draft);
-    const QString clientId = draft.clientId.value_or(QString());
-    if (isQuotation(draft.kind)) {
-        if (draft.existingId) {
-            const Quotation saved = co_await quotations->update(*draft.existingId, clientId, lines, draft.notes, draft.date);
-            if (container)
-                afterQuotationUpdated(*container, *draft.existingId);
-            co_return saved.id;
-        }
-        const Quotation saved = co_await quotations->create(clientId, lines, draft.notes, draft.date);
-        if (container)
-            afterQuotationCreated(*container);
-        co_return saved.id;
-    }
-    if (draft.existingId) {
-        const Invoice saved = co_await invoices->update(*draft.existingId, clientId, draft.date, lines, draft.notes);
-        if (container)
-            afterInvoiceUpdated(*container, *draft.existingId);
-        co_return saved.id;
-    }
-    const Invoice saved = co_await invoices->create(clientId, draft.date, lines, draft.notes);
-    if (container)
-        afterInvoiceCreated(*container);
-    co_return saved.id;
-}
 
 SearchPicker<Client> clientPicker(const QList<Client> &clients)
 {
