@@ -8,6 +8,7 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/header_band.h"
+#include "core/widgets/page_scaffold.h"
 #include "core/widgets/section_card.h"
 #include "core/widgets/user_action.h"
 #include "features/clients/data/clients_providers.h"

@@ -164,11 +164,7 @@ QWidget *ClientDetailScreen::_buildDetail(const ClientDetail &detail)
     col->addWidget(_buildDocuments(detail));
     col->addStretch(1);
 
-    auto *scroll = plainScrollArea(QStringLiteral("detailScroll"));
-    auto *column = new ContentColumn(page);
-    column->setAutoFillBackground(false);
-    scroll->setWidget(column);
-    return scroll;
+    return ContentColumn::scrolled(page, QStringLiteral("detailScroll"));
 }
 
 QWidget *ClientDetailScreen::_buildDocuments(const ClientDetail &detail)

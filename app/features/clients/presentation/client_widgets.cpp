@@ -4,18 +4,6 @@
 #include "core/widgets/app_icon.h"
 
 #include <QPainter>
-#include <QScrollArea>
-
-QScrollArea *plainScrollArea(const QString &objectName)
-{
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(objectName);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    return scroll;
-}
 
 RoundIconButton::RoundIconButton(const QString &icon, const QString &toolTip, Look look, QWidget *parent)
     : QAbstractButton(parent), _icon(icon), _look(look)

@@ -6,11 +6,6 @@
 #include <QColor>
 #include <QString>
 
-class QScrollArea;
-
-// A frameless vertical scroll area that lets the page's own background show through.
-QScrollArea *plainScrollArea(const QString &objectName);
-
 // A 40 × 40 round button with one icon: a header's back arrow, an app bar's action. The disc is
 // painted in `idle` and turns `active` under the mouse or with the keyboard focus; disabled, the
 // icon is muted and the disc stays idle.

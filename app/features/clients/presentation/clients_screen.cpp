@@ -238,11 +238,7 @@ QWidget *ClientsScreen::_buildList(const QList<Client> &clients)
         col->addWidget(card);
     }
     col->addStretch(1);
-    auto *scroll = plainScrollArea(QStringLiteral("clientsList"));
-    auto *column = new ContentColumn(list);
-    column->setAutoFillBackground(false);
-    scroll->setWidget(column);
-    return scroll;
+    return ContentColumn::scrolled(list, QStringLiteral("clientsList"));
 }
 
 void ClientsScreen::_showCount(const state::AsyncValue<QList<Client>> &value)

@@ -164,16 +164,8 @@ QWidget *BuilderScreen::_buildBody()
     col->addWidget(_totals);
     col->addStretch(1);
 
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("builderScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea *scroll = ContentColumn::scrolled(column, QStringLiteral("builderScroll"));
     scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *inner = new ContentColumn(column);
-    inner->setAutoFillBackground(false);
-    scroll->setWidget(inner);
     return scroll;
 }
 

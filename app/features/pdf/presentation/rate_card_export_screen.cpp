@@ -135,16 +135,7 @@ RateCardExportScreen::RateCardExportScreen(Router &router, QWidget *parent)
     bodyCol->addWidget(_servicesBox);
     bodyCol->addStretch(1);
 
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("rateCardScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *column = new ContentColumn(body);
-    column->setAutoFillBackground(false);
-    scroll->setWidget(column);
-    col->addWidget(scroll, 1);
+    col->addWidget(ContentColumn::scrolled(body, QStringLiteral("rateCardScroll")), 1);
 
     _previewButton->setObjectName(QStringLiteral("previewButton"));
     _previewButton->setIconName(QStringLiteral("doc-pdf"));
