@@ -9,10 +9,10 @@
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/header_band.h"
 #include "core/widgets/page_scaffold.h"
+#include "core/widgets/round_icon_button.h"
 #include "core/widgets/section_card.h"
 #include "core/widgets/user_action.h"
 #include "features/clients/data/clients_providers.h"
-#include "features/clients/presentation/client_widgets.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -7,6 +7,8 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/async_view.h"
 #include "core/widgets/page_scaffold.h"
+#include "core/widgets/round_icon_button.h"
+#include "core/widgets/search_box.h"
 #include "features/documents/data/documents_providers.h"
 #include "features/documents/presentation/new_document_sheet.h"
 
@@ -46,36 +48,6 @@ QWidget *emptyState(const QString &title, const QString &message, const QString 
     return w;
 }
 
-// The search toggle beside the title: a search symbol, a close symbol while searching.
-class RoundIconButton : public QAbstractButton {
-public:
-    RoundIconButton(const QString &icon, QWidget *parent = nullptr) : QAbstractButton(parent), _icon(icon)
-    {
-        setFixedSize(42, 42);
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-    }
-    void setIcon(const QString &icon)
-    {
-        _icon = icon;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(AppColors::line, 1));
-        p.setBrush(underMouse() ? AppColors::rowHover : AppColors::surface);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-        AppIcon::paint(&p, QRectF(11, 11, 20, 20), _icon, AppColors::ink);
-    }
-
-private:
-    QString _icon;
-};
-
 class TabButton : public QAbstractButton {
 public:
     explicit TabButton(QWidget *parent = nullptr) : QAbstractButton(parent)
@@ -100,19 +72,6 @@ protected:
         p.setFont(AppFonts::font(AppFonts::inter, 14, isChecked() ? 700 : 500));
         p.setPen(isChecked() ? AppColors::brand : AppColors::muted);
         p.drawText(rect(), Qt::AlignCenter, text());
-    }
-};
-
-// The white rounded box around the search field.
-class SearchBox : public QWidget {
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(AppColors::withOpacity(AppColors::brand, 0.4), 1.5));
-        p.setBrush(AppColors::surface);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 14, 14);
     }
 };
 
@@ -177,9 +136,10 @@ DocumentsScreen::DocumentsScreen(Router &router, QWidget *parent)
 
 QWidget *DocumentsScreen::_buildSearchToggle()
 {
-    auto *toggle = new RoundIconButton(QStringLiteral("search"));
+    auto *toggle = new RoundIconButton(QStringLiteral("search"), QStringLiteral("Search"),
+                                       {.icon = AppColors::ink, .idle = AppColors::surface, .active = AppColors::rowHover,
+                                        .rim = AppColors::line, .size = 42, .iconSize = 20, .corner = 12, .litByFocus = false});
     toggle->setObjectName(QStringLiteral("searchToggle"));
-    toggle->setToolTip(QStringLiteral("Search"));
     _searchToggle = toggle;
     connect(toggle, &QAbstractButton::clicked, this, &DocumentsScreen::toggleSearch);
     return toggle;
@@ -188,22 +148,11 @@ QWidget *DocumentsScreen::_buildSearchToggle()
 QWidget *DocumentsScreen::_buildSearchBox()
 {
     // The search field opens and closes by height; closed it takes no room at all.
-    _searchBox = new SearchBox;
-    _searchBox->setObjectName(QStringLiteral("searchBox"));
-    _searchBox->setMaximumHeight(0);
-    auto *boxRow = new QHBoxLayout(_searchBox);
-    boxRow->setContentsMargins(14, 0, 12, 0);
-    boxRow->setSpacing(10);
-    auto *icon = new QLabel;
-    icon->setPixmap(AppIcon::pixmap(QStringLiteral("search"), 20, AppColors::muted, devicePixelRatioF()));
-    _search = new QLineEdit;
-    _search->setObjectName(QStringLiteral("searchField"));
-    _search->setFrame(false);
-    _search->setPlaceholderText(QStringLiteral("Search by number or client…"));
-    _search->setFont(AppTextStyles::body().font);
-    _search->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
-    boxRow->addWidget(icon);
-    boxRow->addWidget(_search, 1);
+    auto *box = new SearchBox(QStringLiteral("Search by number or client…"), SearchBox::Look::OnPage);
+    box->setObjectName(QStringLiteral("searchBox"));
+    box->setMaximumHeight(0);
+    _searchBox = box;
+    _search = box->field();
     connect(_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (_container)
             _container->set(docSearchProvider, text);
