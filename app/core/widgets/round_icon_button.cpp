@@ -32,9 +32,31 @@ void RoundIconButton::paintEvent(QPaintEvent *)
         p.setPen(Qt::NoPen);
         p.drawEllipse(QRectF(rect()));
     } else {
-        p.setPen(_look.rim.alpha() > 0 ? QPen(_look.rim, 1) : QPen(Qt::NoPen));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), _look.corner, _look.corner);
+        // A rim is drawn on the half pixel so that it stays sharp.
+        const bool rim = _look.rim.alpha() > 0;
+        p.setPen(rim ? QPen(_look.rim, 1) : QPen(Qt::NoPen));
+        const QRectF shape = rim ? QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5) : QRectF(rect());
+        p.drawRoundedRect(shape, _look.corner, _look.corner);
     }
     const qreal inset = (_look.size - _look.iconSize) / 2.0;
     AppIcon::paint(&p, QRectF(inset, inset, _look.iconSize, _look.iconSize), _icon, isEnabled() ? _look.icon : AppColors::muted);
+}
+
+RoundIconButton *headerBackButton(HeaderBack look, QObject *context, std::function<void()> onBack)
+{
+    const QColor white = Qt::white;
+    RoundIconButton::Look shape;
+    switch (look) {
+    case HeaderBack::Disc:
+        shape = {.icon = white, .idle = AppColors::withOpacity(white, 0.15), .active = AppColors::withOpacity(white, 0.26)};
+        break;
+    case HeaderBack::Square:
+        shape = {.icon = white, .idle = AppColors::withOpacity(white, 0.16), .active = AppColors::withOpacity(white, 0.28),
+                 .iconSize = 20, .corner = 12, .litByFocus = false};
+        break;
+    }
+    auto *back = new RoundIconButton(QStringLiteral("arrow-back"), QStringLiteral("Back"), shape);
+    back->setObjectName(QStringLiteral("backButton"));
+    QObject::connect(back, &QAbstractButton::clicked, context, std::move(onBack));
+    return back;
 }

@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QString>
 
+#include <functional>
+
 // A round button with one icon: a header's back arrow, an app bar's action, a list's search toggle.
 // The disc (or, with a `corner`, a rounded square) is painted in `idle` and turns `active` under the
 // mouse or, when `litByFocus`, with the keyboard focus; disabled, the icon is muted and the disc
@@ -30,3 +32,9 @@ private:
     QString _icon;
     Look _look;
 };
+
+// The back arrow at the left of a header band: "backButton", named "Back", running `onBack` while
+// `context` lives. `Disc` sits on a faint disc (the client form), `Square` on a faint rounded square
+// (the document pages).
+enum class HeaderBack { Disc, Square };
+RoundIconButton *headerBackButton(HeaderBack look, QObject *context, std::function<void()> onBack);

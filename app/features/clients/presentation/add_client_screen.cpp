@@ -110,11 +110,7 @@ QWidget *AddClientScreen::_buildHeader()
     auto *row = new QHBoxLayout(inner);
     row->setContentsMargins(20, 0, 20, 0);
     row->setSpacing(14);
-    auto *back = new RoundIconButton(QStringLiteral("arrow-back"), QStringLiteral("Back"),
-                                     {Qt::white, AppColors::withOpacity(Qt::white, 0.15), AppColors::withOpacity(Qt::white, 0.26)});
-    back->setObjectName(QStringLiteral("backButton"));
-    connect(back, &QAbstractButton::clicked, this, [this] { _close(); });
-    row->addWidget(back, 0, Qt::AlignVCenter);
+    row->addWidget(headerBackButton(HeaderBack::Disc, this, [this] { _close(); }), 0, Qt::AlignVCenter);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     auto *title = new QLabel(QStringLiteral("Add Client"));

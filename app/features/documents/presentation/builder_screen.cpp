@@ -13,6 +13,7 @@
 #include "core/widgets/back_keys.h"
 #include "core/widgets/header_band.h"
 #include "core/widgets/page_scaffold.h"
+#include "core/widgets/round_icon_button.h"
 #include "core/widgets/search_picker.h"
 #include "core/widgets/user_action.h"
 #include "features/clients/data/clients_providers.h"
@@ -125,10 +126,7 @@ QWidget *BuilderScreen::_buildHeader()
     auto *row = new QHBoxLayout(inner);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(14);
-    auto *back = new docui::HeaderIconButton(QStringLiteral("arrow-back"), QStringLiteral("Back"));
-    back->setObjectName(QStringLiteral("backButton"));
-    connect(back, &QAbstractButton::clicked, this, [this] { leave(); });
-    row->addWidget(back, 0, Qt::AlignVCenter);
+    row->addWidget(headerBackButton(HeaderBack::Square, this, [this] { leave(); }), 0, Qt::AlignVCenter);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     _title = new QLabel(titleText());
