@@ -18,6 +18,17 @@ ContentColumn::ContentColumn(QWidget *content, QWidget *parent) : QWidget(parent
     row->addWidget(content);
 }
 
+QScrollArea *ContentColumn::scrolled(QWidget *content, const QString &objectName)
+{
+    auto *scroll = plainScrollArea(objectName);
+    auto *column = new ContentColumn(content);
+    scroll->setWidget(column);
+    // The scroll area makes its widget paint the style's window colour; the page's own background
+    // should show through instead.
+    column->setAutoFillBackground(false);
+    return scroll;
+}
+
 int ContentColumn::sideMarginFor(int width) { return qMax(sidePadding, (width - maxWidth) / 2); }
 
 int ContentColumn::heightForWidth(int width) const
@@ -37,8 +48,19 @@ void ContentColumn::resizeEvent(QResizeEvent *event)
     layout()->activate();
 }
 
+QScrollArea *plainScrollArea(const QString &objectName)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(objectName);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
+}
+
 PageScaffold::PageScaffold(const QString &title, QWidget *parent)
-    : QWidget(parent), _title(new QLabel(title)), _scroll(new QScrollArea)
+    : QWidget(parent), _title(new QLabel(title)), _scroll(plainScrollArea(QStringLiteral("pageScroll")))
 {
     setObjectName(QStringLiteral("pageScaffold"));
     auto *col = new QVBoxLayout(this);
@@ -54,11 +76,6 @@ PageScaffold::PageScaffold(const QString &title, QWidget *parent)
     _headerRow->addWidget(_title, 1);
     col->addWidget(new ContentColumn(header));
 
-    _scroll->setObjectName(QStringLiteral("pageScroll"));
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->viewport()->setAutoFillBackground(false);
     col->addWidget(_scroll, 1);
 }
 

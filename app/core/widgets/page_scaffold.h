@@ -16,6 +16,8 @@ public:
     static constexpr int sidePadding = 24;
 
     explicit ContentColumn(QWidget *content, QWidget *parent = nullptr);
+    // A page body that scrolls: `content` in a column inside a plain scroll area named `objectName`.
+    static QScrollArea *scrolled(QWidget *content, const QString &objectName);
     QWidget *content() const { return _content; }
     // The space left and right of the column in a `width` wide page.
     static int sideMarginFor(int width);
@@ -27,6 +29,9 @@ protected:
 private:
     QWidget *_content;
 };
+
+// A frameless vertical scroll area that lets the page's own background show through.
+QScrollArea *plainScrollArea(const QString &objectName);
 
 // The frame every area page shares: the page's title (with room for actions at its right) over a
 // scrolling body, both in a `ContentColumn`, so the heading lines up with the cards under it.

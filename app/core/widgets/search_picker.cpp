@@ -122,6 +122,26 @@ private:
     QString _icon;
 };
 
+// "No results" under the add-new entry, shown while the search matches nothing.
+QWidget *noResultsFace(QWidget *list, qreal dpr)
+{
+    auto *face = new QWidget(list);
+    face->setObjectName(QStringLiteral("noResults"));
+    auto *noCol = new QVBoxLayout(face);
+    noCol->setContentsMargins(0, 28, 0, 28);
+    noCol->setSpacing(8);
+    auto *noIcon = new QLabel;
+    noIcon->setPixmap(AppIcon::pixmap(QStringLiteral("search-off"), 40, AppColors::muted, dpr));
+    noIcon->setAlignment(Qt::AlignCenter);
+    auto *noText = new QLabel(QStringLiteral("No results"));
+    noText->setObjectName(QStringLiteral("noResultsText"));
+    AppTextStyles::muted().withSize(14).applyTo(noText);
+    noText->setAlignment(Qt::AlignCenter);
+    noCol->addWidget(noIcon);
+    noCol->addWidget(noText);
+    return face;
+}
+
 } // namespace
 
 QList<int> SearchPickerSheet::filter(const QStringList &labels, const QString &query)
@@ -144,13 +164,38 @@ SearchPickerSheet::SearchPickerSheet(QWidget *window, SearchPickerConfig config)
 
     _panel->setObjectName(QStringLiteral("sheetPanel"));
     _panel->installEventFilter(this);
+    QWidget *handle = _buildHandle();
+    QHBoxLayout *header = _buildHeader();
+    QWidget *searchBox = _buildSearchBox();
+    _buildList();
 
+    auto *col = new QVBoxLayout(_panel);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(8);
+    col->addWidget(handle);
+    col->addLayout(header);
+    auto *searchWrap = new QHBoxLayout;
+    searchWrap->setContentsMargins(16, 4, 16, 4);
+    searchWrap->addWidget(searchBox);
+    col->addLayout(searchWrap);
+    col->addWidget(_scroll, 1);
+
+    _filter();
+    _appearOver(window);
+}
+
+QWidget *SearchPickerSheet::_buildHandle()
+{
     auto *handle = new QWidget;
     handle->setFixedHeight(20);
     handle->setObjectName(QStringLiteral("dragHandle"));
     handle->installEventFilter(this);
     handle->setCursor(Qt::OpenHandCursor);
+    return handle;
+}
 
+QHBoxLayout *SearchPickerSheet::_buildHeader()
+{
     auto *title = new QLabel(_config.title);
     title->setObjectName(QStringLiteral("sheetTitle"));
     AppTextStyles::sectionTitle().withColor(AppColors::ink).applyTo(title);
@@ -161,7 +206,11 @@ SearchPickerSheet::SearchPickerSheet(QWidget *window, SearchPickerConfig config)
     header->setContentsMargins(20, 0, 16, 0);
     header->addWidget(title, 1);
     header->addWidget(close);
+    return header;
+}
 
+QWidget *SearchPickerSheet::_buildSearchBox()
+{
     // Search field: a white rounded box with the search icon before the text and a clear icon after.
     auto *searchBox = new QWidget;
     searchBox->setObjectName(QStringLiteral("searchBox"));
@@ -186,7 +235,11 @@ SearchPickerSheet::SearchPickerSheet(QWidget *window, SearchPickerConfig config)
     searchRow->addWidget(_search, 1);
     searchRow->addWidget(clear);
     connect(_search, &QLineEdit::textChanged, this, [this] { _filter(); });
+    return searchBox;
+}
 
+void SearchPickerSheet::_buildList()
+{
     // The list: the add-new entry, then "No results" or one row per item.
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("pickerList"));
@@ -199,21 +252,7 @@ SearchPickerSheet::SearchPickerSheet(QWidget *window, SearchPickerConfig config)
         finish(-1);
     });
     rows->addWidget(addNew);
-
-    _noResults = new QWidget(list);
-    _noResults->setObjectName(QStringLiteral("noResults"));
-    auto *noCol = new QVBoxLayout(_noResults);
-    noCol->setContentsMargins(0, 28, 0, 28);
-    noCol->setSpacing(8);
-    auto *noIcon = new QLabel;
-    noIcon->setPixmap(AppIcon::pixmap(QStringLiteral("search-off"), 40, AppColors::muted, devicePixelRatioF()));
-    noIcon->setAlignment(Qt::AlignCenter);
-    auto *noText = new QLabel(QStringLiteral("No results"));
-    noText->setObjectName(QStringLiteral("noResultsText"));
-    AppTextStyles::muted().withSize(14).applyTo(noText);
-    noText->setAlignment(Qt::AlignCenter);
-    noCol->addWidget(noIcon);
-    noCol->addWidget(noText);
+    _noResults = noResultsFace(list, devicePixelRatioF());
     rows->addWidget(_noResults);
 
     for (int i = 0; i < _config.labels.size(); ++i) {
@@ -233,18 +272,10 @@ SearchPickerSheet::SearchPickerSheet(QWidget *window, SearchPickerConfig config)
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->viewport()->setAutoFillBackground(false);
     list->setAutoFillBackground(false);
+}
 
-    auto *col = new QVBoxLayout(_panel);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(8);
-    col->addWidget(handle);
-    col->addLayout(header);
-    auto *searchWrap = new QHBoxLayout;
-    searchWrap->setContentsMargins(16, 4, 16, 4);
-    searchWrap->addWidget(searchBox);
-    col->addLayout(searchWrap);
-    col->addWidget(_scroll, 1);
-
+void SearchPickerSheet::_appearOver(QWidget *window)
+{
     _appear->setDuration(220);
     _appear->setEasingCurve(QEasingCurve::OutCubic);
     _appear->setStartValue(0.0);
@@ -254,7 +285,6 @@ SearchPickerSheet::SearchPickerSheet(QWidget *window, SearchPickerConfig config)
         update();
     });
 
-    _filter();
     setGeometry(window->rect());
     _place();
     _returnFocus = QApplication::focusWidget();

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class QHBoxLayout;
 class QLineEdit;
 class QLabel;
 class QScrollArea;
@@ -67,6 +68,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QWidget *_buildHandle();
+    QHBoxLayout *_buildHeader();
+    QWidget *_buildSearchBox();
+    void _buildList();
+    void _appearOver(QWidget *window);
     void _filter();
     void _place();
 

@@ -44,7 +44,22 @@ LoginScreen::LoginScreen(Router &router, QWidget *parent)
     auto *outer = new QVBoxLayout(content);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    outer->addStretch(1);
+    outer->addWidget(_buildHeader(), 0, Qt::AlignHCenter);
+    outer->addLayout(auth::centredRow(_buildForm()));
+    auto *screen = new QVBoxLayout(this);
+    screen->setContentsMargins(0, 0, 0, 0);
+    screen->addWidget(auth::scrollingBody(content));
+    _setUpReveal();
 
+    _applyMode(false);
+    setFocusProxy(_email);
+    // Once shown, the address field takes the keyboard.
+    QTimer::singleShot(0, this, [this] { _email->setFocus(Qt::OtherFocusReason); });
+}
+
+QWidget *LoginScreen::_buildHeader()
+{
     // The header part over the gradient, in a phone-wide column.
     auto *header = new QWidget;
     header->setAttribute(Qt::WA_TranslucentBackground);
@@ -60,9 +75,11 @@ LoginScreen::LoginScreen(Router &router, QWidget *parent)
     _subline->setObjectName(QStringLiteral("subline"));
     head->addWidget(_headline);
     head->addWidget(_subline);
-    outer->addStretch(1);
-    outer->addWidget(header, 0, Qt::AlignHCenter);
+    return header;
+}
 
+QWidget *LoginScreen::_buildForm()
+{
     // The white panel with the form.
     auto *panel = new auth::RoundedPanel;
     panel->setObjectName(QStringLiteral("formPanel"));
@@ -80,7 +97,21 @@ LoginScreen::LoginScreen(Router &router, QWidget *parent)
     _tabs = new ModeTabs;
     form->addWidget(_tabs);
     connect(_tabs, &ModeTabs::tabTapped, this, [this](bool signup) { _setMode(signup); });
+    form->addWidget(_buildSignupFields());
 
+    _email = new AppTextField(QStringLiteral("Email address"), {.hint = QString(), .maxLines = 1, .keyboardType = AppTextField::KeyboardType::Email});
+    _email->setObjectName(QStringLiteral("emailField"));
+    form->addWidget(_email);
+    // Enter in any field asks for the code, as the button does.
+    for (AppTextField *field : {_businessName, _fullName, _email})
+        connect(field, &AppTextField::submitted, this, [this] { _sendButton->click(); });
+    form->addSpacing(4);
+    _addActions(form);
+    return panel;
+}
+
+QWidget *LoginScreen::_buildSignupFields()
+{
     _signupFields = new QWidget;
     _signupFields->setObjectName(QStringLiteral("signupFields"));
     auto *names = new QVBoxLayout(_signupFields);
@@ -94,16 +125,11 @@ LoginScreen::LoginScreen(Router &router, QWidget *parent)
     names->addWidget(_fullName);
     _signupFade = new QGraphicsOpacityEffect(_signupFields);
     _signupFields->setGraphicsEffect(_signupFade);
-    form->addWidget(_signupFields);
+    return _signupFields;
+}
 
-    _email = new AppTextField(QStringLiteral("Email address"), {.hint = QString(), .maxLines = 1, .keyboardType = AppTextField::KeyboardType::Email});
-    _email->setObjectName(QStringLiteral("emailField"));
-    form->addWidget(_email);
-    // Enter in any field asks for the code, as the button does.
-    for (AppTextField *field : {_businessName, _fullName, _email})
-        connect(field, &AppTextField::submitted, this, [this] { _sendButton->click(); });
-
-    form->addSpacing(4);
+void LoginScreen::_addActions(QVBoxLayout *form)
+{
     _sendButton = new AppButton(QString(), [this] { submit(); });
     _sendButton->setObjectName(QStringLiteral("sendCodeButton"));
     _sendButton->setIconName(QStringLiteral("signin-mail"));
@@ -113,12 +139,10 @@ LoginScreen::LoginScreen(Router &router, QWidget *parent)
     _switchLink->setObjectName(QStringLiteral("switchModeLink"));
     connect(_switchLink, &QAbstractButton::clicked, this, [this] { _setMode(!_isSignup); });
     form->addWidget(_switchLink);
+}
 
-    outer->addLayout(auth::centredRow(panel));
-    auto *screen = new QVBoxLayout(this);
-    screen->setContentsMargins(0, 0, 0, 0);
-    screen->addWidget(auth::scrollingBody(content));
-
+void LoginScreen::_setUpReveal()
+{
     // Shows and hides the two sign-up fields: fading while the space they take grows or shrinks.
     _reveal = new QVariantAnimation(this);
     _reveal->setDuration(340);
@@ -132,11 +156,6 @@ LoginScreen::LoginScreen(Router &router, QWidget *parent)
         _signupFields->setVisible(_isSignup);
         _signupFields->setMaximumHeight(QWIDGETSIZE_MAX);
     });
-
-    _applyMode(false);
-    setFocusProxy(_email);
-    // Once shown, the address field takes the keyboard.
-    QTimer::singleShot(0, this, [this] { _email->setFocus(Qt::OtherFocusReason); });
 }
 
 LoginScreen::~LoginScreen() = default;

@@ -13,6 +13,7 @@ class AppButton;
 class AppTextField;
 class ModeTabs;
 class QGraphicsOpacityEffect;
+class QVBoxLayout;
 class QVariantAnimation;
 class Router;
 namespace auth {
@@ -44,6 +45,11 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    QWidget *_buildHeader();
+    QWidget *_buildForm();
+    QWidget *_buildSignupFields();
+    void _addActions(QVBoxLayout *form);
+    void _setUpReveal();
     void _setMode(bool signup);
     void _applyMode(bool animate);
     // The request the fields describe, or nothing after a notice says what is missing.

@@ -94,19 +94,7 @@ OtpVerificationScreen::OtpVerificationScreen(Router &router, QString email, QStr
     // Narrow sides, so the six boxes still fit a 380-unit window.
     outer->setContentsMargins(8, 12, 8, 24);
     outer->setSpacing(0);
-
-    auto *back = new BackArrow;
-    connect(back, &QAbstractButton::clicked, this, [this] {
-        if (_router && _router->canPop())
-            _router->pop();
-        else if (_router)
-            _router->go(QStringLiteral("/login"));
-    });
-    outer->addWidget(back, 0, Qt::AlignLeft);
-    // Escape leaves the way the back arrow does.
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, back, &QAbstractButton::click);
+    outer->addWidget(_buildBackButton(), 0, Qt::AlignLeft);
     outer->addStretch(1);
 
     auto *column = new QWidget;
@@ -115,6 +103,49 @@ OtpVerificationScreen::OtpVerificationScreen(Router &router, QString email, QStr
     auto *col = new QVBoxLayout(column);
     col->setContentsMargins(6, 0, 6, 0);
     col->setSpacing(0);
+    _addHeading(col);
+    col->addWidget(_buildDigitRow());
+    col->addSpacing(30);
+    _addActions(col);
+
+    auto *center = new QHBoxLayout;
+    center->addStretch(1);
+    center->addWidget(column, 10);
+    center->addStretch(1);
+    outer->addLayout(center);
+    outer->addStretch(2);
+
+    auto *screen = new QVBoxLayout(this);
+    screen->setContentsMargins(0, 0, 0, 0);
+    screen->addWidget(auth::scrollingBody(content));
+
+    _setUpShake();
+    _cooldownTimer->setInterval(timings.cooldownTickMs);
+    connect(_cooldownTimer, &QTimer::timeout, this, &OtpVerificationScreen::_onCooldownTick);
+    _startCooldown();
+
+    // Once shown, the first box takes the keyboard.
+    QTimer::singleShot(0, this, [this] { _boxes[0]->setFocus(Qt::OtherFocusReason); });
+}
+
+QWidget *OtpVerificationScreen::_buildBackButton()
+{
+    auto *back = new BackArrow;
+    connect(back, &QAbstractButton::clicked, this, [this] {
+        if (_router && _router->canPop())
+            _router->pop();
+        else if (_router)
+            _router->go(QStringLiteral("/login"));
+    });
+    // Escape leaves the way the back arrow does.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, back, &QAbstractButton::click);
+    return back;
+}
+
+void OtpVerificationScreen::_addHeading(QVBoxLayout *col)
+{
     col->addWidget(new AppLogo(44), 0, Qt::AlignHCenter);
     col->addSpacing(24);
 
@@ -132,7 +163,10 @@ OtpVerificationScreen::OtpVerificationScreen(Router &router, QString email, QStr
     AppTextStyles::body().withColor(AppColors::withOpacity(Qt::white, 0.8)).applyTo(sentTo);
     col->addWidget(sentTo);
     col->addSpacing(30);
+}
 
+QWidget *OtpVerificationScreen::_buildDigitRow()
+{
     // The boxes sit in a plain holder so the shake can move them sideways without a relayout.
     _row = new DigitRow([this] { _layoutRow(shakeOffset()); });
     _row->setObjectName(QStringLiteral("digitRow"));
@@ -150,9 +184,11 @@ OtpVerificationScreen::OtpVerificationScreen(Router &router, QString email, QStr
     _row->setMinimumSize(6 * boxW, _boxes[0]->height());
     _row->setMaximumSize(6 * boxW + 5 * kRowGap + 2 * kShakeRoom, _boxes[0]->height());
     _row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    col->addWidget(_row);
-    col->addSpacing(30);
+    return _row;
+}
 
+void OtpVerificationScreen::_addActions(QVBoxLayout *col)
+{
     _verifyButton = new AppButton(_purpose == QLatin1String("signup") ? QStringLiteral("Create account") : QStringLiteral("Log in"),
                                   [this] { verify(); });
     _verifyButton->setObjectName(QStringLiteral("verifyButton"));
@@ -166,30 +202,15 @@ OtpVerificationScreen::OtpVerificationScreen(Router &router, QString email, QStr
     _resendLink->setColors(Qt::white, Qt::white);
     connect(_resendLink, &QAbstractButton::clicked, this, [this] { resend(); });
     col->addWidget(_resendLink);
+}
 
-    auto *center = new QHBoxLayout;
-    center->addStretch(1);
-    center->addWidget(column, 10);
-    center->addStretch(1);
-    outer->addLayout(center);
-    outer->addStretch(2);
-
-    auto *screen = new QVBoxLayout(this);
-    screen->setContentsMargins(0, 0, 0, 0);
-    screen->addWidget(auth::scrollingBody(content));
-
+void OtpVerificationScreen::_setUpShake()
+{
     _shakeCtrl->setDuration(kShakeMs);
     _shakeCtrl->setStartValue(0.0);
     _shakeCtrl->setEndValue(1.0);
     connect(_shakeCtrl, &QVariantAnimation::valueChanged, this, [this] { _layoutRow(shakeOffset()); });
     connect(_shakeCtrl, &QVariantAnimation::finished, this, [this] { _layoutRow(0); });
-
-    _cooldownTimer->setInterval(timings.cooldownTickMs);
-    connect(_cooldownTimer, &QTimer::timeout, this, &OtpVerificationScreen::_onCooldownTick);
-    _startCooldown();
-
-    // Once shown, the first box takes the keyboard.
-    QTimer::singleShot(0, this, [this] { _boxes[0]->setFocus(Qt::OtherFocusReason); });
 }
 
 OtpVerificationScreen::~OtpVerificationScreen() = default;

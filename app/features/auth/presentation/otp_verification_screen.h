@@ -11,6 +11,7 @@ struct AppException;
 class AppButton;
 class DigitBox;
 class QTimer;
+class QVBoxLayout;
 class QVariantAnimation;
 class Router;
 namespace auth {
@@ -60,6 +61,11 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    QWidget *_buildBackButton();
+    void _addHeading(QVBoxLayout *col);
+    QWidget *_buildDigitRow();
+    void _addActions(QVBoxLayout *col);
+    void _setUpShake();
     void _onDigitChanged(int index, const QString &text);
     void _onBackspace(int index);
     void _releaseFocus();

@@ -142,8 +142,22 @@ ProfileSetupScreen::ProfileSetupScreen(Router &router, ProfileSetupTimings timin
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    QWidget *header = _buildHeader();
+    QWidget *form = _buildForm();
+    outer->addWidget(_buildScroll(header, form), 1);
 
-    // Header band.
+    _overlay = new DoneOverlay(this);
+    _chainFields();
+    QTimer::singleShot(0, this, [this] { _focusFirstEmpty(); });
+
+    if (_container)
+        state::watch(this, authControllerProvider, [this](const AuthState &) { _showBusiness(); }, _container);
+    else
+        _showBusiness();
+}
+
+QWidget *ProfileSetupScreen::_buildHeader()
+{
     auto *header = new HeaderBand;
     auto *headCol = new QVBoxLayout(header);
     headCol->setContentsMargins(0, 22, 0, 30);
@@ -169,21 +183,11 @@ ProfileSetupScreen::ProfileSetupScreen(Router &router, ProfileSetupTimings timin
     h->addWidget(_subline);
     // Same column as the cards below.
     headCol->addLayout(auth::centredRow(headInner));
+    return header;
+}
 
-    // The header, the cards, the note and the two buttons scroll together, so a low window
-    // still shows whole fields.
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("setupScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->viewport()->setAutoFillBackground(false);
-    _scroll = scroll;
-    auto *content = new QWidget;
-    content->setAutoFillBackground(false);
-    auto *contentBox = new QVBoxLayout(content);
-    contentBox->setContentsMargins(0, 0, 0, 0);
-    contentBox->setSpacing(0);
-    contentBox->addWidget(header);
+QWidget *ProfileSetupScreen::_buildForm()
+{
     auto *column = new QWidget;
     column->setMaximumWidth(kColumnWidth);
     auto *col = new QVBoxLayout(column);
@@ -206,7 +210,13 @@ ProfileSetupScreen::ProfileSetupScreen(Router &router, ProfileSetupTimings timin
     col->addWidget(new SectionCard(QStringLiteral("Location"), QStringLiteral("signin-location"), AppColors::success, {_address, _city}));
     col->addWidget(new SectionCard(QStringLiteral("Tax & compliance"), QStringLiteral("signin-badge"), AppColors::tileIndigo,
                                    {_gstin, _pan}));
+    _addActions(col);
+    col->addStretch(1);
+    return column;
+}
 
+void ProfileSetupScreen::_addActions(QVBoxLayout *col)
+{
     auto *note = new QLabel(QStringLiteral("You can always update these from Settings."));
     note->setObjectName(QStringLiteral("noteText"));
     note->setAlignment(Qt::AlignCenter);
@@ -221,26 +231,37 @@ ProfileSetupScreen::ProfileSetupScreen(Router &router, ProfileSetupTimings timin
     _skipButton->setObjectName(QStringLiteral("skipButton"));
     _skipButton->setOutlined(true);
     col->addWidget(_skipButton);
-    col->addStretch(1);
+}
 
-    contentBox->addLayout(auth::centredRow(column));
+QWidget *ProfileSetupScreen::_buildScroll(QWidget *header, QWidget *form)
+{
+    // The header, the cards, the note and the two buttons scroll together, so a low window
+    // still shows whole fields.
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("setupScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->viewport()->setAutoFillBackground(false);
+    _scroll = scroll;
+    auto *content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto *contentBox = new QVBoxLayout(content);
+    contentBox->setContentsMargins(0, 0, 0, 0);
+    contentBox->setSpacing(0);
+    contentBox->addWidget(header);
+    contentBox->addLayout(auth::centredRow(form));
     scroll->setWidget(content);
-    outer->addWidget(scroll, 1);
+    return scroll;
+}
 
-    _overlay = new DoneOverlay(this);
-
+void ProfileSetupScreen::_chainFields()
+{
     // Enter moves on to the next field; in the last one it saves.
     const std::array<AppTextField *, 5> fields{_phone, _address, _city, _gstin, _pan};
     for (size_t i = 0; i + 1 < fields.size(); ++i)
         connect(fields[i], &AppTextField::submitted, this, [next = fields[i + 1]] { next->setFocus(Qt::TabFocusReason); });
     connect(_pan, &AppTextField::submitted, this, [this] { _saveButton->click(); });
     setFocusProxy(_phone);
-    QTimer::singleShot(0, this, [this] { _focusFirstEmpty(); });
-
-    if (_container)
-        state::watch(this, authControllerProvider, [this](const AuthState &) { _showBusiness(); }, _container);
-    else
-        _showBusiness();
 }
 
 ProfileSetupScreen::~ProfileSetupScreen() = default;

@@ -9,6 +9,7 @@ struct AppException;
 class QScrollArea;
 class AppTextField;
 class QLabel;
+class QVBoxLayout;
 class QVariantAnimation;
 class Router;
 namespace state {
@@ -39,6 +40,11 @@ protected:
     void resizeEvent(QResizeEvent *) override;
 
 private:
+    QWidget *_buildHeader();
+    QWidget *_buildForm();
+    void _addActions(QVBoxLayout *col);
+    QWidget *_buildScroll(QWidget *header, QWidget *form);
+    void _chainFields();
     QCoro::Task<> _finish();
     void _showBusiness();
     void _focusFirstEmpty();

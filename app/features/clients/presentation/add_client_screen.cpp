@@ -8,10 +8,11 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/header_band.h"
+#include "core/widgets/page_scaffold.h"
+#include "core/widgets/round_icon_button.h"
 #include "core/widgets/section_card.h"
 #include "core/widgets/user_action.h"
 #include "features/clients/data/clients_providers.h"
-#include "features/clients/presentation/client_widgets.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -109,11 +110,7 @@ QWidget *AddClientScreen::_buildHeader()
     auto *row = new QHBoxLayout(inner);
     row->setContentsMargins(20, 0, 20, 0);
     row->setSpacing(14);
-    auto *back = new RoundIconButton(QStringLiteral("arrow-back"), QStringLiteral("Back"),
-                                     {Qt::white, AppColors::withOpacity(Qt::white, 0.15), AppColors::withOpacity(Qt::white, 0.26)});
-    back->setObjectName(QStringLiteral("backButton"));
-    connect(back, &QAbstractButton::clicked, this, [this] { _close(); });
-    row->addWidget(back, 0, Qt::AlignVCenter);
+    row->addWidget(headerBackButton(HeaderBack::Disc, this, [this] { _close(); }), 0, Qt::AlignVCenter);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     auto *title = new QLabel(QStringLiteral("Add Client"));

@@ -10,10 +10,10 @@
 #include "core/widgets/async_view.h"
 #include "core/widgets/list_tile_card.h"
 #include "core/widgets/page_scaffold.h"
+#include "core/widgets/round_icon_button.h"
 #include "core/widgets/status_chip.h"
 #include "core/widgets/user_action.h"
 #include "features/clients/data/clients_providers.h"
-#include "features/clients/presentation/client_widgets.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -164,11 +164,7 @@ QWidget *ClientDetailScreen::_buildDetail(const ClientDetail &detail)
     col->addWidget(_buildDocuments(detail));
     col->addStretch(1);
 
-    auto *scroll = plainScrollArea(QStringLiteral("detailScroll"));
-    auto *column = new ContentColumn(page);
-    column->setAutoFillBackground(false);
-    scroll->setWidget(column);
-    return scroll;
+    return ContentColumn::scrolled(page, QStringLiteral("detailScroll"));
 }
 
 QWidget *ClientDetailScreen::_buildDocuments(const ClientDetail &detail)

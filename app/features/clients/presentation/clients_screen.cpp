@@ -9,9 +9,9 @@
 #include "core/widgets/floating_action_button.h"
 #include "core/widgets/header_band.h"
 #include "core/widgets/page_scaffold.h"
+#include "core/widgets/search_box.h"
 #include "features/clients/data/clients_providers.h"
 #include "features/clients/presentation/client_card.h"
-#include "features/clients/presentation/client_widgets.h"
 
 #include <QAbstractButton>
 #include <QGraphicsOpacityEffect>
@@ -77,22 +77,6 @@ protected:
 private:
     QVariantAnimation *_anim;
     qreal _t = 0; // 0 = search icon, 1 = close icon
-};
-
-// The white rounded box around the search field.
-class SearchBox : public QWidget {
-public:
-    SearchBox() { setFixedHeight(kSearchBoxHeight); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(AppColors::surface);
-        p.drawRoundedRect(QRectF(rect()), 14, 14);
-    }
 };
 
 } // namespace
@@ -174,20 +158,9 @@ QWidget *ClientsScreen::_buildSearchBox()
     _searchSlot->setObjectName(QStringLiteral("searchSlot"));
     auto *slotCol = new QVBoxLayout(_searchSlot);
     slotCol->setContentsMargins(0, kSearchGap, 0, 0);
-    auto *box = new SearchBox;
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(14, 0, 14, 0);
-    row->setSpacing(10);
-    auto *icon = new QLabel;
-    icon->setPixmap(AppIcon::pixmap(QStringLiteral("search"), 20, AppColors::muted, devicePixelRatioF()));
-    _searchField = new QLineEdit;
-    _searchField->setObjectName(QStringLiteral("searchField"));
-    _searchField->setFrame(false);
-    _searchField->setPlaceholderText(QStringLiteral("Search clients…"));
-    _searchField->setFont(AppTextStyles::body().font);
-    _searchField->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
-    row->addWidget(icon);
-    row->addWidget(_searchField, 1);
+    auto *box = new SearchBox(QStringLiteral("Search clients…"), SearchBox::Look::OnBand);
+    box->setFixedHeight(kSearchBoxHeight);
+    _searchField = box->field();
     slotCol->addWidget(box);
     // Every keystroke is one request; the service does the matching.
     connect(_searchField, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -238,11 +211,7 @@ QWidget *ClientsScreen::_buildList(const QList<Client> &clients)
         col->addWidget(card);
     }
     col->addStretch(1);
-    auto *scroll = plainScrollArea(QStringLiteral("clientsList"));
-    auto *column = new ContentColumn(list);
-    column->setAutoFillBackground(false);
-    scroll->setWidget(column);
-    return scroll;
+    return ContentColumn::scrolled(list, QStringLiteral("clientsList"));
 }
 
 void ClientsScreen::_showCount(const state::AsyncValue<QList<Client>> &value)

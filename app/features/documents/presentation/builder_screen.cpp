@@ -13,6 +13,7 @@
 #include "core/widgets/back_keys.h"
 #include "core/widgets/header_band.h"
 #include "core/widgets/page_scaffold.h"
+#include "core/widgets/round_icon_button.h"
 #include "core/widgets/search_picker.h"
 #include "core/widgets/user_action.h"
 #include "features/clients/data/clients_providers.h"
@@ -20,6 +21,7 @@
 #include "features/documents/data/invoices_repository.h"
 #include "features/documents/data/quotations_repository.h"
 #include "features/documents/presentation/builder_widgets.h"
+#include "features/documents/presentation/draft_store.h"
 #include "features/documents/presentation/document_widgets.h"
 #include "features/documents/presentation/line_item_sheet.h"
 #include "features/services/data/services_repository.h"
@@ -34,42 +36,6 @@
 namespace {
 
 bool isQuotation(DocumentType kind) { return kind == DocumentType::quotation; }
-
-QString savedLocation(DocumentType kind, const QString &id)
-{
-    return (isQuotation(kind) ? QStringLiteral("/quotations/") : QStringLiteral("/invoices/")) + id;
-}
-
-// Sends the draft and tells the lists about it, even when the screen was closed meanwhile; gives the
-// saved document's id.
-QCoro::Task<QString> storeDraft(std::shared_ptr<QuotationsRepository> quotations, std::shared_ptr<InvoicesRepository> invoices,
-                                QPointer<state::ProviderContainer> container, DocumentDraft draft)
-{
-    const QList<LineItem> lines = linesToSend(draft);
-    const QString clientId = draft.clientId.value_or(QString());
-    if (isQuotation(draft.kind)) {
-        if (draft.existingId) {
-            const Quotation saved = co_await quotations->update(*draft.existingId, clientId, lines, draft.notes, draft.date);
-            if (container)
-                afterQuotationUpdated(*container, *draft.existingId);
-            co_return saved.id;
-        }
-        const Quotation saved = co_await quotations->create(clientId, lines, draft.notes, draft.date);
-        if (container)
-            afterQuotationCreated(*container);
-        co_return saved.id;
-    }
-    if (draft.existingId) {
-        const Invoice saved = co_await invoices->update(*draft.existingId, clientId, draft.date, lines, draft.notes);
-        if (container)
-            afterInvoiceUpdated(*container, *draft.existingId);
-        co_return saved.id;
-    }
-    const Invoice saved = co_await invoices->create(clientId, draft.date, lines, draft.notes);
-    if (container)
-        afterInvoiceCreated(*container);
-    co_return saved.id;
-}
 
 SearchPicker<Client> clientPicker(const QList<Client> &clients)
 {
@@ -160,10 +126,7 @@ QWidget *BuilderScreen::_buildHeader()
     auto *row = new QHBoxLayout(inner);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(14);
-    auto *back = new docui::HeaderIconButton(QStringLiteral("arrow-back"), QStringLiteral("Back"));
-    back->setObjectName(QStringLiteral("backButton"));
-    connect(back, &QAbstractButton::clicked, this, [this] { leave(); });
-    row->addWidget(back, 0, Qt::AlignVCenter);
+    row->addWidget(headerBackButton(HeaderBack::Square, this, [this] { leave(); }), 0, Qt::AlignVCenter);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     _title = new QLabel(titleText());
@@ -199,16 +162,8 @@ QWidget *BuilderScreen::_buildBody()
     col->addWidget(_totals);
     col->addStretch(1);
 
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("builderScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea *scroll = ContentColumn::scrolled(column, QStringLiteral("builderScroll"));
     scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *inner = new ContentColumn(column);
-    inner->setAutoFillBackground(false);
-    scroll->setWidget(inner);
     return scroll;
 }
 

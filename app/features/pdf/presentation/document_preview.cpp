@@ -179,7 +179,20 @@ DocumentPreview::DocumentPreview(QWidget *parent)
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
+    _buildWaitingPage();
+    _buildErrorPage();
+    _buildPagesScroll();
+    _stack->addWidget(_waitingPage);
+    _stack->addWidget(_errorPage);
+    _stack->addWidget(_scroll);
+    col->addLayout(_stack, 1);
+    _buildBar();
+    col->addWidget(_bar);
+    _setFace(Face::Waiting);
+}
 
+void DocumentPreview::_buildWaitingPage()
+{
     auto *waitingCol = new QVBoxLayout(_waitingPage);
     auto *spinner = new Spinner(36);
     auto *waitingText = new QLabel(QStringLiteral("Preparing the PDF…"));
@@ -190,7 +203,10 @@ DocumentPreview::DocumentPreview(QWidget *parent)
     waitingCol->addSpacing(12);
     waitingCol->addWidget(waitingText, 0, Qt::AlignHCenter);
     waitingCol->addStretch(1);
+}
 
+void DocumentPreview::_buildErrorPage()
+{
     auto *errorCol = new QVBoxLayout(_errorPage);
     errorCol->setContentsMargins(32, 24, 32, 24);
     errorCol->setSpacing(12);
@@ -215,7 +231,10 @@ DocumentPreview::DocumentPreview(QWidget *parent)
     errorCol->addWidget(_errorLabel);
     errorCol->addWidget(retry, 0, Qt::AlignHCenter);
     errorCol->addStretch(1);
+}
 
+void DocumentPreview::_buildPagesScroll()
+{
     _scroll->setObjectName(QStringLiteral("pagesScroll"));
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
@@ -223,12 +242,10 @@ DocumentPreview::DocumentPreview(QWidget *parent)
     // Keyboard users scroll the pages with the arrow and page keys once Tab has reached them.
     _scroll->setFocusPolicy(Qt::StrongFocus);
     _scroll->setWidget(_pages);
+}
 
-    _stack->addWidget(_waitingPage);
-    _stack->addWidget(_errorPage);
-    _stack->addWidget(_scroll);
-    col->addLayout(_stack, 1);
-
+void DocumentPreview::_buildBar()
+{
     _bar->setObjectName(QStringLiteral("previewBar"));
     _bar->setAutoFillBackground(true);
     QPalette pal = _bar->palette();
@@ -253,6 +270,11 @@ DocumentPreview::DocumentPreview(QWidget *parent)
     _busy->setObjectName(QStringLiteral("redrawSpinner"));
     _busy->setVisible(false);
     row->addWidget(_busy);
+    _addActions(row);
+}
+
+void DocumentPreview::_addActions(QHBoxLayout *row)
+{
     const auto &service = platform::printShare();
     if (service.print) {
         _print = barButton("printButton", QStringLiteral("Print"), QStringLiteral("doc-pdf"), false);
@@ -270,8 +292,6 @@ DocumentPreview::DocumentPreview(QWidget *parent)
         _save->setOnPressed([this] { saveAs(); });
         row->addWidget(_save, 1);
     }
-    col->addWidget(_bar);
-    _setFace(Face::Waiting);
 }
 
 void DocumentPreview::resizeEvent(QResizeEvent *)

@@ -12,6 +12,7 @@
 #include <functional>
 
 class AppButton;
+class QHBoxLayout;
 class QLabel;
 class QPdfDocument;
 class QScrollArea;
@@ -107,6 +108,11 @@ signals:
 
 private:
     static QCoro::Task<> _drawInto(QPointer<DocumentPreview> preview, quint64 ticket, PdfSource source);
+    void _buildWaitingPage();
+    void _buildErrorPage();
+    void _buildPagesScroll();
+    void _buildBar();
+    void _addActions(QHBoxLayout *row);
     void _draw();
     void _showBytes(const QByteArray &bytes);
     void _showError(const QString &message);

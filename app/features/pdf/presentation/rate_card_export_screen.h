@@ -3,6 +3,8 @@
 #include "features/auth/domain/business.h"
 #include "features/clients/domain/client.h"
 #include "features/pdf/domain/pdf_template.h"
+#include "features/pdf/presentation/rate_card_preview.h"
+#include "features/pdf/presentation/service_check_tile.h"
 #include "features/services/domain/service.h"
 
 #include <QList>
@@ -27,67 +29,6 @@ class Router;
 namespace state {
 class ProviderContainer;
 }
-
-// One service of the rate card with a tick box: name, description on one line, the rate with its
-// unit at the right. A tap, Space or Enter toggles it; a ticked tile has a brand border and rate.
-class ServiceCheckTile : public QWidget {
-    Q_OBJECT
-public:
-    ServiceCheckTile(Service service, bool selected, std::function<void()> onToggle, QWidget *parent = nullptr);
-
-    const Service &service() const { return _service; }
-    bool isSelected() const { return _selected; }
-    void setSelected(bool selected);
-    // "₹1,500.00" and, under it, "/ sq ft" when there is a unit.
-    QString rateText() const;
-    QString unitText() const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-    void mouseReleaseEvent(QMouseEvent *) override;
-    void keyPressEvent(QKeyEvent *) override;
-    void enterEvent(QEnterEvent *) override;
-    void leaveEvent(QEvent *) override;
-    void focusInEvent(QFocusEvent *) override;
-    void focusOutEvent(QFocusEvent *) override;
-
-private:
-    Service _service;
-    bool _selected;
-    std::function<void()> _onToggle;
-    bool _hovered = false;
-    QVariantAnimation *_blend; // 0 = not ticked, 1 = ticked
-};
-
-// The rate card's own document page: "Rate Card — " and the client's name in the title bar, and the
-// document preview drawing the card in the chosen layout and colour (followed live).
-class RateCardPreview : public QWidget {
-    Q_OBJECT
-public:
-    RateCardPreview(Router &router, Business business, Client client, QList<Service> services, QWidget *parent = nullptr);
-
-    QString title() const;
-    DocumentPreview *preview() const { return _preview; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    void _redraw();
-    void _elideTitle();
-
-    QPointer<Router> _router;
-    Business _business;
-    Client _client;
-    QList<Service> _services;
-    AppBar *_bar;
-    DocumentPreview *_preview;
-    PdfTemplate _layout;
-    QRgb _brandColor;
-};
 
 // "/rate-card": choose a client and tick services of the rate card, then preview, print or share a
 // price list for that client. The choice lasts as long as the screen (also across the preview).

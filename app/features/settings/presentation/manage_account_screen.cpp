@@ -99,16 +99,7 @@ ManageAccountScreen::ManageAccountScreen(Router &router, QWidget *parent)
     _column->addWidget(deleteRow);
     _column->addStretch(1);
 
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("manageAccountScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *column = new ContentColumn(body);
-    column->setAutoFillBackground(false);
-    scroll->setWidget(column);
-    outer->addWidget(scroll, 1);
+    outer->addWidget(ContentColumn::scrolled(body, QStringLiteral("manageAccountScroll")), 1);
 
     if (!_container)
         return;

@@ -105,16 +105,7 @@ TaxRatesScreen::TaxRatesScreen(Router &router, QWidget *parent)
     col->setSpacing(0);
     col->addWidget(_buildHeader());
 
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("taxRatesScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *column = new ContentColumn(_view);
-    column->setAutoFillBackground(false);
-    scroll->setWidget(column);
-    col->addWidget(scroll, 1);
+    col->addWidget(ContentColumn::scrolled(_view, QStringLiteral("taxRatesScroll")), 1);
 
     _view->watch(taxRatesListProvider, [this](const QList<TaxRate> &rates) { return _list(rates); });
     state::watch(this, taxRatesListProvider, [this](const state::AsyncValue<QList<TaxRate>> &v) {
