@@ -42,7 +42,7 @@ void RoundIconButton::paintEvent(QPaintEvent *)
     AppIcon::paint(&p, QRectF(inset, inset, _look.iconSize, _look.iconSize), _icon, isEnabled() ? _look.icon : AppColors::muted);
 }
 
-RoundIconButton *headerBackButton(HeaderBack look, QObject *context, std::function<void()> onBack)
+RoundIconButton *headerIconButton(HeaderBack look, const QString &icon, const QString &toolTip)
 {
     const QColor white = Qt::white;
     RoundIconButton::Look shape;
@@ -55,7 +55,12 @@ RoundIconButton *headerBackButton(HeaderBack look, QObject *context, std::functi
                  .iconSize = 20, .corner = 12, .litByFocus = false};
         break;
     }
-    auto *back = new RoundIconButton(QStringLiteral("arrow-back"), QStringLiteral("Back"), shape);
+    return new RoundIconButton(icon, toolTip, shape);
+}
+
+RoundIconButton *headerBackButton(HeaderBack look, QObject *context, std::function<void()> onBack)
+{
+    RoundIconButton *back = headerIconButton(look, QStringLiteral("arrow-back"), QStringLiteral("Back"));
     back->setObjectName(QStringLiteral("backButton"));
     QObject::connect(back, &QAbstractButton::clicked, context, std::move(onBack));
     return back;

@@ -38,3 +38,5 @@ private:
 // (the document pages).
 enum class HeaderBack { Disc, Square };
 RoundIconButton *headerBackButton(HeaderBack look, QObject *context, std::function<void()> onBack);
+// Another control beside the back arrow on a header band (edit, PDF), in the same look.
+RoundIconButton *headerIconButton(HeaderBack look, const QString &icon, const QString &toolTip);

@@ -6,8 +6,9 @@
 #include "core/utils/currency_formatter.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon.h"
-#include "core/widgets/page_scaffold.h"
 #include "core/widgets/header_band.h"
+#include "core/widgets/page_scaffold.h"
+#include "core/widgets/round_icon_button.h"
 #include "core/widgets/status_chip.h"
 #include "features/auth/presentation/auth_controller.h"
 #include "features/documents/domain/tax_arithmetic.h"
@@ -55,26 +56,6 @@ MoneyContext currentMoneyContext()
             money.taxLabel = business->taxLabel;
     }
     return money;
-}
-
-HeaderIconButton::HeaderIconButton(const QString &icon, const QString &tip, QWidget *parent)
-    : QAbstractButton(parent), _icon(icon)
-{
-    setFixedSize(40, 40);
-    setCursor(Qt::PointingHandCursor);
-    setToolTip(tip);
-    setAccessibleName(tip);
-    setAttribute(Qt::WA_Hover);
-}
-
-void HeaderIconButton::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(AppColors::withOpacity(Qt::white, underMouse() ? 0.28 : 0.16));
-    p.drawRoundedRect(QRectF(rect()), 12, 12);
-    AppIcon::paint(&p, QRectF(10, 10, 20, 20), _icon, Qt::white);
 }
 
 DocCard::DocCard(QWidget *parent) : QWidget(parent), _column(new QVBoxLayout(this))
@@ -175,18 +156,15 @@ QWidget *detailHeader(const DetailHeaderSpec &spec)
 
     auto *controls = new QHBoxLayout;
     controls->setSpacing(8);
-    auto *back = new HeaderIconButton(QStringLiteral("arrow-back"), QStringLiteral("Back"));
-    back->setObjectName(QStringLiteral("backButton"));
-    QObject::connect(back, &QAbstractButton::clicked, back, [f = spec.onBack] { if (f) f(); });
-    controls->addWidget(back);
+    controls->addWidget(headerBackButton(HeaderBack::Square, inner, [f = spec.onBack] { if (f) f(); }));
     controls->addStretch(1);
     if (spec.editable) {
-        auto *edit = new HeaderIconButton(QStringLiteral("doc-edit"), QStringLiteral("Edit"));
+        auto *edit = headerIconButton(HeaderBack::Square, QStringLiteral("doc-edit"), QStringLiteral("Edit"));
         edit->setObjectName(QStringLiteral("editButton"));
         QObject::connect(edit, &QAbstractButton::clicked, edit, [f = spec.onEdit] { if (f) f(); });
         controls->addWidget(edit);
     }
-    auto *pdf = new HeaderIconButton(QStringLiteral("doc-pdf"), QStringLiteral("PDF"));
+    auto *pdf = headerIconButton(HeaderBack::Square, QStringLiteral("doc-pdf"), QStringLiteral("PDF"));
     pdf->setObjectName(QStringLiteral("pdfButton"));
     QObject::connect(pdf, &QAbstractButton::clicked, pdf, [f = spec.onPdf] { if (f) f(); });
     controls->addWidget(pdf);
@@ -334,16 +312,7 @@ QWidget *detailPage(QWidget *header, QWidget *column)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     outer->addWidget(header);
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("detailScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *inner = new ContentColumn(column);
-    inner->setAutoFillBackground(false);
-    scroll->setWidget(inner);
-    outer->addWidget(scroll, 1);
+    outer->addWidget(ContentColumn::scrolled(column, QStringLiteral("detailScroll")), 1);
     return page;
 }
 

@@ -40,19 +40,6 @@ struct MoneyContext {
 };
 MoneyContext currentMoneyContext();
 
-// A round translucent icon control on the header band (back, edit, PDF).
-class HeaderIconButton : public QAbstractButton {
-    Q_OBJECT
-public:
-    HeaderIconButton(const QString &icon, const QString &tip, QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    QString _icon;
-};
-
 // A white rounded card; children go in `layout()`.
 class DocCard : public QWidget {
     Q_OBJECT
