@@ -30,6 +30,7 @@
 #include "domain/payments.h"
 #include "service/dorvelta_server.h"
 #include "storage/database.h"
+#include "support/server_process.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -360,26 +361,18 @@ int main(int argc, char *argv[])
                 qPrintable(parser.value(invoicesOption)), seeding.elapsed() / 1000.0);
 
     // Every process shares the data folder (the outbox the sign-in reads, the media).
-    std::vector<std::unique_ptr<QProcess>> servers;
+    std::vector<std::unique_ptr<testsupport::ServerProcess>> servers;
     QList<quint16> ports;
     for (int i = 0; i < processes; ++i) {
-        auto &server = servers.emplace_back(std::make_unique<QProcess>());
-        server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        auto &server = servers.emplace_back(std::make_unique<testsupport::ServerProcess>());
+        server->process().setProcessChannelMode(QProcess::ForwardedErrorChannel);
         server->start(binary, QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), dir.path()}
                                   + serverArguments);
-        QString output;
-        static const QRegularExpression listening(QStringLiteral("listening on http://[0-9.]+:(\\d+)"));
-        QElapsedTimer wait;
-        wait.start();
-        while (!listening.match(output).hasMatch() && wait.elapsed() < 10000) {
-            server->waitForReadyRead(200);
-            output += QString::fromUtf8(server->readAllStandardOutput());
-        }
-        ports.append(quint16(listening.match(output).captured(1).toUInt()));
-        if (ports.last() == 0) {
-            std::fprintf(stderr, "the server did not start: %s\n", qPrintable(output));
+        if (!server->waitUntilListening(10000)) {
+            std::fprintf(stderr, "the server did not start: %s\n", qPrintable(server->output()));
             return 1;
         }
+        ports.append(server->port());
     }
     const quint16 port = ports.first();
     std::printf("%d server process(es) on %s%s\n", processes,
@@ -539,10 +532,8 @@ int main(int argc, char *argv[])
                 std::printf("    alone: %-36s p50 %6.2f ms\n", it.key().constData(), it->at(it->size() / 2) / 1e6);
             }
         }
-        for (auto &server : servers) {
-            server->terminate();
-            server->waitForFinished(10000);
-        }
+        for (auto &server : servers)
+            server->stop();
         return 0;
     }
 
@@ -603,9 +594,7 @@ int main(int argc, char *argv[])
     report("GET /api/dashboard/stats", hammer(ports, [&] { return get("/api/dashboard/stats"); }, connections, seconds));
     report("GET /api/tax-rates (empty list, for scale)", hammer(ports, [&] { return get("/api/tax-rates"); }, connections, seconds));
 
-    for (auto &server : servers) {
-        server->terminate();
-        server->waitForFinished(10000);
-    }
+    for (auto &server : servers)
+        server->stop();
     return 0;
 }

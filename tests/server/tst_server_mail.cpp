@@ -2,6 +2,7 @@
 // smtp_sink.py) and a mail that does not go out fails the request and leaves no code.
 
 #include "server_test_kit.h"
+#include "../support/server_process.h"
 
 #include "auth/mail_message.h"
 #include "auth/mailer.h"
@@ -47,38 +48,19 @@ QString pythonWithSmtpServer()
 class SmtpSink
 {
 public:
-    ~SmtpSink()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
     bool start(const QString &python, const QString &user = {}, const QString &password = {})
     {
         QStringList arguments{QStringLiteral(DORVELTA_SMTP_SINK), QStringLiteral("--dir"), m_dir.path()};
         if (!user.isEmpty())
             arguments << QStringLiteral("--user") << user << QStringLiteral("--password") << password;
         m_process.start(python, arguments);
-        static const QRegularExpression listening(QStringLiteral("listening on (\\d+)"));
-        QByteArray output;
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 15000 && m_process.state() != QProcess::NotRunning) {
-            m_process.waitForReadyRead(200);
-            output += m_process.readAllStandardOutput();
-            const auto match = listening.match(QString::fromLatin1(output));
-            if (match.hasMatch()) {
-                m_port = quint16(match.captured(1).toUInt());
-                return true;
-            }
-        }
-        qWarning() << "the SMTP sink did not start:" << output << m_process.readAllStandardError();
+        if (m_process.waitUntilListening())
+            return true;
+        qWarning() << "the SMTP sink did not start:" << m_process.output();
         return false;
     }
 
-    quint16 port() const { return m_port; }
+    quint16 port() const { return m_process.port(); }
 
     void setMode(const QString &mode)
     {
@@ -107,8 +89,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_process;
-    quint16 m_port = 0;
+    testsupport::ServerProcess m_process;
 };
 
 QString header(const QJsonObject &message, const QString &name)
@@ -481,21 +462,17 @@ private slots:
         QVERIFY(sink.start(m_python, QStringLiteral("mailer"), QString::fromLatin1(password)));
         const QString secret = passwordFile(password);
         QTemporaryDir data;
-        QProcess process;
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral(DORVELTA_SERVER_BINARY),
-                      {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), data.path(),
-                       QStringLiteral("--seed-demo"), QStringLiteral("--smtp-host"), QStringLiteral("127.0.0.1"),
-                       QStringLiteral("--smtp-port"), QString::number(sink.port()), QStringLiteral("--smtp-security"),
-                       QStringLiteral("none"), QStringLiteral("--smtp-user"), QStringLiteral("mailer"),
-                       QStringLiteral("--smtp-password-file"), secret, QStringLiteral("--mail-from"),
-                       QStringLiteral("no-reply@dorvelta.test")});
-        QByteArray output;
-        static const QRegularExpression listening(QStringLiteral("listening on (http://[0-9.]+:\\d+)"));
-        QRegularExpressionMatch match;
-        QTRY_VERIFY_WITH_TIMEOUT((output += process.readAll(), (match = listening.match(QString::fromUtf8(output))).hasMatch()),
-                                 10000);
-        const QUrl url(match.captured(1) + QStringLiteral("/api/auth/otp/request"));
+        testsupport::ServerProcess server;
+        server.process().setProcessChannelMode(QProcess::MergedChannels);
+        server.start(QStringLiteral(DORVELTA_SERVER_BINARY),
+                     {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), data.path(),
+                      QStringLiteral("--seed-demo"), QStringLiteral("--smtp-host"), QStringLiteral("127.0.0.1"),
+                      QStringLiteral("--smtp-port"), QString::number(sink.port()), QStringLiteral("--smtp-security"),
+                      QStringLiteral("none"), QStringLiteral("--smtp-user"), QStringLiteral("mailer"),
+                      QStringLiteral("--smtp-password-file"), secret, QStringLiteral("--mail-from"),
+                      QStringLiteral("no-reply@dorvelta.test")});
+        QVERIFY2(server.waitUntilListening(10000), qPrintable(server.output()));
+        const QUrl url(server.address() + QStringLiteral("/api/auth/otp/request"));
         const QJsonObject login{{QStringLiteral("email"), QStringLiteral("demo@dorvelta.local")},
                                 {QStringLiteral("purpose"), QStringLiteral("login")}};
         QCOMPARE(postStatus(url, login), 200);
@@ -506,9 +483,8 @@ private slots:
         sink.setMode(QStringLiteral("refuse-rcpt"));
         QCOMPARE(postStatus(url, login), 502);
 
-        process.terminate();
-        QVERIFY(process.waitForFinished(10000));
-        output += process.readAll();
+        QVERIFY(server.stop());
+        const QByteArray output = server.output().toUtf8();
         QVERIFY2(output.contains("SMTP 127.0.0.1:" + QByteArray::number(sink.port())), output.constData());
         QVERIFY2(output.contains("not sent"), output.constData());
         QVERIFY(!output.contains(password));

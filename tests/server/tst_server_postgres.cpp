@@ -5,6 +5,7 @@
 
 #include "postgres_cluster.h"
 #include "server_test_kit.h"
+#include "../support/server_process.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -31,56 +32,29 @@ using testkit::PostgresCluster;
 namespace {
 
 // One server program with its own data folder (outbox, media) on a shared database.
-class ServerProcess
+class ClusterServer
 {
 public:
-    ServerProcess(const QString &databaseAddress, const QStringList &extra = {},
+    ClusterServer(const QString &databaseAddress, const QStringList &extra = {},
                   const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
     {
-        m_process.setProcessEnvironment(environment);
-        m_process.start(QStringLiteral(DORVELTA_SERVER_BINARY),
-                        QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), m_dir.path(),
-                                    QStringLiteral("--db"), databaseAddress}
-                            + extra);
-    }
-    ~ServerProcess()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
+        m_server.process().setProcessEnvironment(environment);
+        m_server.start(QStringLiteral(DORVELTA_SERVER_BINARY),
+                       QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), m_dir.path(),
+                                   QStringLiteral("--db"), databaseAddress}
+                           + extra);
     }
 
     // Waits until the program says where it listens, or ends.
-    bool waitUntilListening()
-    {
-        static const QRegularExpression listening(QStringLiteral("listening on (http://[0-9.]+:\\d+)"));
-        QDeadlineTimer deadline(20000);
-        while (!deadline.hasExpired()) {
-            readOutput();
-            const auto match = listening.match(m_output);
-            if (match.hasMatch()) {
-                m_base = match.captured(1);
-                return true;
-            }
-            if (m_process.state() == QProcess::NotRunning)
-                return false;
-            m_process.waitForReadyRead(100);
-        }
-        return false;
-    }
+    bool waitUntilListening() { return m_server.waitUntilListening(20000); }
     // Waits for the program to end; its exit code.
     int exitCode()
     {
-        m_process.waitForFinished(20000);
-        readOutput();
-        return m_process.exitCode();
+        m_server.process().waitForFinished(20000);
+        return m_server.process().exitCode();
     }
-    QString output()
-    {
-        readOutput();
-        return m_output;
-    }
-    QString base() const { return m_base; }
+    QString output() { return m_server.output(); }
+    QString base() const { return m_server.address(); }
     QString latestCode() const
     {
         const QDir outbox(m_dir.filePath(QStringLiteral("outbox")));
@@ -94,16 +68,8 @@ public:
     }
 
 private:
-    void readOutput()
-    {
-        m_output += QString::fromUtf8(m_process.readAllStandardOutput());
-        m_output += QString::fromUtf8(m_process.readAllStandardError());
-    }
-
     QTemporaryDir m_dir;
-    QProcess m_process;
-    QString m_output;
-    QString m_base;
+    testsupport::ServerProcess m_server;
 };
 
 struct Answer {
@@ -118,14 +84,14 @@ class TestServerPostgres : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<ServerProcess> m_a;
-    std::unique_ptr<ServerProcess> m_b;
+    std::unique_ptr<ClusterServer> m_a;
+    std::unique_ptr<ClusterServer> m_b;
     QString m_token;
     QString m_refreshToken;
     QString m_database;
     QNetworkAccessManager m_network;
 
-    QNetworkReply *send(ServerProcess &server, const QByteArray &method, const QString &path, const QJsonObject &body = {},
+    QNetworkReply *send(ClusterServer &server, const QByteArray &method, const QString &path, const QJsonObject &body = {},
                         const QByteArray &idempotencyKey = {})
     {
         QNetworkRequest request(QUrl(server.base() + path));
@@ -149,11 +115,11 @@ private:
         reply->deleteLater();
         return answer;
     }
-    Answer call(ServerProcess &server, const QByteArray &method, const QString &path, const QJsonObject &body = {})
+    Answer call(ClusterServer &server, const QByteArray &method, const QString &path, const QJsonObject &body = {})
     {
         return finish(send(server, method, path, body));
     }
-    QStringList clientNames(ServerProcess &server, const QString &term)
+    QStringList clientNames(ClusterServer &server, const QString &term)
     {
         QStringList names;
         const Answer answer = call(server, "GET", QStringLiteral("/api/clients?search=") + term);
@@ -161,7 +127,7 @@ private:
             names.append(client.toObject().value(QStringLiteral("name")).toString());
         return names;
     }
-    QJsonObject stats(ServerProcess &server) { return call(server, "GET", QStringLiteral("/api/dashboard/stats")).json.object(); }
+    QJsonObject stats(ClusterServer &server) { return call(server, "GET", QStringLiteral("/api/dashboard/stats")).json.object(); }
     static QJsonObject fields(std::initializer_list<std::pair<QString, QJsonValue>> pairs)
     {
         QJsonObject object;
@@ -178,8 +144,8 @@ private slots:
         const QString address = cluster.address(m_database);
         const QStringList password{QStringLiteral("--db-password-file"), cluster.passwordFile()};
         // Both start at once on an empty database: only one of them builds the schema.
-        m_a = std::make_unique<ServerProcess>(address, password);
-        m_b = std::make_unique<ServerProcess>(address, password);
+        m_a = std::make_unique<ClusterServer>(address, password);
+        m_b = std::make_unique<ClusterServer>(address, password);
         QVERIFY2(m_a->waitUntilListening(), qPrintable(m_a->output()));
         QVERIFY2(m_b->waitUntilListening(), qPrintable(m_b->output()));
 
@@ -373,7 +339,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         qint64 longest = 0;
-        const auto timed = [&](ServerProcess &server, const QByteArray &method, const QString &path, const QJsonObject &body = {}) {
+        const auto timed = [&](ClusterServer &server, const QByteArray &method, const QString &path, const QJsonObject &body = {}) {
             QElapsedTimer one;
             one.start();
             const Answer answer = call(server, method, path, body);
@@ -453,7 +419,7 @@ private slots:
         } else if (how == QLatin1String("address")) {
             address.replace(QStringLiteral("postgres@"), QStringLiteral("postgres:%1@").arg(cluster.password()));
         }
-        ServerProcess server(address, extra, environment);
+        ClusterServer server(address, extra, environment);
         if (starts) {
             QVERIFY2(server.waitUntilListening(), qPrintable(server.output()));
             QVERIFY(!server.output().contains(cluster.password()));

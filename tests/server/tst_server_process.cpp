@@ -1,6 +1,8 @@
 // The dorvelta-server program itself: options, where it says it listens, mail on the
 // console and in the outbox, and a clean stop on SIGTERM.
 
+#include "../support/server_process.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -67,17 +69,15 @@ private slots:
     void runsMailsAndStopsCleanly()
     {
         QTemporaryDir dir;
-        QProcess process;
-        process.start(QStringLiteral(DORVELTA_SERVER_BINARY),
-                      {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), dir.path(),
-                       QStringLiteral("--seed-demo")});
-        QString output;
-        static const QRegularExpression listening(QStringLiteral("listening on (http://[0-9.]+:(\\d+))"));
-        QRegularExpressionMatch match;
-        QTRY_VERIFY_WITH_TIMEOUT((output += QString::fromUtf8(process.readAllStandardOutput()),
-                                  (match = listening.match(output)).hasMatch()), 10000);
-        const QString base = match.captured(1);
-        QVERIFY(match.captured(2).toInt() > 0);
+        testsupport::ServerProcess server;
+        QProcess &process = server.process();
+        server.start(QStringLiteral(DORVELTA_SERVER_BINARY),
+                     {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), dir.path(),
+                      QStringLiteral("--seed-demo")});
+        QVERIFY2(server.waitUntilListening(10000), qPrintable(server.output()));
+        const QString base = server.address();
+        QVERIFY2(base.startsWith(QStringLiteral("http://")), qPrintable(base));
+        QVERIFY(server.port() > 0);
 
         // The demo account exists; asking for its code prints the mail and files it.
         QNetworkAccessManager network;
@@ -90,19 +90,19 @@ private slots:
         reply->deleteLater();
 
         static const QRegularExpression code(QStringLiteral("code: (\\d{6})"));
-        QTRY_VERIFY_WITH_TIMEOUT((output += QString::fromUtf8(process.readAllStandardOutput()), code.match(output).hasMatch()), 5000);
-        QVERIFY(output.contains(QStringLiteral("To: demo@dorvelta.local")));
-        QVERIFY(output.contains(QStringLiteral("Subject: Your Dorvelta sign-in code")));
+        QTRY_VERIFY_WITH_TIMEOUT(code.match(server.output()).hasMatch(), 5000);
+        QVERIFY(server.output().contains(QStringLiteral("To: demo@dorvelta.local")));
+        QVERIFY(server.output().contains(QStringLiteral("Subject: Your Dorvelta sign-in code")));
         const QStringList mails = QDir(dir.filePath(QStringLiteral("outbox"))).entryList(QDir::Files);
         QCOMPARE(mails.size(), 1);
         QFile mail(QDir(dir.filePath(QStringLiteral("outbox"))).filePath(mails.first()));
         QVERIFY(mail.open(QIODevice::ReadOnly));
-        QVERIFY(mail.readAll().contains(code.match(output).captured(1).toLatin1()));
+        QVERIFY(mail.readAll().contains(code.match(server.output()).captured(1).toLatin1()));
 
         // A request still arriving when the signal comes is finished and answered; new
         // connections are no longer accepted.
         QTcpSocket slow;
-        slow.connectToHost(QHostAddress::LocalHost, quint16(match.captured(2).toInt()));
+        slow.connectToHost(QHostAddress::LocalHost, server.port());
         QVERIFY(slow.waitForConnected(5000));
         const QByteArray body = R"({"email":"someone@example.in"})";
         slow.write("POST /api/auth/forgot-password HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
@@ -110,10 +110,9 @@ private slots:
         QVERIFY(slow.waitForBytesWritten(5000));
         QTest::qWait(100);
         ::kill(process.processId(), SIGTERM);
-        QTRY_VERIFY_WITH_TIMEOUT((output += QString::fromUtf8(process.readAllStandardOutput()),
-                                  output.contains(QStringLiteral("stopping"))), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(server.output().contains(QStringLiteral("stopping")), 5000);
         QTcpSocket late;
-        late.connectToHost(QHostAddress::LocalHost, quint16(match.captured(2).toInt()));
+        late.connectToHost(QHostAddress::LocalHost, server.port());
         QVERIFY(!late.waitForConnected(1000));
         QCOMPARE(process.state(), QProcess::Running);
         slow.write(body.mid(10));
@@ -124,8 +123,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(process.state(), QProcess::NotRunning, 10000);
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
-        output += QString::fromUtf8(process.readAllStandardOutput());
-        QVERIFY(output.contains(QStringLiteral("stopped")));
+        QVERIFY(server.output().contains(QStringLiteral("stopped")));
         // The write-ahead log was folded back into the database file.
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("dorvelta.sqlite-wal"))));
     }

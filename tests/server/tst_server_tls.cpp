@@ -4,6 +4,7 @@
 // exchange never ends the server, TLS 1.2 offers only forward-secret AEAD suites, and
 // certificate files that cannot serve stop the start.
 
+#include "../support/server_process.h"
 #include "../support/test_certificate.h"
 
 #include <QJsonDocument>
@@ -20,8 +21,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-
 using testsupport::TestCertificate;
 
 class TestServerTls : public QObject
@@ -32,7 +31,7 @@ class TestServerTls : public QObject
     QTemporaryDir m_data;
     std::optional<TestCertificate> m_cert;
     std::optional<TestCertificate> m_other; // another certificate, with an EC key
-    QProcess m_server;
+    testsupport::ServerProcess m_server;
     QString m_base;
     quint16 m_port = 0;
 
@@ -65,22 +64,18 @@ private slots:
                        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), m_data.path(),
                         QStringLiteral("--header-timeout"), QStringLiteral("1"), QStringLiteral("--tls-cert"),
                         m_cert->certificateFile, QStringLiteral("--tls-key"), m_cert->keyFile});
-        static const QRegularExpression listening(QStringLiteral("listening on (https://[0-9.]+:(\\d+))"));
-        QString output;
-        QRegularExpressionMatch match;
-        QTRY_VERIFY_WITH_TIMEOUT((output += QString::fromUtf8(m_server.readAllStandardOutput()),
-                                  (match = listening.match(output)).hasMatch()), 15000);
-        m_base = match.captured(1);
-        m_port = quint16(match.captured(2).toUInt());
+        QVERIFY2(m_server.waitUntilListening(), qPrintable(m_server.output()));
+        QVERIFY2(m_server.address().startsWith(QStringLiteral("https://")), qPrintable(m_server.address()));
+        m_base = m_server.address();
+        m_port = m_server.port();
     }
 
     void cleanupTestCase()
     {
-        if (m_server.state() == QProcess::NotRunning)
+        if (m_server.process().state() == QProcess::NotRunning)
             return;
-        ::kill(pid_t(m_server.processId()), SIGTERM);
-        QVERIFY(m_server.waitForFinished(10000));
-        QCOMPARE(m_server.exitCode(), 0);
+        QVERIFY(m_server.stop());
+        QCOMPARE(m_server.process().exitCode(), 0);
     }
 
     void servesAClientThatTrustsTheCertificate()
@@ -176,7 +171,7 @@ private slots:
             const int point = round % Points;
             const QByteArray &request = requests.at((round / Points) % requests.size());
             const bool polite = (round / (Points * requests.size())) % 2 == 0;
-            QVERIFY2(m_server.state() == QProcess::Running, qPrintable(QStringLiteral("the server ended after ") + previous));
+            QVERIFY2(m_server.process().state() == QProcess::Running, qPrintable(QStringLiteral("the server ended after ") + previous));
             previous = QStringLiteral("round %1 (point %2, %3, %4)")
                            .arg(round)
                            .arg(point)
@@ -216,7 +211,7 @@ private slots:
                 client.waitForDisconnected(200);
         }
         QTest::qWait(50);
-        QVERIFY2(m_server.state() == QProcess::Running, qPrintable(QStringLiteral("the server ended after ") + previous));
+        QVERIFY2(m_server.process().state() == QProcess::Running, qPrintable(QStringLiteral("the server ended after ") + previous));
         // openssl's own client, which sends a line and its close_notify as soon as its input ends.
         const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
         if (!openssl.isEmpty()) {
@@ -228,11 +223,11 @@ private slots:
                 client.write("\n");
                 client.closeWriteChannel();
                 QVERIFY(client.waitForFinished(10000));
-                QVERIFY2(m_server.state() == QProcess::Running, qPrintable(QStringLiteral("openssl round %1").arg(round)));
+                QVERIFY2(m_server.process().state() == QProcess::Running, qPrintable(QStringLiteral("openssl round %1").arg(round)));
             }
         }
         QTest::qWait(200);
-        QCOMPARE(m_server.state(), QProcess::Running);
+        QCOMPARE(m_server.process().state(), QProcess::Running);
         // And it still serves.
         QNetworkAccessManager network;
         QNetworkReply *reply = askForCode(network, trusting());
@@ -304,15 +299,13 @@ private slots:
     void anEcKeyServesToo()
     {
         QTemporaryDir data;
-        QProcess process;
-        process.start(QStringLiteral(DORVELTA_SERVER_BINARY),
-                      {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), data.path(),
-                       QStringLiteral("--tls-cert"), m_other->certificateFile, QStringLiteral("--tls-key"), m_other->keyFile});
-        QString output;
-        QTRY_VERIFY_WITH_TIMEOUT((output += QString::fromUtf8(process.readAllStandardOutput()),
-                                  output.contains(QStringLiteral("listening on https://"))), 15000);
-        ::kill(pid_t(process.processId()), SIGTERM);
-        QVERIFY(process.waitForFinished(10000));
+        testsupport::ServerProcess server;
+        server.start(QStringLiteral(DORVELTA_SERVER_BINARY),
+                     {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), data.path(),
+                      QStringLiteral("--tls-cert"), m_other->certificateFile, QStringLiteral("--tls-key"), m_other->keyFile});
+        QVERIFY2(server.waitUntilListening(), qPrintable(server.output()));
+        QVERIFY2(server.address().startsWith(QStringLiteral("https://")), qPrintable(server.address()));
+        QVERIFY(server.stop());
     }
 };
 

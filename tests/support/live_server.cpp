@@ -20,47 +20,21 @@
 #include <QTest>
 #include <QTimer>
 
-#include <csignal>
-
-#include <sys/prctl.h>
-
 namespace testsupport {
-
-LiveServer::~LiveServer()
-{
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    ::kill(pid_t(m_process.processId()), SIGTERM);
-    if (!m_process.waitForFinished(10000))
-        m_process.kill();
-}
 
 bool LiveServer::start(const QStringList &extraArgs)
 {
 #ifndef DORVELTA_SERVER_BINARY
     return false;
 #else
-    QStringList args{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
-                     QStringLiteral("--data-dir"), m_dir.path()};
-    args += extraArgs;
-    // A test that dies (a crash, a time-out kill) must not leave its server running: the child is
-    // told to end with its parent.
-    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    m_process.start(QStringLiteral(DORVELTA_SERVER_BINARY), args);
-    if (!m_process.waitForStarted(10000))
+    m_server.start(QStringLiteral(DORVELTA_SERVER_BINARY),
+                   QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--host"),
+                               QStringLiteral("127.0.0.1"), QStringLiteral("--data-dir"), m_dir.path()}
+                       + extraArgs);
+    if (!m_server.waitUntilListening())
         return false;
-    static const QRegularExpression listening(QStringLiteral("listening on (https?://[0-9.]+:\\d+)"));
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 15000 && m_process.state() == QProcess::Running) {
-        m_process.waitForReadyRead(200);
-        m_output += QString::fromUtf8(m_process.readAllStandardOutput());
-        if (const auto m = listening.match(m_output); m.hasMatch()) {
-            m_apiBase = m.captured(1) + QStringLiteral("/api");
-            return true;
-        }
-    }
-    return false;
+    m_apiBase = m_server.address() + QStringLiteral("/api");
+    return true;
 #endif
 }
 

@@ -7,11 +7,11 @@
 
 #include "core/state/provider_container.h"
 #include "main.h"
+#include "support/server_process.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
-#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -27,7 +27,6 @@ namespace testsupport {
 class LiveServer {
 public:
     LiveServer() = default;
-    ~LiveServer();
     LiveServer(const LiveServer &) = delete;
     LiveServer &operator=(const LiveServer &) = delete;
 
@@ -37,7 +36,7 @@ public:
 
     QString apiBase() const { return m_apiBase; }
     QString dataDir() const { return m_dir.path(); }
-    QString output() const { return m_output; }
+    QString output() { return m_server.output(); }
 
     // Mails in the outbox, oldest first.
     QStringList mails() const;
@@ -65,9 +64,8 @@ private:
     QMap<QString, QString> codeSignIn(const QString &email, const QString &businessName, const QString &ownerName);
 
     QTemporaryDir m_dir;
-    QProcess m_process;
+    ServerProcess m_server;
     QString m_apiBase;
-    QString m_output;
 };
 
 // The app's providers against a live server, signed in as a new account. The container becomes the

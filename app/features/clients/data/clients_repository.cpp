@@ -3,7 +3,7 @@
 #include "core/network/api_client.h"
 #include "core/network/api_endpoints.h"
 #include "core/network/guarded.h"
-#include "features/documents/data/document_bodies.h"
+#include "core/network/rest_resource.h"
 
 #include <QJsonObject>
 #include <QUrlQuery>
@@ -68,7 +68,7 @@ QCoro::Task<Client> ClientsRepository::get(QString id)
 QCoro::Task<Client> ClientsRepository::create(Client newClient)
 {
     // Written with the record's own key order (the client's JSON writer would sort the keys).
-    auto request = documentbodies::sendGuarded(_client, "POST", ApiEndpoints::clients, newClient.toJsonText());
+    auto request = rest::sendGuarded(_client, "POST", ApiEndpoints::clients, newClient.toJsonText());
     const ApiResponse r = co_await std::move(request);
     co_return Client::fromJson(r.data);
 }

@@ -1,7 +1,5 @@
 #include "features/documents/data/document_bodies.h"
 
-#include "core/network/api_client.h"
-#include "core/network/guarded.h"
 #include "core/utils/date_formatter.h"
 #include "features/documents/domain/ordered_json.h"
 
@@ -35,19 +33,6 @@ QByteArray payment(const Number &amount, const QDate &paidAt, const std::optiona
 QByteArray status(const QString &status)
 {
     return OrderedJson().add("status", status).text();
-}
-
-QCoro::Task<ApiResponse> sendGuarded(std::shared_ptr<ApiClient> client, QByteArray method, QString path,
-                                     QByteArray body)
-{
-    ApiRequest request = client->newRequest(method, path);
-    request.body = std::move(body);
-    co_return co_await guarded(client->fetch(std::move(request)));
-}
-
-QUrlQuery firstPage()
-{
-    return QUrlQuery{{QStringLiteral("limit"), QStringLiteral("100")}};
 }
 
 } // namespace documentbodies

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/network/paginated.h"
+#include "core/network/rest_resource.h"
 #include "core/state/providers.h"
 #include "features/documents/domain/invoice.h"
 
@@ -10,8 +10,6 @@
 
 #include <memory>
 #include <optional>
-
-class ApiClient;
 
 // The service's invoice operations. Failures arrive as AppException with the service's message; an
 // answer that is not a well-formed record fails with JsonTypeError. No cache, no retries.
@@ -31,7 +29,7 @@ public:
     QCoro::Task<Invoice> send(QString id);
 
 private:
-    std::shared_ptr<ApiClient> _client;
+    RestResource<Invoice> _rest;
 };
 
 extern const state::Provider<std::shared_ptr<InvoicesRepository>> invoicesRepositoryProvider;

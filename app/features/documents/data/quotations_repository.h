@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/network/paginated.h"
+#include "core/network/rest_resource.h"
 #include "core/state/providers.h"
 #include "features/documents/domain/invoice.h"
 #include "features/documents/domain/quotation.h"
@@ -11,8 +11,6 @@
 
 #include <memory>
 #include <optional>
-
-class ApiClient;
 
 // The service's quotation operations. Failures arrive as AppException with the service's message;
 // an answer that is not a well-formed record fails with JsonTypeError. No cache, no retries.
@@ -35,7 +33,7 @@ public:
     QCoro::Task<Invoice> convert(QString id);
 
 private:
-    std::shared_ptr<ApiClient> _client;
+    RestResource<Quotation> _rest;
 };
 
 extern const state::Provider<std::shared_ptr<QuotationsRepository>> quotationsRepositoryProvider;

@@ -1,7 +1,7 @@
 #include "features/pdf/domain/pdf_generator.h"
 
 #include "core/network/api_endpoints.h"
-#include "features/pdf/data/logo_loader.h"
+#include "core/network/media_image.h"
 #include "features/pdf/domain/pdf_blocks.h"
 #include "features/pdf/domain/pdf_box.h"
 
@@ -195,6 +195,13 @@ Content billingDocument(const QString &title, const QString &number, const Clien
     return content;
 }
 
+// The business's stored logo from the service in use; a null image when there is none or it cannot be
+// had, and the document is drawn without it.
+QCoro::Task<QImage> logoOf(const Business &owner)
+{
+    return MediaImage::fetch(QUrl(ApiEndpoints::resolveMediaUrl(owner.logoUrl), QUrl::StrictMode));
+}
+
 } // namespace
 
 namespace PdfGenerator {
@@ -261,7 +268,8 @@ QCoro::Task<QByteArray> quotation(const Quotation &quotation, const Business &bu
     const Quotation document = quotation;
     const Business owner = business;
     pdfblocks::ensureFonts();
-    const QImage logo = co_await LogoLoader::load(ApiEndpoints::resolveMediaUrl(owner.logoUrl));
+    auto fetching = logoOf(owner);
+    const QImage logo = co_await std::move(fetching);
     co_return drawQuotation(document, owner, brandColor, layout, logo);
 }
 
@@ -270,7 +278,8 @@ QCoro::Task<QByteArray> invoice(const Invoice &invoice, const Business &business
     const Invoice document = invoice;
     const Business owner = business;
     pdfblocks::ensureFonts();
-    const QImage logo = co_await LogoLoader::load(ApiEndpoints::resolveMediaUrl(owner.logoUrl));
+    auto fetching = logoOf(owner);
+    const QImage logo = co_await std::move(fetching);
     co_return drawInvoice(document, owner, brandColor, layout, logo);
 }
 
@@ -281,7 +290,8 @@ QCoro::Task<QByteArray> rateCard(QRgb brandColor, const Business &business, cons
     const Client addressee = client;
     const QList<Service> listed = services;
     pdfblocks::ensureFonts();
-    const QImage logo = co_await LogoLoader::load(ApiEndpoints::resolveMediaUrl(owner.logoUrl));
+    auto fetching = logoOf(owner);
+    const QImage logo = co_await std::move(fetching);
     co_return drawRateCard(brandColor, owner, addressee, listed, layout, logo);
 }
 

@@ -1,14 +1,12 @@
 #pragma once
 
-#include "core/network/paginated.h"
+#include "core/network/rest_resource.h"
 #include "core/state/providers.h"
 #include "features/services/domain/service.h"
 
 #include <QCoro/QCoroTask>
 
 #include <memory>
-
-class ApiClient;
 
 // The rate card on the service. Failures arrive as AppException; a malformed answer fails with
 // JsonTypeError.
@@ -24,7 +22,7 @@ public:
     QCoro::Task<> deactivate(QString id);
 
 private:
-    std::shared_ptr<ApiClient> _client;
+    RestResource<Service> _rest;
 };
 
 extern const state::Provider<std::shared_ptr<ServicesRepository>> servicesRepositoryProvider;

@@ -1,14 +1,12 @@
 #pragma once
 
-#include "core/network/paginated.h"
+#include "core/network/rest_resource.h"
 #include "core/state/providers.h"
 #include "features/tax_rates/domain/tax_rate.h"
 
 #include <QCoro/QCoroTask>
 
 #include <memory>
-
-class ApiClient;
 
 // The named tax rates on the service. Failures arrive as AppException; a malformed answer fails with
 // JsonTypeError.
@@ -23,7 +21,7 @@ public:
     QCoro::Task<> deactivate(QString id);
 
 private:
-    std::shared_ptr<ApiClient> _client;
+    RestResource<TaxRate> _rest;
 };
 
 extern const state::Provider<std::shared_ptr<TaxRatesRepository>> taxRatesRepositoryProvider;

@@ -1,0 +1,18 @@
+#include "core/network/rest_resource.h"
+
+namespace rest {
+
+QUrlQuery firstPage()
+{
+    return QUrlQuery{{QStringLiteral("limit"), QStringLiteral("100")}};
+}
+
+QCoro::Task<ApiResponse> sendGuarded(std::shared_ptr<ApiClient> client, QByteArray method, QString path,
+                                     QByteArray body)
+{
+    ApiRequest request = client->newRequest(method, path);
+    request.body = std::move(body);
+    co_return co_await guarded(client->fetch(std::move(request)));
+}
+
+} // namespace rest
