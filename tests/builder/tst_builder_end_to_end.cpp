@@ -175,8 +175,10 @@ private slots:
 
         QTest::mouseClick(edit->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(w.router->location(), QStringLiteral("/quotations/") + id);
-        // The saved quotation takes the edit screen's place, above the detail it was opened from.
-        QCOMPARE(w.router->stack(), (QStringList{"/home", "/quotations/" + id, "/quotations/" + id}));
+        // Back on the one detail page it was opened from, showing what was saved.
+        QCOMPARE(w.router->stack(), (QStringList{"/home", "/quotations/" + id}));
+        QCOMPARE(w.router->currentPage(), detail);
+        QTRY_COMPARE(detailValue(detail, "Grand Total"), rowValue(edited, "Total"));
         const Quotation stored = testsupport::await(repository->get(id));
         QStringList storedDescriptions;
         for (const LineItem &l : stored.items)

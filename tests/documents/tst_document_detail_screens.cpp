@@ -52,6 +52,57 @@ class TestDocumentDetailScreens : public QObject {
     Q_OBJECT
 
 private slots:
+    // A record that cannot be shown still has its way back: the band with the back button over the
+    // error (and the spinner), and Escape goes back as elsewhere.
+    void failedLoadKeepsAWayBack_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("invoice, service failing, back button") << "/invoices/i1" << 500 << "Invoice" << false;
+        QTest::newRow("invoice deleted, Escape") << "/invoices/i1" << 404 << "Invoice" << true;
+        QTest::newRow("quotation, service failing, Escape") << "/quotations/q1" << 500 << "Quotation" << true;
+        QTest::newRow("quotation deleted, back button") << "/quotations/q1" << 404 << "Quotation" << false;
+    }
+    void failedLoadKeepsAWayBack()
+    {
+        QFETCH(QString, location);
+        QFETCH(int, status);
+        QFETCH(QString, title);
+        QFETCH(bool, byEscape);
+        ServiceHarness h;
+        h.signIn();
+        h.server.on("GET", location, Reply::error(status, status == 404 ? "Not found." : "Service unavailable", "X"));
+        DocumentsWindow w(h.container);
+        auto *screen = w.open<DocumentDetailScreen>(location);
+        QVERIFY(screen);
+        auto *band = screen->findChild<QWidget *>(QStringLiteral("waitingHeader"));
+        QVERIFY(band);
+        QTRY_COMPARE(screen->view()->face(), AsyncView::Face::Error);
+        QVERIFY(band->isVisible());
+        QCOMPARE(band->findChild<QLabel *>(QStringLiteral("screenTitle"))->text(), title);
+        if (byEscape)
+            QTest::keyClick(screen->view()->findChild<QWidget *>(QStringLiteral("retryButton")), Qt::Key_Escape);
+        else
+            QTest::mouseClick(band->findChild<QWidget *>(QStringLiteral("waitingBackButton")), Qt::LeftButton);
+        QTRY_COMPARE(w.router->location(), QStringLiteral("/home"));
+    }
+
+    // Once the record shows, its own header takes over: the waiting band is hidden.
+    void loadedPageHidesTheWaitingBand()
+    {
+        ServiceHarness h;
+        h.signIn();
+        h.server.on("GET", "/invoices/i1", Reply::json(200, invoice("unpaid", 1000, 0)));
+        DocumentsWindow w(h.container);
+        auto *s = w.open<InvoiceDetailScreen>("/invoices/i1");
+        QTRY_COMPARE(s->view()->face(), AsyncView::Face::Data);
+        QVERIFY(!s->findChild<QWidget *>(QStringLiteral("waitingHeader"))->isVisible());
+        QTest::keyClick(s->findChild<QWidget *>(QStringLiteral("backButton")), Qt::Key_Escape);
+        QTRY_COMPARE(w.router->location(), QStringLiteral("/home"));
+    }
+
     void actionsFollowTheStatus_data()
     {
         QTest::addColumn<QJsonObject>("record");

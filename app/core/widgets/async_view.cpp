@@ -13,10 +13,14 @@
 #include <QVariantAnimation>
 
 AsyncView::AsyncView(QWidget *parent)
-    : QWidget(parent), _stack(new QStackedLayout(this)), _loadingPage(new QWidget), _errorPage(new QWidget),
+    : QWidget(parent), _stack(new QStackedLayout), _loadingPage(new QWidget), _errorPage(new QWidget),
       _errorLabel(new QLabel), _dataPage(new QWidget), _fade(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("asyncView"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addLayout(_stack, 1);
 
     auto *spinner = new Spinner(36);
     auto *loadingCol = new QVBoxLayout(_loadingPage);
@@ -70,9 +74,19 @@ AsyncView::AsyncView(QWidget *parent)
     connect(_fade, &QVariantAnimation::finished, this, [this] { _dataPage->setGraphicsEffect(nullptr); });
 }
 
+void AsyncView::setWaitingHeader(QWidget *header)
+{
+    delete _waitingHeader;
+    _waitingHeader = header;
+    static_cast<QVBoxLayout *>(layout())->insertWidget(0, header);
+    header->setVisible(_face != Face::Data);
+}
+
 void AsyncView::_setFace(Face face)
 {
     _face = face;
+    if (_waitingHeader)
+        _waitingHeader->setVisible(face != Face::Data);
     _stack->setCurrentWidget(face == Face::Loading ? _loadingPage : face == Face::Error ? _errorPage : _dataPage);
 }
 

@@ -26,6 +26,9 @@ public:
     explicit AsyncView(QWidget *parent = nullptr);
 
     void setOnRetry(std::function<void()> onRetry) { _onRetry = std::move(onRetry); }
+    // A header shown above the spinner and the error (a page whose content brings its own header
+    // keeps a way back while it loads or after it failed); hidden while the content shows.
+    void setWaitingHeader(QWidget *header);
 
     // `data(value)` gives the content widget; returning the widget already shown updates it in place
     // (no new fade), a new widget replaces the old one.
@@ -60,6 +63,7 @@ public:
 private:
     void _setFace(Face face);
 
+    QWidget *_waitingHeader = nullptr;
     QStackedLayout *_stack;
     QWidget *_loadingPage;
     QWidget *_errorPage;

@@ -470,8 +470,16 @@ QCoro::Task<> BuilderScreen::save()
         [quotations = _container->read(quotationsRepositoryProvider), invoices = _container->read(invoicesRepositoryProvider),
          container = _container, d] { return storeDraft(quotations, invoices, container, d); },
         [this, kind = d.kind](QString id) {
-            if (_router)
-                _router->pushReplacement(savedLocation(kind, id));
+            if (!_router)
+                return;
+            // An edit opened from the record's page goes back to that page, which shows what was
+            // saved; anything else shows the record in the builder's place.
+            const QString saved = savedLocation(kind, id);
+            const QStringList stack = _router->stack();
+            if (stack.size() >= 2 && stack.at(stack.size() - 2) == saved)
+                _router->pop();
+            else
+                _router->pushReplacement(saved);
         },
         std::move(options));
 }

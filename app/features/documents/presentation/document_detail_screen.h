@@ -73,12 +73,15 @@ protected:
     AppButton *actionButtonFor(const QString &label, const QString &objectName, const QString &icon, bool outlined,
                                std::function<void(AppButton *)> onPressed);
     void openRoute(const QString &route) const;
+    // Back where the user came from; to the documents list when the page was opened directly.
+    void goBack() const;
 
     QPointer<Router> _router;
     QPointer<state::ProviderContainer> _container;
     AsyncView *_view;
 
 private:
+    QWidget *buildWaitingHeader();
     QWidget *buildColumn(const DocumentDetail &detail);
     QWidget *buildActions(bool draft, const std::function<void(QVBoxLayout *)> &addActions);
     docui::DetailHeaderSpec headerSpec(const DocumentDetail &detail) const;

@@ -2,28 +2,44 @@
 
 #include "core/router/router.h"
 #include "core/widgets/async_view.h"
+#include "core/widgets/header_band.h"
 #include "features/documents/data/documents_providers.h"
 #include "features/documents/presentation/builder_screen.h"
 #include "features/documents/presentation/document_widgets.h"
 
+#include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
 
-// The screen's column: the view fills it.
-AsyncView *fill(QWidget *screen)
+// The screen's column: the view fills it; until the builder shows, a band with the way back.
+AsyncView *fill(QWidget *screen, Router &router, const QString &title)
 {
     docui::paintPageBackground(screen);
     auto *col = new QVBoxLayout(screen);
     col->setContentsMargins(0, 0, 0, 0);
     auto *view = new AsyncView(screen);
+    auto *subtitle = new QLabel;
+    HeaderBand *band = HeaderBand::withTitles(title, subtitle, [r = QPointer<Router>(&router)] {
+        if (r && r->canPop())
+            r->pop();
+        else if (r)
+            r->go(QStringLiteral("/documents"));
+    });
+    band->setObjectName(QStringLiteral("waitingHeader"));
+    // The loaded page brings its own "backButton"; this one is told apart by name.
+    band->findChild<QWidget *>(QStringLiteral("backButton"))->setObjectName(QStringLiteral("waitingBackButton"));
+    subtitle->hide();
+    view->setWaitingHeader(band);
     col->addWidget(view);
     return view;
 }
 
 } // namespace
 
-QuotationEditScreen::QuotationEditScreen(Router &router, QString id, QWidget *parent) : QWidget(parent), _view(fill(this))
+QuotationEditScreen::QuotationEditScreen(Router &router, QString id, QWidget *parent)
+    : QWidget(parent), _view(fill(this, router, QStringLiteral("Edit Quotation")))
 {
     setObjectName(QStringLiteral("quotationEditScreen"));
     QPointer<Router> r = &router;
@@ -34,7 +50,8 @@ QuotationEditScreen::QuotationEditScreen(Router &router, QString id, QWidget *pa
     });
 }
 
-InvoiceEditScreen::InvoiceEditScreen(Router &router, QString id, QWidget *parent) : QWidget(parent), _view(fill(this))
+InvoiceEditScreen::InvoiceEditScreen(Router &router, QString id, QWidget *parent)
+    : QWidget(parent), _view(fill(this, router, QStringLiteral("Edit Invoice")))
 {
     setObjectName(QStringLiteral("invoiceEditScreen"));
     QPointer<Router> r = &router;
