@@ -44,7 +44,7 @@ trap cleanup EXIT
 
 # Every path of ours is named after the product; dpkg's own records are its business.
 ours() {
-  find /usr /etc /var/lib /var/cache /opt -xdev -path /var/lib/dpkg -prune -o -iname '*dorvelta*' -print 2>/dev/null | sort
+  find /usr /etc /var/lib /var/cache /var/backups /opt -xdev -path /var/lib/dpkg -prune -o -iname '*dorvelta*' -print 2>/dev/null | sort
 }
 ours > "$work/before"
 
@@ -123,6 +123,25 @@ kill -0 "$app_pid" 2>/dev/null || { cat "$work/app.log"; fail "the app ended at 
 kill "$app_pid"; wait "$app_pid" 2>/dev/null || true; app_pid=""
 say "the app started against it"
 
+# The daily backup, run as its unit runs it while the service is up: it writes one file and
+# keeps the newest 14.
+backups=/var/backups/dorvelta-server
+backup_unit=/lib/systemd/system/dorvelta-server-backup.service
+[ "$(stat -c '%U %a' "$backups")" = "dorvelta 750" ] || fail "backup folder: $(stat -c '%U %a' "$backups")"
+grep -q '^OnCalendar=daily' /lib/systemd/system/dorvelta-server-backup.timer || fail "no daily timer"
+for day in $(seq -w 1 15); do
+  setpriv --reuid=dorvelta --regid=dorvelta --init-groups touch "$backups/dorvelta-server-200001${day}-000000.tar.gz"
+done
+backup_exec="$(sed -n 's/^ExecStart=//p' "$backup_unit")"
+( set -a; . "$env_file"; set +a
+  exec env PATH=/usr/bin:/bin HOME="$datadir" setpriv --reuid=dorvelta --regid=dorvelta --init-groups --no-new-privs -- $backup_exec ) \
+  > "$work/backup.log" 2>&1 || { cat "$work/backup.log"; fail "the daily backup"; }
+[ "$(ls "$backups" | wc -l)" -eq 14 ] || { ls "$backups"; fail "the daily backup keeps $(ls "$backups" | wc -l) files, not 14"; }
+newest="$(ls "$backups" | sort | tail -n 1)"
+tar -tzf "$backups/$newest" | grep -qx './dorvelta.sqlite' || fail "the newest backup $newest holds no database"
+[ -e "$backups/dorvelta-server-20000101-000000.tar.gz" ] && fail "the oldest backup was kept"
+say "the daily backup wrote $newest and kept 14"
+
 kill -TERM "$server_pid"
 wait "$server_pid" || { cat "$work/server.log"; fail "the service did not stop cleanly"; }
 server_pid=""
@@ -139,7 +158,8 @@ while read -r path; do
 done < "$work/installed"
 [ -f "$datadir/dorvelta.sqlite" ] || fail "removal deleted the data"
 ours | comm -13 "$work/before" - > "$work/left"
-grep -vx -e "$datadir" -e "$datadir/.*" -e "$defaults" "$work/left" && fail "left after removal (above)"
+grep -vx -e "$datadir" -e "$datadir/.*" -e "$backups" -e "$backups/.*" -e "$defaults" "$work/left" \
+  && fail "left after removal (above)"
 
 say "purging"
 [ "$(known_to_dpkg)" = "dorvelta-server" ] || fail "dpkg keeps settings of: $(known_to_dpkg | xargs)"
