@@ -1,11 +1,13 @@
 // dorvelta-server: the REST service of the Dorvelta app, with an SQLite file by default.
 
 #include "domain/demo_seed.h"
+#include "service/backup.h"
 #include "service/dorvelta_server.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 
@@ -147,6 +149,25 @@ struct DeploymentOptions {
     }
 };
 
+// backup FILE / restore FILE, with the same options as the server that uses the data.
+int runCommand(const QStringList &command, const ServerConfig &config)
+{
+    const QString verb = command.first();
+    if (command.size() != 2 || (verb != QLatin1String("backup") && verb != QLatin1String("restore"))) {
+        std::fprintf(stderr, "dorvelta-server: the commands are \"backup FILE\" and \"restore FILE\"\n");
+        return 2;
+    }
+    QString error;
+    const bool backup = verb == QLatin1String("backup");
+    if (!(backup ? backupTo(config, command.at(1), &error) : restoreFrom(config, command.at(1), &error))) {
+        std::fprintf(stderr, "dorvelta-server: %s: %s\n", qPrintable(verb), qPrintable(error));
+        return 1;
+    }
+    std::fprintf(stdout, "dorvelta-server: %s %s\n", backup ? "backed up into" : "restored from",
+                 qPrintable(QFileInfo(command.at(1)).absoluteFilePath()));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -161,6 +182,11 @@ int main(int argc, char *argv[])
         "Sign-in codes are printed here and written to <data-dir>/outbox, unless mail goes out through SMTP."));
     parser.addHelpOption();
     parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("Without a command the server runs. \"backup FILE\" copies the database "
+                                                "and the media into FILE, also while a server runs; \"restore FILE\" "
+                                                "puts such a copy into an empty data folder (or database)."),
+                                 QStringLiteral("[backup FILE | restore FILE]"));
     const QString defaultDataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Address to listen on (default 127.0.0.1)."),
                                   QStringLiteral("address"), QStringLiteral("127.0.0.1"));
@@ -267,6 +293,10 @@ int main(int argc, char *argv[])
         return 2;
     if (!deployment.apply(parser, &config))
         return 2;
+
+    const QStringList command = parser.positionalArguments();
+    if (!command.isEmpty())
+        return runCommand(command, config);
 
     DorveltaServer server(config);
     QString error;

@@ -11,6 +11,12 @@ namespace dorvelta::server {
 
 void registerSupportRoutes(Router &router, const ServerContext &context)
 {
+    // For service monitors and the package's start check: answers once the database answers.
+    router.add(QHttpServerRequest::Method::Get, QStringLiteral("/api/health"), Access::Public,
+               [&context](ApiRequest &) {
+                   context.db.selectOne(QStringLiteral("SELECT 1 AS ok"));
+                   return ApiResponse::json({{QStringLiteral("status"), QStringLiteral("ok")}});
+               });
     router.add(QHttpServerRequest::Method::Post, QStringLiteral("/api/support"), Access::SignedIn,
                [&context](ApiRequest &request) {
                    const QJsonObject body = jsonBody(request);

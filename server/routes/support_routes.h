@@ -3,6 +3,6 @@
 namespace dorvelta::server {
 class Router;
 struct ServerContext;
-// POST /support
+// GET /health (public), POST /support
 void registerSupportRoutes(Router &router, const ServerContext &context);
 } // namespace dorvelta::server

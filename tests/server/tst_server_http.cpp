@@ -155,6 +155,13 @@ private slots:
             QVERIFY(!reply.header("Allow").isEmpty());
     }
 
+    void healthNeedsNoSignIn()
+    {
+        const Reply reply = m_server.get(QStringLiteral("/api/health"));
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.json().value(QStringLiteral("status")).toString(), QStringLiteral("ok"));
+    }
+
     void headAnswersLikeGetWithoutBody()
     {
         m_server.createClient(m_account);
