@@ -73,9 +73,9 @@ DorveltaApp::DorveltaApp(state::ProviderContainer *container, QWidget *parent)
 
     // Checked before the router exists: creating it restores the session, which already sends the
     // stored token.
-    const QString unsafeAddress = ApiEndpoints::baseUrlProblem(container->read(apiClientOptionsProvider).baseUrl);
-    if (!unsafeAddress.isEmpty()) {
-        _pages->addWidget(startupErrorFace(unsafeAddress));
+    _startupProblem = ApiEndpoints::baseUrlProblem(container->read(apiClientOptionsProvider).baseUrl);
+    if (!_startupProblem.isEmpty()) {
+        _pages->addWidget(startupErrorFace(_startupProblem));
         return;
     }
 

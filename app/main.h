@@ -18,10 +18,13 @@ public:
     ~DorveltaApp() override;
 
     QStackedWidget *pages() const { return _pages; }
+    // Why the app did not start (the text its window shows), or empty when it started.
+    QString startupProblem() const { return _startupProblem; }
 
 private:
     state::ProviderContainer *_container;
     QStackedWidget *_pages;
+    QString _startupProblem;
 };
 
 // Starts the app inside `parent`: theme and fonts, the root container (with the credential store

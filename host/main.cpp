@@ -1,5 +1,6 @@
 #include "main.h"
 #include "native_services.h"
+#include "stop_signals.h"
 #include "window_icon.h"
 
 #include "core/network/api_endpoints.h"
@@ -11,9 +12,13 @@
 #include <QSettings>
 #include <QShortcut>
 
+#include <cstdio>
+
 int main(int argc, char *argv[])
 {
+    stop_signals::install();
     QApplication app(argc, argv);
+    stop_signals::attach(&app);
     QApplication::setApplicationName(QStringLiteral("Dorvelta"));
     QApplication::setOrganizationName(QStringLiteral("Dorvelta"));
     QApplication::setQuitOnLastWindowClosed(true);
@@ -51,10 +56,17 @@ int main(int argc, char *argv[])
     registerNativeServices();
     const QString serviceAddress =
         service_address::resolve(parser.isSet(server) ? std::optional<QString>(parser.value(server)) : std::nullopt);
-    window.setCentralWidget(startApp(nullptr, serviceAddress));
+    auto *root = startApp(nullptr, serviceAddress);
+    window.setCentralWidget(root);
+    // Said on the terminal too, for whoever started it there or from a script; the window stays
+    // open to say it to everyone else.
+    const QString problem = root->startupProblem();
+    if (!problem.isEmpty())
+        std::fprintf(stderr, "Dorvelta cannot start: %s\n", problem.toLocal8Bit().constData());
 
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &window,
                      [&window] { QSettings().setValue(QStringLiteral("window/geometry"), window.saveGeometry()); });
     window.show();
-    return app.exec();
+    const int code = app.exec();
+    return problem.isEmpty() ? code : 1;
 }

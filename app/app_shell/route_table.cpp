@@ -130,6 +130,9 @@ std::vector<Route> appRoutes()
     routes.push_back({QStringLiteral("/manage-account"),
                       [](Router &r, const RouteState &) -> QWidget * { return new ManageAccountScreen(r); }});
     routes.push_back({QStringLiteral("/clients/new"), [](Router &r, const RouteState &) -> QWidget * { return new AddClientScreen(r); }});
+    routes.push_back({QStringLiteral("/clients/:id/edit"), [](Router &r, const RouteState &s) -> QWidget * {
+                          return new AddClientScreen(r, s.param(QStringLiteral("id")));
+                      }});
     routes.push_back({QStringLiteral("/clients/:id"),
                       [](Router &r, const RouteState &s) -> QWidget * { return new ClientDetailScreen(r, s.param(QStringLiteral("id"))); }});
     return routes;

@@ -41,38 +41,78 @@ ApiResponse listClients(const ServerContext &context, const ApiRequest &request)
     return ApiResponse::bytes("application/json", pageBytes('[' + found.rows.join(',') + ']', found.total, limit, offset));
 }
 
-ApiResponse createClient(const ServerContext &context, const ApiRequest &request)
+// A client as sent, for adding or for replacing one: the same rules either way.
+struct ClientInput {
+    QString name, contact, email, phone, gstin, address, city, notes;
+
+    QString searchText() const { return clientSearchText(name, contact, email, gstin); }
+    QString sortKey() const { return name.toLower(); }
+};
+
+ClientInput readClient(const ApiRequest &request)
 {
     const QJsonObject body = jsonBody(request);
     FieldErrors errors;
     BodyReader reader(body, errors);
-    const QString name = reader.requiredText(QStringLiteral("name"), QStringLiteral("Client name"), 200);
-    const QString contact = reader.optionalText(QStringLiteral("contact_name"), QStringLiteral("Contact person"), 120);
-    QString email = reader.optionalText(QStringLiteral("email"), QStringLiteral("Email"), 254);
-    checkEmail(reader, QStringLiteral("email"), email);
-    const QString phone = reader.optionalText(QStringLiteral("phone"), QStringLiteral("Phone"), 30);
-    QString gstin = reader.optionalText(QStringLiteral("gstin"), QStringLiteral("GSTIN"), 15);
-    checkGstin(reader, QStringLiteral("gstin"), gstin);
-    const QString address = reader.optionalText(QStringLiteral("address"), QStringLiteral("Address"), 300);
-    const QString city = reader.optionalText(QStringLiteral("city"), QStringLiteral("City"), 100);
-    const QString notes = reader.optionalText(QStringLiteral("notes"), QStringLiteral("Notes"), 2000);
+    ClientInput in;
+    in.name = reader.requiredText(QStringLiteral("name"), QStringLiteral("Client name"), 200);
+    in.contact = reader.optionalText(QStringLiteral("contact_name"), QStringLiteral("Contact person"), 120);
+    in.email = reader.optionalText(QStringLiteral("email"), QStringLiteral("Email"), 254);
+    checkEmail(reader, QStringLiteral("email"), in.email);
+    in.phone = reader.optionalText(QStringLiteral("phone"), QStringLiteral("Phone"), 30);
+    in.gstin = reader.optionalText(QStringLiteral("gstin"), QStringLiteral("GSTIN"), 15);
+    checkGstin(reader, QStringLiteral("gstin"), in.gstin);
+    in.address = reader.optionalText(QStringLiteral("address"), QStringLiteral("Address"), 300);
+    in.city = reader.optionalText(QStringLiteral("city"), QStringLiteral("City"), 100);
+    in.notes = reader.optionalText(QStringLiteral("notes"), QStringLiteral("Notes"), 2000);
     errors.throwIfAny();
+    return in;
+}
 
+ApiResponse createClient(const ServerContext &context, const ApiRequest &request)
+{
+    const ClientInput in = readClient(request);
     const QString id = newId();
     const QString stamp = context.timestamp();
-    const QString searchText = clientSearchText(name, contact, email, gstin);
     // Under the write lock, so that other server processes see client changes in the order
     // of their change numbers (PostgreSQL).
     Transaction transaction(context.db);
     context.db.exec(QStringLiteral("INSERT INTO clients (id, business_id, name, contact_name, email, phone, gstin, "
                                    "address, city, notes, sort_key, search_text, created_at, updated_at) "
                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {id, request.businessId(), name, textOrNull(contact), textOrNull(email), textOrNull(phone),
-                     textOrNull(gstin), textOrNull(address), textOrNull(city), textOrNull(notes), name.toLower(),
-                     searchText, stamp, stamp});
+                    {id, request.businessId(), in.name, textOrNull(in.contact), textOrNull(in.email), textOrNull(in.phone),
+                     textOrNull(in.gstin), textOrNull(in.address), textOrNull(in.city), textOrNull(in.notes), in.sortKey(),
+                     in.searchText(), stamp, stamp});
     const ApiResponse response = ApiResponse::json(clientJson(*context.db.selectOne(ClientSelect, {id, request.businessId()})), 201);
     transaction.commit();
-    context.cache.clientAdded(request.businessId(), id, response.body, searchText, name.toLower());
+    context.cache.clientAdded(request.businessId(), id, response.body, in.searchText(), in.sortKey());
+    return response;
+}
+
+// Every field is replaced: one left out is cleared, as it would be left empty when adding.
+ApiResponse updateClient(const ServerContext &context, const ApiRequest &request)
+{
+    const QString id = ownClient(context, request).text(QStringLiteral("id"));
+    const ClientInput in = readClient(request);
+    const QString businessId = request.businessId();
+    Transaction transaction(context.db);
+    const int changed = context.db.exec(
+        QStringLiteral("UPDATE clients SET name = ?, contact_name = ?, email = ?, phone = ?, gstin = ?, address = ?, "
+                       "city = ?, notes = ?, sort_key = ?, search_text = ?, updated_at = ? "
+                       "WHERE id = ? AND business_id = ? AND deleted_at IS NULL"),
+        {in.name, textOrNull(in.contact), textOrNull(in.email), textOrNull(in.phone), textOrNull(in.gstin),
+         textOrNull(in.address), textOrNull(in.city), textOrNull(in.notes), in.sortKey(), in.searchText(),
+         context.timestamp(), id, businessId});
+    if (changed == 0) // removed meanwhile
+        throw ApiError::notFound(QStringLiteral("This client does not exist."));
+    // A document shows its client as the client is now; the stored list forms carry the old
+    // one, so they are made again on their next read.
+    for (const QString table : {QStringLiteral("quotations"), QStringLiteral("invoices")})
+        context.db.exec(QStringLiteral("UPDATE %1 SET list_json = NULL WHERE business_id = ? AND client_id = ?").arg(table),
+                        {businessId, id});
+    const ApiResponse response = ApiResponse::json(clientJson(*context.db.selectOne(ClientSelect, {id, businessId})));
+    transaction.commit();
+    context.cache.clientChanged(businessId, id, response.body, in.searchText(), in.sortKey());
     return response;
 }
 
@@ -99,6 +139,8 @@ void registerClientRoutes(Router &router, const ServerContext &context)
     router.add(M::Get, QStringLiteral("/api/clients/:id"), Access::SignedIn, [&context](ApiRequest &request) {
         return ApiResponse::json(clientJson(ownClient(context, request)));
     });
+    router.add(M::Put, QStringLiteral("/api/clients/:id"), Access::SignedIn,
+               [&context](ApiRequest &request) { return updateClient(context, request); });
     router.add(M::Delete, QStringLiteral("/api/clients/:id"), Access::SignedIn, [&context](ApiRequest &request) {
         ownClient(context, request);
         Transaction transaction(context.db);

@@ -400,6 +400,20 @@ void ReadCache::clientRemoved(const QString &businessId, const QString &clientId
         cached.clients->remove(clientId);
 }
 
+void ReadCache::clientChanged(const QString &businessId, const QString &clientId, const QByteArray &json,
+                              const QString &searchText, const QString &sortKey)
+{
+    if (!m_enabled)
+        return;
+    Entry &cached = entry(businessId);
+    ++m_changes;
+    // Its old text and place in the list go with the old entry.
+    if (cached.clients) {
+        cached.clients->remove(clientId);
+        cached.clients->add(clientId, json, searchText, sortKey);
+    }
+}
+
 void ReadCache::dropDashboard(const QString &businessId)
 {
     const auto found = m_entries.find(businessId);

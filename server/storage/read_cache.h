@@ -18,8 +18,8 @@ class Database;
 // keep: the client search list and the dashboard figures.
 //
 // Client search runs on an index of every 1-, 2- and 3-byte sequence of each client's
-// search text (UTF-8), kept in memory and changed in place when a client is added or
-// removed. A term of up to three bytes is answered by one list of the index as it stands;
+// search text (UTF-8), kept in memory and changed in place when a client is added,
+// changed or removed. A term of up to three bytes is answered by one list of the index as it stands;
 // a longer one by the intersection of its 3-byte sequences, each candidate then checked
 // for the whole term. Either way the cost follows the number of matches, not of clients.
 // The answers of the last terms asked are kept in list order and changed in place too, so
@@ -57,6 +57,8 @@ public:
     void clientAdded(const QString &businessId, const QString &clientId, const QByteArray &json,
                      const QString &searchText, const QString &sortKey);
     void clientRemoved(const QString &businessId, const QString &clientId);
+    void clientChanged(const QString &businessId, const QString &clientId, const QByteArray &json,
+                       const QString &searchText, const QString &sortKey);
 
     // Any successful write of the business may change its figures.
     void dropDashboard(const QString &businessId);

@@ -2,6 +2,7 @@
 // answers read into records, the failures callers see, and which providers each change refreshes.
 
 #include "features/clients/data/clients_providers.h"
+#include "features/documents/data/documents_providers.h"
 #include "support/await.h"
 #include "support/failures.h"
 #include "support/service_harness.h"
@@ -63,12 +64,13 @@ private slots:
             QCOMPARE(h.server.requests().first().query.queryItemValue("search", QUrl::FullyDecoded), search);
     }
 
-    void getCreateRemove()
+    void getCreateUpdateRemove()
     {
         ServiceHarness h;
         h.signIn();
         h.server.on("GET", "/clients/c1", Reply::json(200, clientJson("c1", "Acme", {{"city", "Pune"}})));
         h.server.on("POST", "/clients", Reply::json(201, clientJson("c9", "Acme")));
+        h.server.on("PUT", "/clients/c1", Reply::json(200, clientJson("c1", "Acme Interiors", {{"notes", "Pays late"}})));
         h.server.on("DELETE", "/clients/c1", Reply::raw(204, "", ""));
         auto repo = h.container.read(clientsRepositoryProvider);
 
@@ -81,6 +83,18 @@ private slots:
         QCOMPARE(h.server.requests("POST", "/clients").first().body,
                  QByteArray(R"({"name":"Acme","contact_name":null,"email":"a@acme.in","phone":null,"gstin":null,)"
                             R"("address":null,"city":null,"notes":null})"));
+
+        // Every field goes out, the cleared ones as null; the answer is the client as stored.
+        Client changed = await(repo->get("c1"));
+        changed.name = QStringLiteral("Acme Interiors");
+        changed.city.reset();
+        changed.notes = QStringLiteral("Pays late");
+        const Client stored = await(repo->update(changed));
+        QCOMPARE(stored.name, QStringLiteral("Acme Interiors"));
+        QCOMPARE(stored.notes, std::optional<QString>("Pays late"));
+        QCOMPARE(h.server.requests("PUT", "/clients/c1").first().body,
+                 QByteArray(R"({"name":"Acme Interiors","contact_name":null,"email":null,"phone":null,"gstin":null,)"
+                            R"("address":null,"city":null,"notes":"Pays late"})"));
 
         await(repo->remove("c1"));
         QCOMPARE(h.server.requests("DELETE", "/clients/c1").size(), 1);
@@ -112,6 +126,10 @@ private slots:
         QTest::addColumn<QString>("message"); // "" for a malformed answer, which is no AppException
         QTest::newRow("refused GSTIN") << QByteArray("POST") << "/clients"
                                        << Reply::error(422, "This GSTIN is not valid.", "VALIDATION_ERROR") << "This GSTIN is not valid.";
+        QTest::newRow("edit refused") << QByteArray("PUT") << "/clients/c1"
+                                      << Reply::error(422, "This GSTIN is not valid.", "VALIDATION_ERROR") << "This GSTIN is not valid.";
+        QTest::newRow("edited after removal") << QByteArray("PUT") << "/clients/c1"
+                                              << Reply::error(404, "This client does not exist.", "NOT_FOUND") << "This client does not exist.";
         QTest::newRow("removed meanwhile") << QByteArray("DELETE") << "/clients/c1"
                                            << Reply::error(404, "This client does not exist.", "NOT_FOUND") << "This client does not exist.";
         QTest::newRow("client without name") << QByteArray("GET") << "/clients/c1" << Reply::json(200, QJsonObject{{"id", "c1"}}) << "";
@@ -136,6 +154,11 @@ private slots:
             e = testsupport::failureOf(repo->create(c));
         } else if (path == "/clients") {
             e = testsupport::failureOf(repo->list());
+        } else if (method == "PUT") {
+            Client c;
+            c.id = QStringLiteral("c1");
+            c.name = QStringLiteral("Acme");
+            e = testsupport::failureOf(repo->update(c));
         } else if (method == "DELETE") {
             e = testsupport::failureOf(repo->remove("c1"));
         } else if (path.endsWith("/documents")) {
@@ -215,6 +238,40 @@ private slots:
         QCOMPARE(await(h.container.future(clientsAllProvider)).size(), stored);
         QCOMPARE(await(h.container.future(clientsListProvider)).size(), stored);
         QCOMPARE(h.server.requests("GET", "/clients").size(), 4);
+    }
+
+    // An edited client is read again, and so are both lists and the documents, which show their
+    // client as it is now.
+    void editRefreshesTheClientAndItsDocuments()
+    {
+        ServiceHarness h;
+        h.signIn();
+        QString name = QStringLiteral("Acme");
+        h.server.on("GET", "/clients", [&name](const testsupport::RecordedRequest &) {
+            return Reply::json(200, page(QJsonArray{clientJson("c1", name)}));
+        });
+        h.server.on("GET", "/clients/c1", [&name](const testsupport::RecordedRequest &) { return Reply::json(200, clientJson("c1", name)); });
+        h.server.on("GET", "/clients/c1/documents", Reply::json(200, QJsonObject{{"quotations", QJsonArray{}}, {"invoices", QJsonArray{}}}));
+        h.server.on("GET", "/invoices", [&name](const testsupport::RecordedRequest &) {
+            QJsonObject invoice = invoiceJson("i1", "INV-1");
+            invoice.insert("client", clientJson("c1", name));
+            return Reply::json(200, page(QJsonArray{invoice}));
+        });
+        const auto all = h.container.listen(clientsAllProvider, [](const auto &) {});
+        const auto list = h.container.listen(clientsListProvider, [](const auto &) {});
+        const auto detail = h.container.listen(clientDetailProvider("c1"), [](const auto &) {});
+        const auto invoices = h.container.listen(invoicesListProvider, [](const auto &) {});
+        QCOMPARE(await(h.container.future(clientDetailProvider("c1"))).client.name, QStringLiteral("Acme"));
+        QCOMPARE(await(h.container.future(invoicesListProvider)).first().client.name, QStringLiteral("Acme"));
+        await(h.container.future(clientsAllProvider));
+        await(h.container.future(clientsListProvider));
+
+        name = QStringLiteral("Acme Interiors");
+        afterClientUpdated(h.container, "c1");
+        QCOMPARE(await(h.container.future(clientDetailProvider("c1"))).client.name, name);
+        QCOMPARE(await(h.container.future(invoicesListProvider)).first().client.name, name);
+        QCOMPARE(await(h.container.future(clientsAllProvider)).first().name, name);
+        QCOMPARE(await(h.container.future(clientsListProvider)).first().name, name);
     }
 };
 

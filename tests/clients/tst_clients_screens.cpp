@@ -332,6 +332,103 @@ private slots:
         QVERIFY(f.h.server.requests("POST", "/clients").isEmpty());
     }
 
+    // "Edit" opens the add form filled in with the client. Saving sends every field, what the form
+    // does not show (the notes) as it was; on success the client's screen comes back read again with
+    // the lists, and says so; a refusal keeps the form as typed.
+    void editSendsEveryFieldAndRefreshes_data()
+    {
+        QTest::addColumn<Reply>("reply");
+        QTest::addColumn<QString>("landing");
+        QTest::addColumn<QString>("notice");
+        const QString refusal = QStringLiteral("This GSTIN is not valid: a character seems to be mistyped.");
+        QTest::newRow("saved") << Reply::json(200, clientJson("c1", "Acme Interiors")) << "/clients/c1" << "Client updated";
+        QTest::newRow("refused") << Reply::error(422, refusal, "VALIDATION_ERROR") << "/clients/c1/edit" << refusal;
+    }
+    void editSendsEveryFieldAndRefreshes()
+    {
+        QFETCH(Reply, reply);
+        QFETCH(QString, landing);
+        QFETCH(QString, notice);
+        ClientsFixture f;
+        f.h.server.on("GET", "/clients", Reply::json(200, page(someClients(2))));
+        f.h.server.on("GET", "/clients/c1", Reply::json(200, clientJson("c1", "Acme", {{"contact_name", "Ravi"}, {"city", "Pune"},
+                                                                                      {"gstin", "27AABCU9603R1ZX"}, {"notes", "Pays late"}})));
+        f.h.server.on("GET", "/clients/c1/documents", Reply::json(200, QJsonObject{{"quotations", QJsonArray{}}, {"invoices", QJsonArray{}}}));
+        f.h.server.on("PUT", "/clients/c1", reply.after(100));
+        const auto pickers = f.h.container.listen(clientsAllProvider, [](const auto &) {});
+        openClients(f);
+        f.router.push(QStringLiteral("/clients/c1"));
+        auto *detail = f.page<ClientDetailScreen>();
+        QTRY_COMPARE(detail->body()->face(), AsyncView::Face::Data);
+        click(detail, "editButton");
+        QCOMPARE(f.router.location(), QStringLiteral("/clients/c1/edit"));
+        auto *s = f.page<AddClientScreen>();
+        QVERIFY(s && s->isEditing());
+        QCOMPARE(s->findChild<QLabel *>("screenTitle")->text(), QStringLiteral("Edit client"));
+        QCOMPARE(s->findChild<AppButton *>("saveButton")->text(), QStringLiteral("Save changes"));
+        QTRY_COMPARE(fieldText(s, "nameField"), QStringLiteral("Acme"));
+        QCOMPARE(fieldText(s, "contactField"), QStringLiteral("Ravi"));
+        QCOMPARE(fieldText(s, "cityField"), QStringLiteral("Pune"));
+        QCOMPARE(fieldText(s, "emailField"), QString());
+        const int listsBefore = int(searches(f).size());
+        const int readsBefore = int(f.h.server.requests("GET", "/clients/c1").size());
+
+        type(s, "nameField", QStringLiteral(" Interiors "));
+        s->findChild<AppTextField *>("cityField")->setText(QString());
+        s->findChild<AppTextField *>("gstinField")->setText(QStringLiteral("27AABCU9603R1ZN"));
+        click(s, "saveButton");
+        QVERIFY(s->isSaving());
+        QTRY_COMPARE(f.h.server.requests("PUT", "/clients/c1").size(), 1);
+        const bool saved = landing == QLatin1String("/clients/c1");
+        if (!saved)
+            QTRY_VERIFY(!s->isSaving());
+        QTRY_COMPARE(f.router.location(), landing);
+        QCOMPARE(f.h.server.requests("PUT", "/clients/c1").first().body,
+                 QByteArray(R"({"name":"Acme Interiors","contact_name":"Ravi","email":null,"phone":null,)"
+                            R"("gstin":"27AABCU9603R1ZN","address":null,"city":null,"notes":"Pays late"})"));
+        QTRY_COMPARE(AppSnack::currentMessage(&f.w.window), notice);
+        QVERIFY(f.h.server.requests("POST", "/clients").isEmpty());
+        if (saved) {
+            QTRY_COMPARE(int(f.h.server.requests("GET", "/clients/c1").size()), readsBefore + 1);
+            QTRY_COMPARE(int(searches(f).size()), listsBefore + 2);
+        } else {
+            QCOMPARE(fieldText(s, "nameField"), QStringLiteral("Acme Interiors "));
+            QCOMPARE(int(searches(f).size()), listsBefore);
+        }
+    }
+
+    // Opened on its own, the form waits greyed for the client; one that cannot be read is never sent.
+    void editFormWaitsForTheClient_data()
+    {
+        QTest::addColumn<Reply>("reply");
+        QTest::addColumn<bool>("filled");
+        QTest::newRow("read") << Reply::json(200, clientJson("c1", "Acme")).after(200) << true;
+        QTest::newRow("gone") << Reply::error(404, "This client does not exist.", "NOT_FOUND").after(200) << false;
+    }
+    void editFormWaitsForTheClient()
+    {
+        QFETCH(Reply, reply);
+        QFETCH(bool, filled);
+        ClientsFixture f;
+        f.h.server.on("GET", "/clients/c1", reply);
+        f.h.server.on("GET", "/clients/c1/documents", Reply::json(200, QJsonObject{{"quotations", QJsonArray{}}, {"invoices", QJsonArray{}}}));
+        f.router.go(QStringLiteral("/clients/c1/edit"));
+        f.show();
+        auto *s = f.page<AddClientScreen>();
+        auto *form = s->findChild<QWidget *>("clientForm");
+        QVERIFY(!form->isEnabled());
+        if (filled) {
+            QTRY_VERIFY(form->isEnabled());
+            QCOMPARE(fieldText(s, "nameField"), QStringLiteral("Acme"));
+        } else {
+            QTRY_COMPARE(AppSnack::currentMessage(s), QStringLiteral("This client does not exist."));
+            QVERIFY(!form->isEnabled());
+            s->save();
+            QTest::qWait(50);
+            QVERIFY(f.h.server.requests("PUT", "/clients/c1").isEmpty());
+        }
+    }
+
     void detailShowsRowsAndDocumentsInOrder()
     {
         ClientsFixture f;

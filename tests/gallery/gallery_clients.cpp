@@ -1,6 +1,7 @@
 // The client screens in each of their states, wide (1200 × 800) and narrow (430 wide), against the
 // scripted server: the list empty, loading, failed, full, searching with and without hits; the
-// add-client form empty, filled and refused; a client with and without documents.
+// add-client form empty, filled and refused; the same form editing a client, filled, saving and
+// saved; a client with and without documents.
 
 #include "clients/clients_fixture.h"
 #include "core/widgets/app_text_field.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QTest>
@@ -162,6 +164,36 @@ void gallery::clientScreens()
             f.router.go(QStringLiteral("/clients/c0"));
             f.show();
             shot(f, QStringLiteral("client-detail-%1-documents").arg(tag));
+        }
+        {
+            // The form in edit mode: filled in from the client's screen, then saved.
+            ClientsFixture f;
+            QJsonObject acme = realisticClients().at(0).toObject();
+            acme.insert("gstin", "27AABCU9603R1ZN");
+            acme.insert("address", "Plot 7, Hinjewadi Phase 2");
+            f.h.server.on("GET", "/clients", [](const RecordedRequest &) { return Reply::json(200, page(realisticClients())); });
+            auto stored = std::make_shared<QJsonObject>(acme);
+            f.h.server.on("GET", "/clients/c0", [stored](const RecordedRequest &) { return Reply::json(200, *stored); });
+            f.h.server.on("GET", "/clients/c0/documents", Reply::json(200, documents()));
+            f.h.server.on("PUT", "/clients/c0", [stored](const RecordedRequest &r) {
+                const QJsonObject sent = QJsonDocument::fromJson(r.body).object();
+                for (auto it = sent.begin(); it != sent.end(); ++it)
+                    stored->insert(it.key(), it.value());
+                return Reply::json(200, *stored).after(300);
+            });
+            f.w.window.resize(size);
+            f.router.go(QStringLiteral("/clients/c0"));
+            f.show();
+            QTest::qWait(300);
+            QTest::mouseClick(f.w.window.findChild<QWidget *>("editButton"), Qt::LeftButton);
+            auto *s = f.page<AddClientScreen>();
+            shot(f, QStringLiteral("edit-client-%1-filled").arg(tag));
+            s->findChild<AppTextField *>("addressField")->setText(QStringLiteral("Plot 9, Hinjewadi Phase 3"));
+            auto *save = s->findChild<QWidget *>("saveButton");
+            s->findChild<QScrollArea *>("formScroll")->ensureWidgetVisible(save);
+            QTest::mouseClick(save, Qt::LeftButton);
+            shot(f, QStringLiteral("edit-client-%1-saving").arg(tag), 100);
+            shot(f, QStringLiteral("edit-client-%1-saved").arg(tag), 700);
         }
         {
             ClientsFixture f;

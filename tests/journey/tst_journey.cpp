@@ -164,6 +164,7 @@ private:
     void sendTheInvoiceAndGetPaid();
     void homeShowsTheTakings();
     void documentsFoundByClient();
+    void fixAClientsAddress();
     void invoicePdfInBold();
     void signOutAndBackIn();
     void everythingStillThere();
@@ -248,6 +249,9 @@ void TestJourney::firstWeek()
     if (QTest::currentTestFailed())
         return;
     documentsFoundByClient();
+    if (QTest::currentTestFailed())
+        return;
+    fixAClientsAddress();
     if (QTest::currentTestFailed())
         return;
     invoicePdfInBold();
@@ -827,6 +831,49 @@ void TestJourney::signOutAndBackIn()
 }
 
 // After signing in again the figures, the catalogue, the documents and the look are as they were.
+// The owner adds the address Kapoor Residence was saved without: through "Edit" on the client's
+// screen, the form filled in. The client's screen shows it, and the invoice, which keeps no copy of
+// its client, shows the client as it is now.
+void TestJourney::fixAClientsAddress()
+{
+    goToArea(2, QStringLiteral("/clients"));
+    auto *screen = app->page()->findChild<ClientsScreen *>();
+    if (!screen)
+        screen = qobject_cast<ClientsScreen *>(app->page());
+    QVERIFY(screen);
+    ClientCard *kapoor = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT([&] {
+        for (ClientCard *card : screen->findChildren<ClientCard *>())
+            if (card->client().name == QLatin1String("Kapoor Residence"))
+                kapoor = card;
+        return kapoor != nullptr;
+    }(), 10000);
+    const QString id = kapoor->client().id;
+    clickOn(kapoor);
+    QTRY_COMPARE_WITH_TIMEOUT(app->location(), QStringLiteral("/clients/") + id, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(app->find("editButton"), 10000);
+    app->click("editButton");
+    QTRY_COMPARE(app->location(), QStringLiteral("/clients/%1/edit").arg(id));
+    QTRY_COMPARE_WITH_TIMEOUT(app->find<AppTextField>("gstinField")->text(), QStringLiteral("27AABCU9603R1ZN"), 10000);
+    QCOMPARE(app->find<AppTextField>("nameField")->text(), QStringLiteral("Kapoor Residence"));
+    app->type("addressField", QStringLiteral("Flat 12, Koregaon Park"));
+    shot(app->window.get(), "client-edit");
+    app->click("saveButton");
+    QTRY_COMPARE_WITH_TIMEOUT(app->location(), QStringLiteral("/clients/") + id, 10000);
+    QTRY_COMPARE(AppSnack::currentMessage(app->window.get()), QStringLiteral("Client updated"));
+    QWidget *row = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((row = app->page()->findChild<QWidget *>(QStringLiteral("addressRow"))), 10000);
+    QCOMPARE(row->findChild<QLabel *>(QStringLiteral("infoText"))->text(), QStringLiteral("Flat 12, Koregaon Park"));
+
+    const QJsonObject client = storedObject(QStringLiteral("/clients/") + id);
+    QCOMPARE(client.value(QStringLiteral("address")).toString(), QStringLiteral("Flat 12, Koregaon Park"));
+    QCOMPARE(client.value(QStringLiteral("city")).toString(), QStringLiteral("Pune"));
+    QCOMPARE(client.value(QStringLiteral("email")).toString(), QStringLiteral("meera@kapoor.in"));
+    const QJsonObject invoiceClient = storedObject(QStringLiteral("/invoices/") + invoiceId).value(QStringLiteral("client")).toObject();
+    QCOMPARE(invoiceClient.value(QStringLiteral("address")).toString(), QStringLiteral("Flat 12, Koregaon Park"));
+    goBack(QStringLiteral("/clients"));
+}
+
 void TestJourney::everythingStillThere()
 {
     StatsGrid *stats = nullptr;

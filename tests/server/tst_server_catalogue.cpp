@@ -242,14 +242,80 @@ private slots:
         QTest::newRow("GSTIN length")
             << QJsonObject{{QStringLiteral("name"), QStringLiteral("X")}, {QStringLiteral("gstin"), QStringLiteral("22AAAAA0000A1Z")}} << "gstin";
     }
+    // Adding and changing a client follow the same rules; a refused change leaves it as it was.
     void clientValidation()
     {
         QFETCH(QJsonObject, body);
         QFETCH(QString, field);
-        const Reply reply = m_server.post(QStringLiteral("/api/clients"), body, m_account.accessToken);
-        QCOMPARE(reply.status, 422);
-        QCOMPARE(reply.errorCode(), QStringLiteral("VALIDATION_ERROR"));
-        QVERIFY2(reply.errorFields().contains(field), reply.body.constData());
+        static const QString existing = m_server.createClient(m_account, QStringLiteral("Validated Client"));
+        const QString path = QStringLiteral("/api/clients/") + existing;
+        const QJsonObject before = m_server.get(path, m_account.accessToken).json();
+        for (const Reply &reply : {m_server.post(QStringLiteral("/api/clients"), body, m_account.accessToken),
+                                   m_server.put(path, body, m_account.accessToken)}) {
+            QCOMPARE(reply.status, 422);
+            QCOMPARE(reply.errorCode(), QStringLiteral("VALIDATION_ERROR"));
+            QVERIFY2(reply.errorFields().contains(field), reply.body.constData());
+        }
+        QCOMPARE(m_server.get(path, m_account.accessToken).json(), before);
+    }
+
+    // A changed client is what every answer shows from then on: its own, the search (under its
+    // new name only, in its new place), and its documents', including their lists.
+    void editedClientIsSeenEverywhere()
+    {
+        dorvelta::server::ReadCache &cache = m_server.server().context().cache;
+        const QString id = m_server.post(QStringLiteral("/api/clients"),
+                                         {{QStringLiteral("name"), QStringLiteral("Zenith Tiles")},
+                                          {QStringLiteral("gstin"), QStringLiteral("29ABCDE1234F1ZW")},
+                                          {QStringLiteral("city"), QStringLiteral("Pune")}},
+                                         m_account.accessToken).json().value(QStringLiteral("id")).toString();
+        QVERIFY(!id.isEmpty());
+        const QString invoice = m_server.createDocument(m_account, QStringLiteral("invoices"), id, {line(QStringLiteral("Tiles"), 1, 100)})
+                                    .value(QStringLiteral("id")).toString();
+        const auto listedClientName = [&](const QString &path) {
+            for (const QJsonValue &doc : m_server.get(path, m_account.accessToken).json().value(QStringLiteral("data")).toArray())
+                if (doc.toObject().value(QStringLiteral("id")).toString() == invoice)
+                    return doc.toObject().value(QStringLiteral("client")).toObject().value(QStringLiteral("name")).toString();
+            return QString();
+        };
+        QCOMPARE(listedClientName(QStringLiteral("/api/invoices")), QStringLiteral("Zenith Tiles"));
+        QCOMPARE(clientNames(QStringLiteral("?search=zenith")), QJsonArray{QStringLiteral("Zenith Tiles")});
+        const qint64 loads = cache.loads();
+
+        const Reply edited = m_server.put(QStringLiteral("/api/clients/") + id,
+                                          {{QStringLiteral("name"), QStringLiteral("Apex Tiles")},
+                                           {QStringLiteral("gstin"), QStringLiteral("27aaaaa0000a1z2")}},
+                                          m_account.accessToken);
+        QCOMPARE(edited.status, 200);
+        const QJsonObject client = edited.json();
+        QCOMPARE(client.value(QStringLiteral("id")).toString(), id);
+        QCOMPARE(client.value(QStringLiteral("name")).toString(), QStringLiteral("Apex Tiles"));
+        QCOMPARE(client.value(QStringLiteral("gstin")).toString(), QStringLiteral("27AAAAA0000A1Z2"));
+        QVERIFY(client.value(QStringLiteral("city")).isNull()); // left out, so cleared
+        QCOMPARE(m_server.get(QStringLiteral("/api/clients/") + id, m_account.accessToken).json(), client);
+
+        QCOMPARE(clientNames(QStringLiteral("?search=zenith")), QJsonArray{});
+        QCOMPARE(clientNames(QStringLiteral("?search=apex")), QJsonArray{QStringLiteral("Apex Tiles")});
+        QCOMPARE(clientNames(QStringLiteral("?search=27aaaaa")), QJsonArray{QStringLiteral("Apex Tiles")});
+        QCOMPARE(clientNames({}).first().toString(), QStringLiteral("Acme Constructions"));
+        QCOMPARE(clientNames({}).at(1).toString(), QStringLiteral("Apex Tiles"));
+        QCOMPARE(cache.loads(), loads);
+
+        QCOMPARE(m_server.get(QStringLiteral("/api/invoices/") + invoice, m_account.accessToken)
+                     .json().value(QStringLiteral("client")).toObject().value(QStringLiteral("name")).toString(),
+                 QStringLiteral("Apex Tiles"));
+        QCOMPARE(listedClientName(QStringLiteral("/api/invoices")), QStringLiteral("Apex Tiles"));
+        const QJsonArray ofClient = m_server.get(QStringLiteral("/api/clients/%1/documents").arg(id), m_account.accessToken)
+                                        .json().value(QStringLiteral("invoices")).toArray();
+        QCOMPARE(ofClient.size(), 1);
+        QCOMPARE(ofClient.first().toObject().value(QStringLiteral("client")).toObject().value(QStringLiteral("name")).toString(),
+                 QStringLiteral("Apex Tiles"));
+
+        // A removed client cannot be changed.
+        QCOMPARE(m_server.del(QStringLiteral("/api/clients/") + id, m_account.accessToken).status, 204);
+        QCOMPARE(m_server.put(QStringLiteral("/api/clients/") + id, {{QStringLiteral("name"), QStringLiteral("Back Again")}},
+                              m_account.accessToken).status, 404);
+        QVERIFY(clientNames(QStringLiteral("?search=back again")).isEmpty());
     }
 
     void servicesKeepNumbersAndDeactivate()

@@ -137,7 +137,7 @@ private slots:
         QTest::newRow("outside the API") << QByteArray("GET") << "/index.html" << 404 << "NOT_FOUND";
         QTest::newRow("too deep") << QByteArray("GET") << "/api/clients/a/b/c" << 404 << "NOT_FOUND";
         QTest::newRow("wrong method on a list") << QByteArray("DELETE") << "/api/clients" << 405 << "METHOD_NOT_ALLOWED";
-        QTest::newRow("clients cannot be edited") << QByteArray("PUT") << "/api/clients/x" << 405 << "METHOD_NOT_ALLOWED";
+        QTest::newRow("a client is replaced, not patched") << QByteArray("PATCH") << "/api/clients/x" << 405 << "METHOD_NOT_ALLOWED";
         QTest::newRow("unknown method") << QByteArray("BREW") << "/api/clients" << 405 << "METHOD_NOT_ALLOWED";
         QTest::newRow("status is PATCH only") << QByteArray("POST") << "/api/quotations/x/status" << 405 << "METHOD_NOT_ALLOWED";
     }

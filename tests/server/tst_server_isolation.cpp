@@ -68,6 +68,8 @@ private slots:
         const QJsonObject rate{{QStringLiteral("name"), QStringLiteral("Taken")}, {QStringLiteral("rate"), 5}};
         QTest::newRow("get client") << QByteArray("GET") << "client" << "/api/clients/{id}" << QJsonObject();
         QTest::newRow("client documents") << QByteArray("GET") << "client" << "/api/clients/{id}/documents" << QJsonObject();
+        QTest::newRow("update client") << QByteArray("PUT") << "client" << "/api/clients/{id}"
+                                       << QJsonObject{{QStringLiteral("name"), QStringLiteral("Taken")}};
         QTest::newRow("delete client") << QByteArray("DELETE") << "client" << "/api/clients/{id}" << QJsonObject();
         QTest::newRow("get service") << QByteArray("GET") << "service" << "/api/services/{id}" << QJsonObject();
         QTest::newRow("update service") << QByteArray("PUT") << "service" << "/api/services/{id}" << service;
@@ -105,7 +107,8 @@ private slots:
     void ownerRecordsAreUntouched()
     {
         const QString token = m_owner.accessToken;
-        QCOMPARE(m_server.get(QStringLiteral("/api/clients/") + m_ids.value(QStringLiteral("client")), token).status, 200);
+        QCOMPARE(m_server.get(QStringLiteral("/api/clients/") + m_ids.value(QStringLiteral("client")), token)
+                     .json().value(QStringLiteral("name")).toString(), QStringLiteral("Owner's client"));
         QCOMPARE(m_server.get(QStringLiteral("/api/services/") + m_ids.value(QStringLiteral("service")), token)
                      .json().value(QStringLiteral("name")).toString(), QStringLiteral("Painting"));
         QVERIFY(m_server.get(QStringLiteral("/api/tax-rates/") + m_ids.value(QStringLiteral("tax-rate")), token)

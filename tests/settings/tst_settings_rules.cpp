@@ -5,13 +5,42 @@
 #include "features/settings/domain/currencies.h"
 #include "features/settings/domain/profile_form.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
 namespace {
+
+// A JPEG as a phone writes it: the pixels as the sensor saw them, and an EXIF orientation saying how
+// to turn them for showing (1 upright, 3 upside down, 6 a quarter turn clockwise, 8 anticlockwise).
+// The stored picture's top-left quarter is red, the rest blue.
+QByteArray phonePhoto(QSize stored, int orientation)
+{
+    QImage img(stored, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    for (int y = 0; y < stored.height() / 2; ++y)
+        for (int x = 0; x < stored.width() / 2; ++x)
+            img.setPixel(x, y, qRgb(255, 0, 0));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "jpeg").write(img);
+    // APP1 "Exif": a big-endian TIFF header and one IFD holding the orientation (tag 0x0112, SHORT).
+    QByteArray exif("Exif\0\0MM\0\x2a\0\0\0\x08", 14);
+    exif += QByteArray("\0\x01\x01\x12\0\x03\0\0\0\x01", 10);
+    exif += char(0);
+    exif += char(orientation);
+    exif += QByteArray(6, '\0'); // value padding, then no next IFD
+    QByteArray app1("\xff\xe1", 2);
+    app1 += char((exif.size() + 2) >> 8);
+    app1 += char((exif.size() + 2) & 0xff);
+    app1 += exif;
+    return jpeg.insert(2, app1); // right after the start-of-image marker
+}
 
 Business stored()
 {
@@ -228,6 +257,51 @@ private slots:
         QImageReader reader(result);
         QCOMPARE(reader.size(), sent);
         QCOMPARE(reader.format(), QImageReader(file).format());
+    }
+
+    // The copy sent is upright and judged by the width it is shown at: its red corner (the stored
+    // top-left) lands where the orientation puts it.
+    void phonePhotoIsSentUpright_data()
+    {
+        QTest::addColumn<QSize>("stored");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QSize>("sent"); // empty: the picked file itself is sent
+        QTest::addColumn<QPoint>("redCorner"); // 0 or 1 per axis: left/right, top/bottom
+        QTest::newRow("upright and narrow, as picked") << QSize(800, 600) << 1 << QSize() << QPoint();
+        QTest::newRow("upright and wide, scaled") << QSize(3000, 2000) << 1 << QSize(1024, 683) << QPoint(0, 0);
+        QTest::newRow("quarter turn, wide as stored") << QSize(3000, 2000) << 6 << QSize(1024, 1536) << QPoint(1, 0);
+        QTest::newRow("quarter turn, wide only as shown") << QSize(900, 1200) << 6 << QSize(1024, 768) << QPoint(1, 0);
+        QTest::newRow("quarter turn back, narrow") << QSize(600, 400) << 8 << QSize(400, 600) << QPoint(0, 1);
+        QTest::newRow("upside down, narrow") << QSize(600, 400) << 3 << QSize(600, 400) << QPoint(1, 1);
+    }
+    void phonePhotoIsSentUpright()
+    {
+        QFETCH(QSize, stored);
+        QFETCH(int, orientation);
+        QFETCH(QSize, sent);
+        QFETCH(QPoint, redCorner);
+        QTemporaryDir picked;
+        QTemporaryDir work;
+        const QString file = QDir(picked.path()).filePath("photo.jpg");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(phonePhoto(stored, orientation));
+        f.close();
+
+        const QString result = LogoFile::prepared(file, work.path());
+        if (!sent.isValid()) {
+            QCOMPARE(result, file);
+            return;
+        }
+        QCOMPARE(QFileInfo(result).path(), work.path());
+        const QImage image(result); // read as stored: the copy must need no turning
+        QCOMPARE(image.size(), sent);
+        const auto red = [&](QPoint corner) {
+            const QRgb c = image.pixel(corner.x() ? image.width() - 8 : 8, corner.y() ? image.height() - 8 : 8);
+            return qRed(c) > 200 && qBlue(c) < 60;
+        };
+        for (const QPoint corner : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)})
+            QVERIFY2(red(corner) == (corner == redCorner), qPrintable(QString("corner %1,%2").arg(corner.x()).arg(corner.y())));
     }
 };
 

@@ -19,6 +19,7 @@ struct DeleteLater {
 
 struct KeychainState {
     QString service;
+    std::chrono::milliseconds answerLimit{0};
     std::function<void()> onUnavailable;
     bool memoryOnly = false;
     QMap<QString, QString> memory;
@@ -50,6 +51,22 @@ std::unique_ptr<Job, DeleteLater> makeJob(const KeychainState &s, const QString 
     return job;
 }
 
+// Waits for the job's answer; false when none came in time. A D-Bus session without a secrets
+// service does not say no: the call waits for the bus's own time-out, 25 seconds of blank splash at
+// start-up. The late job stays with the keychain library, which still answers into it, and deletes
+// itself when it is done.
+template <class Job>
+QCoro::Task<bool> answeredInTime(std::unique_ptr<Job, DeleteLater> &job, std::chrono::milliseconds limit)
+{
+    auto finished = qCoro(job.get(), &QKeychain::Job::finished, limit);
+    const auto answer = co_await std::move(finished);
+    if (answer.has_value())
+        co_return true;
+    job->setAutoDelete(true);
+    job.release();
+    co_return false;
+}
+
 [[noreturn]] void fail(const QKeychain::Job &job)
 {
     throw std::runtime_error("The keychain refused: " + job.errorString().toStdString());
@@ -60,13 +77,15 @@ QCoro::Task<std::optional<QString>> keychainRead(std::shared_ptr<KeychainState> 
     if (!s->memoryOnly) {
         auto job = makeJob<QKeychain::ReadPasswordJob>(*s, key);
         job->start();
-        co_await qCoro(job.get(), &QKeychain::Job::finished);
-        if (job->error() == QKeychain::NoError)
-            co_return job->textData();
-        if (job->error() == QKeychain::EntryNotFound)
-            co_return std::nullopt;
-        if (!isUnreachable(job->error()))
-            fail(*job);
+        auto answered = answeredInTime(job, s->answerLimit);
+        if (co_await answered) {
+            if (job->error() == QKeychain::NoError)
+                co_return job->textData();
+            if (job->error() == QKeychain::EntryNotFound)
+                co_return std::nullopt;
+            if (!isUnreachable(job->error()))
+                fail(*job);
+        }
         switchToMemory(*s);
     }
     if (!s->memory.contains(key))
@@ -80,11 +99,13 @@ QCoro::Task<> keychainWrite(std::shared_ptr<KeychainState> s, QString key, QStri
         auto job = makeJob<QKeychain::WritePasswordJob>(*s, key);
         job->setTextData(value);
         job->start();
-        co_await qCoro(job.get(), &QKeychain::Job::finished);
-        if (job->error() == QKeychain::NoError)
-            co_return;
-        if (!isUnreachable(job->error()))
-            fail(*job);
+        auto answered = answeredInTime(job, s->answerLimit);
+        if (co_await answered) {
+            if (job->error() == QKeychain::NoError)
+                co_return;
+            if (!isUnreachable(job->error()))
+                fail(*job);
+        }
         switchToMemory(*s);
     }
     s->memory.insert(key, value);
@@ -95,11 +116,13 @@ QCoro::Task<> keychainRemove(std::shared_ptr<KeychainState> s, QString key)
     if (!s->memoryOnly) {
         auto job = makeJob<QKeychain::DeletePasswordJob>(*s, key);
         job->start();
-        co_await qCoro(job.get(), &QKeychain::Job::finished);
-        if (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound)
-            co_return;
-        if (!isUnreachable(job->error()))
-            fail(*job);
+        auto answered = answeredInTime(job, s->answerLimit);
+        if (co_await answered) {
+            if (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound)
+                co_return;
+            if (!isUnreachable(job->error()))
+                fail(*job);
+        }
         switchToMemory(*s);
     }
     s->memory.remove(key);
@@ -151,10 +174,12 @@ QCoro::Task<> removeBoth(CredentialStore store)
 
 } // namespace
 
-CredentialStore keychainCredentialStore(const QString &service, std::function<void()> onUnavailable)
+CredentialStore keychainCredentialStore(const QString &service, std::function<void()> onUnavailable,
+                                        std::chrono::milliseconds answerLimit)
 {
     auto s = std::make_shared<KeychainState>();
     s->service = service;
+    s->answerLimit = answerLimit;
     s->onUnavailable = std::move(onUnavailable);
     return CredentialStore{
         [s](QString key) { return keychainRead(s, std::move(key)); },

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,10 +19,15 @@ struct CredentialStore {
     std::function<QCoro::Task<>(QString key)> remove;
 };
 
+// How long the keychain may take to answer before it is taken as unreachable.
+inline constexpr std::chrono::milliseconds keychainAnswerLimit{4000};
+
 // The system keychain through QtKeychain, never with its plain-file fallback. When no keychain can
-// be reached (a headless machine without a secret service) it keeps the items in memory for the rest
-// of the run and calls `onUnavailable` once. A keychain that refuses access fails the operation.
-CredentialStore keychainCredentialStore(const QString &service, std::function<void()> onUnavailable);
+// be reached (a headless machine without a secret service, or one that does not answer within
+// `answerLimit`) it keeps the items in memory for the rest of the run and calls `onUnavailable`
+// once. A keychain that refuses access fails the operation.
+CredentialStore keychainCredentialStore(const QString &service, std::function<void()> onUnavailable,
+                                        std::chrono::milliseconds answerLimit = keychainAnswerLimit);
 
 // Items in memory only. Tests keep `items` to look at (and seed) what is stored.
 CredentialStore memoryCredentialStore(std::shared_ptr<QMap<QString, QString>> items = std::make_shared<QMap<QString, QString>>());

@@ -1,5 +1,7 @@
 #include "features/clients/data/clients_providers.h"
 
+#include "features/documents/data/documents_providers.h"
+
 // Every awaited task is held in a variable first: GCC 12 may destroy the temporaries of a co_await
 // expression twice.
 
@@ -43,6 +45,16 @@ void afterClientCreated(state::ProviderContainer &c)
 void afterClientRemoved(state::ProviderContainer &c)
 {
     afterClientCreated(c); // the same two, in the same order
+}
+
+void afterClientUpdated(state::ProviderContainer &c, const QString &id)
+{
+    afterClientCreated(c);
+    c.invalidate(clientDetailProvider(id));
+    c.invalidate(quotationsListProvider);
+    c.invalidate(invoicesListProvider);
+    c.invalidateFamily(&quotationDetailProvider);
+    c.invalidateFamily(&invoiceDetailProvider);
 }
 
 void retryClientsList(state::ProviderContainer &c)

@@ -33,6 +33,9 @@ extern const state::FutureProviderFamily<ClientDetail> clientDetailProvider;
 // removed client must leave it too, or a document could still be made for it.
 void afterClientCreated(state::ProviderContainer &container);
 void afterClientRemoved(state::ProviderContainer &container);
+// A changed client: the lists and its own record, and the documents, which show their client as it
+// is now.
+void afterClientUpdated(state::ProviderContainer &container, const QString &id);
 // "Retry" on the clients screen and on a client's screen.
 void retryClientsList(state::ProviderContainer &container);
 void retryClient(state::ProviderContainer &container, const QString &id);

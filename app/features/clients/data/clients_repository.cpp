@@ -73,6 +73,13 @@ QCoro::Task<Client> ClientsRepository::create(Client newClient)
     co_return Client::fromJson(r.data);
 }
 
+QCoro::Task<Client> ClientsRepository::update(Client changed)
+{
+    auto request = rest::sendGuarded(_client, "PUT", ApiEndpoints::client(changed.id), changed.toJsonText());
+    const ApiResponse r = co_await std::move(request);
+    co_return Client::fromJson(r.data);
+}
+
 QCoro::Task<> ClientsRepository::remove(QString id)
 {
     auto client = _client;

@@ -22,8 +22,7 @@ struct ClientDocuments {
 };
 
 // The service's client operations. Failures arrive as AppException with the service's message; an
-// answer that is not a well-formed record fails with JsonTypeError. Clients are never edited here,
-// so there is no update.
+// answer that is not a well-formed record fails with JsonTypeError.
 class ClientsRepository {
 public:
     explicit ClientsRepository(std::shared_ptr<ApiClient> client);
@@ -34,6 +33,9 @@ public:
     QCoro::Task<Client> get(QString id);
     // The client as the service stored it, with its id.
     QCoro::Task<Client> create(Client client);
+    // Replaces every field of the client with `client.id` (a field left empty is cleared); the client
+    // as the service stored it.
+    QCoro::Task<Client> update(Client client);
     // The service hides the client; its documents keep it.
     QCoro::Task<> remove(QString id);
     // Fails with JsonTypeError when either list is missing from the answer.

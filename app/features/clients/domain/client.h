@@ -7,8 +7,8 @@
 
 #include <optional>
 
-// A customer of the business: the party a quotation or invoice is addressed to. Clients are never
-// edited in the app, so the record has no copyWith.
+// A customer of the business: the party a quotation or invoice is addressed to. A client is edited
+// as a whole (its form sends every field), so the record has no copyWith.
 struct Client {
     QString id; // "" for a client not yet saved
     QString name;

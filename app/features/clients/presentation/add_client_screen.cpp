@@ -2,6 +2,7 @@
 
 #include "core/constants/app_colors.h"
 #include "core/constants/app_text_styles.h"
+#include "core/network/app_exception.h"
 #include "core/router/router.h"
 #include "core/utils/app_snack.h"
 #include "core/widgets/app_button.h"
@@ -29,7 +30,7 @@ constexpr int kFormWidth = 640;
 // The form's icon at the right of the header, on a translucent white tile.
 class HeaderIcon : public QWidget {
 public:
-    HeaderIcon() { setFixedSize(52, 52); }
+    explicit HeaderIcon(QString icon) : _icon(std::move(icon)) { setFixedSize(52, 52); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -39,8 +40,11 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(AppColors::withOpacity(Qt::white, 0.16));
         p.drawRoundedRect(QRectF(rect()), 16, 16);
-        AppIcon::paint(&p, QRectF(13, 13, 26, 26), QStringLiteral("clients-person-add"), Qt::white);
+        AppIcon::paint(&p, QRectF(13, 13, 26, 26), _icon, Qt::white);
     }
+
+private:
+    QString _icon;
 };
 
 // Keeps `w` in the middle, as wide as its maximum width allows.
@@ -78,12 +82,23 @@ QCoro::Task<> storeClient(std::shared_ptr<ClientsRepository> repository, QPointe
         afterClientCreated(*container);
 }
 
+QCoro::Task<> changeClient(std::shared_ptr<ClientsRepository> repository, QPointer<state::ProviderContainer> container,
+                           Client client)
+{
+    auto request = repository->update(client);
+    co_await std::move(request);
+    if (container)
+        afterClientUpdated(*container, client.id);
+}
+
 } // namespace
 
-AddClientScreen::AddClientScreen(Router &router, QWidget *parent)
-    : QWidget(parent), _router(&router), _container(state::ProviderContainer::current())
+AddClientScreen::AddClientScreen(Router &router, QWidget *parent) : AddClientScreen(router, QString(), parent) {}
+
+AddClientScreen::AddClientScreen(Router &router, QString clientId, QWidget *parent)
+    : QWidget(parent), _router(&router), _container(state::ProviderContainer::current()), _clientId(std::move(clientId))
 {
-    setObjectName(QStringLiteral("addClientScreen"));
+    setObjectName(isEditing() ? QStringLiteral("editClientScreen") : QStringLiteral("addClientScreen"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
@@ -97,6 +112,10 @@ AddClientScreen::AddClientScreen(Router &router, QWidget *parent)
     contentBox->addLayout(centred(_buildForm()));
     scroll->setWidget(content);
     col->addWidget(scroll, 1);
+    if (isEditing()) {
+        findChild<QWidget *>(QStringLiteral("clientForm"))->setEnabled(false);
+        _load();
+    }
 }
 
 AddClientScreen::~AddClientScreen() = default;
@@ -113,16 +132,17 @@ QWidget *AddClientScreen::_buildHeader()
     row->addWidget(headerBackButton(HeaderBack::Disc, this, [this] { _close(); }), 0, Qt::AlignVCenter);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto *title = new QLabel(QStringLiteral("Add Client"));
+    auto *title = new QLabel(isEditing() ? QStringLiteral("Edit client") : QStringLiteral("Add Client"));
     title->setObjectName(QStringLiteral("screenTitle"));
     AppTextStyles::heading().withColor(Qt::white).applyTo(title);
-    auto *subtitle = new QLabel(QStringLiteral("Fill in the client details below"));
+    auto *subtitle = new QLabel(isEditing() ? QStringLiteral("Change the client details below")
+                                            : QStringLiteral("Fill in the client details below"));
     subtitle->setObjectName(QStringLiteral("screenSubtitle"));
     AppTextStyles::muted().withColor(AppColors::withOpacity(Qt::white, 0.8)).applyTo(subtitle);
     titles->addWidget(title);
     titles->addWidget(subtitle);
     row->addLayout(titles, 1);
-    row->addWidget(new HeaderIcon, 0, Qt::AlignVCenter);
+    row->addWidget(new HeaderIcon(isEditing() ? QStringLiteral("edit") : QStringLiteral("clients-person-add")), 0, Qt::AlignVCenter);
 
     auto *bandCol = new QVBoxLayout(band);
     bandCol->setContentsMargins(0, 22, 0, 28);
@@ -156,7 +176,7 @@ QWidget *AddClientScreen::_buildForm()
                                    {_address, _city}));
     col->addWidget(new SectionCard(QStringLiteral("Tax details"), QStringLiteral("signin-badge"), AppColors::warning, {_gstin}));
     col->addSpacing(4);
-    _saveButton = new AppButton(QStringLiteral("Save client"), [this] { save(); });
+    _saveButton = new AppButton(isEditing() ? QStringLiteral("Save changes") : QStringLiteral("Save client"), [this] { save(); });
     _saveButton->setObjectName(QStringLiteral("saveButton"));
     _saveButton->setIconName(QStringLiteral("signin-check"));
     col->addWidget(_saveButton);
@@ -164,10 +184,45 @@ QWidget *AddClientScreen::_buildForm()
     return form;
 }
 
+// The client as the screen beneath already holds it, else read now. A failure is shown and the form
+// stays greyed: nothing half-known is sent.
+QCoro::Task<> AddClientScreen::_load()
+{
+    QPointer<AddClientScreen> self = this;
+    QPointer<state::ProviderContainer> container = _container;
+    if (!container)
+        co_return;
+    try {
+        auto read = container->future(clientDetailProvider(_clientId));
+        const ClientDetail detail = co_await std::move(read);
+        if (self)
+            _fill(detail.client);
+    } catch (const AppException &e) {
+        if (self)
+            AppSnack::error(this, e.message);
+    } catch (...) {
+        if (self)
+            AppSnack::error(this, QStringLiteral("Something went wrong"));
+    }
+}
+
+void AddClientScreen::_fill(const Client &client)
+{
+    _original = client;
+    _name->setText(client.name);
+    _contact->setText(client.contactName.value_or(QString()));
+    _email->setText(client.email.value_or(QString()));
+    _phone->setText(client.phone.value_or(QString()));
+    _address->setText(client.address.value_or(QString()));
+    _city->setText(client.city.value_or(QString()));
+    _gstin->setText(client.gstin.value_or(QString()));
+    findChild<QWidget *>(QStringLiteral("clientForm"))->setEnabled(true);
+}
+
 Client AddClientScreen::draft() const
 {
-    Client c;
-    c.id = QString();
+    // An edit keeps what the form does not show (the id, the notes).
+    Client c = _original.value_or(Client());
     c.name = _name->text().trimmed();
     c.contactName = textOrNone(_contact);
     c.email = textOrNone(_email);
@@ -186,8 +241,22 @@ QCoro::Task<> AddClientScreen::save()
         AppSnack::error(this, QStringLiteral("Client name is required"));
         return finishedUserAction();
     }
-    if (!_container)
+    if (!_container || (isEditing() && !_original))
         return finishedUserAction();
+    if (isEditing()) {
+        return runUserAction(
+            this, _saveButton,
+            [repository = _container->read(clientsRepositoryProvider), container = _container, client = draft()] {
+                return changeClient(repository, container, client);
+            },
+            [this] {
+                // Told in the window, which stays when the form closes.
+                QPointer<QWidget> window = this->window();
+                _close();
+                if (window)
+                    AppSnack::success(window, QStringLiteral("Client updated"));
+            });
+    }
     return runUserAction(
         this, _saveButton,
         [repository = _container->read(clientsRepositoryProvider), container = _container, client = draft()] {

@@ -15,16 +15,21 @@ class ProviderContainer;
 
 // "/clients/new": the form for a new client. Only the name is required; the other fields go out as
 // typed (trimmed), blank ones as null. Closes itself once the service has stored the client.
+// "/clients/:id/edit": the same form filled in with the client ("Edit client", "Save changes"); it
+// stays greyed until the client is read, and sends every field, so what was cleared is cleared.
 class AddClientScreen : public QWidget {
     Q_OBJECT
 public:
     explicit AddClientScreen(Router &router, QWidget *parent = nullptr);
+    AddClientScreen(Router &router, QString clientId, QWidget *parent = nullptr);
     ~AddClientScreen() override;
 
-    // "Save client": checks the name, sends the client, and closes on success; a refusal is shown as
-    // the service's message and the form keeps what was typed.
+    // "Save client" / "Save changes": checks the name, sends the client, and closes on success (an
+    // edit then says "Client updated"); a refusal is shown as the service's message and the form
+    // keeps what was typed.
     QCoro::Task<> save();
     bool isSaving() const;
+    bool isEditing() const { return !_clientId.isEmpty(); }
     // The client the form describes now, as it would be sent.
     Client draft() const;
 
@@ -34,10 +39,14 @@ protected:
 private:
     QWidget *_buildHeader();
     QWidget *_buildForm();
+    QCoro::Task<> _load();
+    void _fill(const Client &client);
     void _close();
 
     QPointer<Router> _router;
     QPointer<state::ProviderContainer> _container;
+    QString _clientId;        // empty for a new client
+    std::optional<Client> _original; // the client being edited, once read
     AppTextField *_name = nullptr;
     AppTextField *_contact = nullptr;
     AppTextField *_email = nullptr;

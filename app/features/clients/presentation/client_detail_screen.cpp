@@ -102,6 +102,12 @@ ClientDetailScreen::ClientDetailScreen(Router &router, QString clientId, QWidget
         else if (_router)
             _router->go(QStringLiteral("/clients"));
     });
+    // The add form, filled in with this client.
+    auto *edit = new RoundIconButton(QStringLiteral("edit"), QStringLiteral("Edit"),
+                                     {AppColors::ink, Qt::transparent, AppColors::withOpacity(AppColors::ink, 0.08)});
+    edit->setObjectName(QStringLiteral("editButton"));
+    connect(edit, &QAbstractButton::clicked, this, [this] { _open(QStringLiteral("/clients/%1/edit").arg(_clientId)); });
+    bar->addAction(edit);
     // Greyed while the removal runs.
     _deleteButton = new RoundIconButton(QStringLiteral("clients-delete"), QStringLiteral("Remove client"),
                                         {AppColors::danger, Qt::transparent, AppColors::withOpacity(AppColors::danger, 0.08)});

@@ -14,7 +14,7 @@ class ProviderContainer;
 }
 
 // "/clients/:id": one client's details and the quotations and invoices made for it, with a way to
-// remove the client (after asking).
+// edit the client ("/clients/:id/edit") and to remove it (after asking).
 class ClientDetailScreen : public QWidget {
     Q_OBJECT
 public:
