@@ -48,6 +48,33 @@ private slots:
         QCOMPARE(s->banner()->businessText(), testsupport::record("business").value("name").toString());
     }
 
+    // Names typed by users show as typed, never as markup; a long client name ends in "…".
+    void namesShowAsTyped()
+    {
+        DashboardFixture f;
+        QJsonObject biz = testsupport::record("business");
+        biz["owner_name"] = "<h1>Owner</h1>";
+        f.h.server.on("GET", "/auth/me", Reply::json(200, QJsonObject{{"user", testsupport::record("user")}, {"business", biz}}));
+        const QString markup = QStringLiteral("<s>Acme</s> <font color=red size=6>Corp</font>");
+        const QString longName = QStringLiteral("Sharma Home Furnishings Private Limited, Jayanagar 4th Block, Bengaluru");
+        f.serve(statsJson(), recentJson(QJsonArray{documentJson("i2", "INV-0002", "partial", 5900, markup),
+                                                   documentJson("i1", "INV-0001", "draft", 1180, longName)},
+                                        QJsonArray{}));
+        DashboardScreen *s = f.open();
+        QTRY_COMPARE(s->recentView()->face(), AsyncView::Face::Data);
+        QTRY_COMPARE(s->banner()->ownerText(), QStringLiteral("<h1>Owner</h1>"));
+        for (QLabel *label : s->findChildren<QLabel *>())
+            if (label->text().contains(QLatin1Char('<')))
+                QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->objectName() + ": " + label->text()));
+        const auto cards = s->recentView()->findChildren<ActivityCard *>();
+        QCOMPARE(cards.size(), 2);
+        QLabel *shortName = cards.at(0)->findChild<QLabel *>(QStringLiteral("clientName"));
+        QLabel *cut = cards.at(1)->findChild<QLabel *>(QStringLiteral("clientName"));
+        QVERIFY(shortName->text().startsWith(QStringLiteral("<s>Acme</s>")));
+        QVERIFY2(cut->text().endsWith(QChar(0x2026)) && cut->text().size() < longName.size(), qPrintable(cut->text()));
+        QCOMPARE(cut->toolTip(), longName);
+    }
+
     // The amounts are always shown in rupees, whatever the business's currency.
     void amountsAreRupeesForAnyCurrency()
     {

@@ -44,6 +44,21 @@ void gallery::dashboardScreens()
         shoot(&f.window, QStringLiteral("data_wide"));
     }
     {
+        // Names as users type them: markup shows as typed, a long name ends in "…".
+        DashboardFixture f;
+        QJsonObject business = testsupport::record(QStringLiteral("business"));
+        business.insert("owner_name", "<h1>Owner</h1>");
+        f.h.server.on("GET", "/auth/me", Reply::json(200, QJsonObject{{"user", testsupport::record(QStringLiteral("user"))},
+                                                                      {"business", business}}));
+        f.serve(statsJson(), recentJson(QJsonArray{documentJson("i2", "INV-0002", "partial", 5900,
+                                                                 "<s>Acme</s> <font color=red size=6>Corp</font>"),
+                                                    documentJson("i1", "INV-0001", "draft", 1180,
+                                                                 "Sharma Home Furnishings Private Limited, Jayanagar 4th Block")},
+                                         QJsonArray{}));
+        f.open();
+        shoot(&f.window, QStringLiteral("names_as_typed"));
+    }
+    {
         DashboardFixture f;
         f.h.server.on("GET", "/dashboard/stats", Reply::error(503, "The service is busy. Try again shortly."));
         f.h.server.on("GET", "/dashboard/recent", Reply::json(200, QJsonObject{{"invoices", "none"}}));

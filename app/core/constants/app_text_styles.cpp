@@ -59,6 +59,8 @@ TextStyle TextStyle::withWeight(int cssWeight) const
 
 void TextStyle::applyTo(QLabel *label) const
 {
+    // Labels show names and notes typed by users or read from the service: never markup.
+    label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, color);

@@ -16,6 +16,7 @@ struct TextStyle {
     TextStyle withSize(qreal pixels) const;
     TextStyle withWeight(int cssWeight) const;
     // Font and colour onto a label.
+    // The font and colour, and plain text: what the label shows is never read as markup.
     void applyTo(QLabel *label) const;
 };
 

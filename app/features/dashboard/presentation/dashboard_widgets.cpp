@@ -197,12 +197,14 @@ ActivityCard::ActivityCard(const RecentItem &item, QWidget *parent)
     auto *number = new QLabel(item.number);
     AppTextStyles::body().withSize(14).withWeight(700).withColor(AppColors::ink).applyTo(number);
     auto *client = new QLabel;
+    _client = client;
     client->setObjectName(QStringLiteral("clientName"));
     AppTextStyles::muted().withSize(12).applyTo(client);
     client->setMinimumWidth(40);
     client->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     client->setText(item.clientName);
     client->setToolTip(item.clientName);
+    client->setToolTipDuration(-1);
     left->addWidget(number);
     left->addWidget(client);
     row->addLayout(left, 1);
@@ -216,6 +218,14 @@ ActivityCard::ActivityCard(const RecentItem &item, QWidget *parent)
     row->addLayout(right);
     for (QWidget *w : findChildren<QWidget *>())
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+// A long client name ends in "…" rather than being cut mid-letter.
+void ActivityCard::resizeEvent(QResizeEvent *event)
+{
+    QAbstractButton::resizeEvent(event);
+    layout()->activate();
+    _client->setText(_client->fontMetrics().elidedText(_item.clientName, Qt::ElideRight, _client->width()));
 }
 
 void ActivityCard::paintEvent(QPaintEvent *)

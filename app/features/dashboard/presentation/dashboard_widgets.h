@@ -94,10 +94,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
 
 private:
     RecentItem _item;
     QColor _accent;
+    QLabel *_client;
 };
 
 // Shown when there are neither invoices nor quotations yet.
