@@ -18,6 +18,11 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include "core/widgets/wheel_guard.h"
 
 using namespace settingstest;
 using testsupport::Reply;
@@ -85,6 +90,43 @@ private slots:
         QCOMPARE(s->heroCard()->logoPill()->text(), business.contains("logo_url") ? "Change logo" : "Add logo");
         QVERIFY(s->findChild<QWidget *>("moreSection")->isVisible());
         QVERIFY(!s->findChild<QWidget *>("editSection")->isVisible());
+    }
+
+    // The wheel over the closed currency box scrolls the page unless the box has the focus.
+    void wheelOverTheCurrencyScrollsThePage_data()
+    {
+        QTest::addColumn<bool>("focused");
+        QTest::newRow("not focused: the page scrolls") << false;
+        QTest::newRow("focused: the currency changes") << true;
+    }
+    void wheelOverTheCurrencyScrollsThePage()
+    {
+        QFETCH(bool, focused);
+        WheelGuard::install(qApp);
+        SettingsFixture f;
+        f.window.resize(1366, 500);
+        SettingsScreen *s = f.open();
+        s->startEditing();
+        auto *currency = s->findChild<QComboBox *>("currencyField");
+        QScrollBar *bar = s->page()->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        if (focused)
+            currency->setFocus(Qt::OtherFocusReason);
+        else
+            s->findChild<AppTextField *>("nameField")->editor()->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(currency->hasFocus(), focused);
+        const QString before = currency->currentData().toString();
+        const int top = bar->value();
+        const QPoint at = currency->rect().center();
+        for (int notch = 0; notch < 3; ++notch) {
+            QWheelEvent wheel(at, currency->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(currency, &wheel);
+        }
+        QCOMPARE(currency->currentData().toString() != before, focused);
+        QCOMPARE(bar->value() > top, !focused);
     }
 
     void cancelRestoresEveryFieldAndTheCurrency()

@@ -2,6 +2,7 @@
 
 #include "core/constants/app_colors.h"
 #include "core/constants/app_text_styles.h"
+#include "core/widgets/wheel_guard.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -10,6 +11,7 @@ namespace AppTheme {
 
 void applyLight(QApplication *app)
 {
+    WheelGuard::install(app);
     AppFonts::ensureLoaded();
     QApplication::setFont(AppTextStyles::body().font);
 
