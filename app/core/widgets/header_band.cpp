@@ -5,12 +5,12 @@
 #include "core/constants/app_theme.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/page_scaffold.h"
+#include "core/widgets/round_icon_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolButton>
 
 HeaderBand::HeaderBand(QWidget *parent) : QWidget(parent) {}
 
@@ -24,18 +24,7 @@ HeaderBand *HeaderBand::withTitles(const QString &title, QLabel *subtitle, std::
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(12);
 
-    auto *back = new QToolButton;
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setAccessibleName(QStringLiteral("Back"));
-    back->setToolTip(QStringLiteral("Back"));
-    back->setIcon(QIcon(AppIcon::pixmap(QStringLiteral("arrow-back"), 24, Qt::white)));
-    back->setIconSize(QSize(24, 24));
-    back->setAutoRaise(true);
-    back->setCursor(Qt::PointingHandCursor);
-    back->setFocusPolicy(Qt::StrongFocus);
-    back->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 8px; border-radius: 20px; }"
-                                       "QToolButton:hover, QToolButton:focus { background: rgba(255,255,255,0.16); }"));
-    QObject::connect(back, &QToolButton::clicked, header, std::move(onBack));
+    auto *back = headerBackButton(HeaderBack::Disc, header, std::move(onBack));
     line->addWidget(back, 0, Qt::AlignTop);
 
     auto *texts = new QVBoxLayout;
