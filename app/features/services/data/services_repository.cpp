@@ -2,21 +2,10 @@
 
 #include "core/network/api_endpoints.h"
 
-ServicesRepository::ServicesRepository(std::shared_ptr<ApiClient> client) : _rest(std::move(client)) {}
-
-QCoro::Task<Paginated<Service>> ServicesRepository::list() { return _rest.list(ApiEndpoints::services); }
-
-QCoro::Task<Service> ServicesRepository::create(Service service)
+ServicesRepository::ServicesRepository(std::shared_ptr<ApiClient> client)
+    : CatalogueRepository(std::move(client), ApiEndpoints::services, &ApiEndpoints::service)
 {
-    return _rest.send("POST", ApiEndpoints::services, service.toJsonText());
 }
-
-QCoro::Task<Service> ServicesRepository::update(QString id, Service service)
-{
-    return _rest.send("PUT", ApiEndpoints::service(id), service.toJsonText());
-}
-
-QCoro::Task<> ServicesRepository::deactivate(QString id) { return _rest.remove(ApiEndpoints::service(id)); }
 
 const state::Provider<std::shared_ptr<ServicesRepository>> servicesRepositoryProvider{
     [](state::Ref ref) { return std::make_shared<ServicesRepository>(ref.watch(apiClientProvider)); }};

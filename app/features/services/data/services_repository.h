@@ -1,28 +1,15 @@
 #pragma once
 
-#include "core/network/rest_resource.h"
+#include "core/network/catalogue_repository.h"
 #include "core/state/providers.h"
 #include "features/services/domain/service.h"
 
-#include <QCoro/QCoroTask>
-
 #include <memory>
 
-// The rate card on the service. Failures arrive as AppException; a malformed answer fails with
-// JsonTypeError.
-class ServicesRepository {
+// The rate card on the service.
+class ServicesRepository : public CatalogueRepository<Service> {
 public:
     explicit ServicesRepository(std::shared_ptr<ApiClient> client);
-
-    // The first page of 100, active or not.
-    QCoro::Task<Paginated<Service>> list();
-    QCoro::Task<Service> create(Service service);
-    QCoro::Task<Service> update(QString id, Service service);
-    // The service keeps deactivated services; whether it lists them again is its choice.
-    QCoro::Task<> deactivate(QString id);
-
-private:
-    RestResource<Service> _rest;
 };
 
 extern const state::Provider<std::shared_ptr<ServicesRepository>> servicesRepositoryProvider;

@@ -2,21 +2,10 @@
 
 #include "core/network/api_endpoints.h"
 
-TaxRatesRepository::TaxRatesRepository(std::shared_ptr<ApiClient> client) : _rest(std::move(client)) {}
-
-QCoro::Task<Paginated<TaxRate>> TaxRatesRepository::list() { return _rest.list(ApiEndpoints::taxRates); }
-
-QCoro::Task<TaxRate> TaxRatesRepository::create(TaxRate rate)
+TaxRatesRepository::TaxRatesRepository(std::shared_ptr<ApiClient> client)
+    : CatalogueRepository(std::move(client), ApiEndpoints::taxRates, &ApiEndpoints::taxRate)
 {
-    return _rest.send("POST", ApiEndpoints::taxRates, rate.toJsonText());
 }
-
-QCoro::Task<TaxRate> TaxRatesRepository::update(QString id, TaxRate rate)
-{
-    return _rest.send("PUT", ApiEndpoints::taxRate(id), rate.toJsonText());
-}
-
-QCoro::Task<> TaxRatesRepository::deactivate(QString id) { return _rest.remove(ApiEndpoints::taxRate(id)); }
 
 const state::Provider<std::shared_ptr<TaxRatesRepository>> taxRatesRepositoryProvider{
     [](state::Ref ref) { return std::make_shared<TaxRatesRepository>(ref.watch(apiClientProvider)); }};

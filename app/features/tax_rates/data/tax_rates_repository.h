@@ -1,27 +1,15 @@
 #pragma once
 
-#include "core/network/rest_resource.h"
+#include "core/network/catalogue_repository.h"
 #include "core/state/providers.h"
 #include "features/tax_rates/domain/tax_rate.h"
 
-#include <QCoro/QCoroTask>
-
 #include <memory>
 
-// The named tax rates on the service. Failures arrive as AppException; a malformed answer fails with
-// JsonTypeError.
-class TaxRatesRepository {
+// The named tax rates on the service.
+class TaxRatesRepository : public CatalogueRepository<TaxRate> {
 public:
     explicit TaxRatesRepository(std::shared_ptr<ApiClient> client);
-
-    // The first page of 100, active or not.
-    QCoro::Task<Paginated<TaxRate>> list();
-    QCoro::Task<TaxRate> create(TaxRate rate);
-    QCoro::Task<TaxRate> update(QString id, TaxRate rate);
-    QCoro::Task<> deactivate(QString id);
-
-private:
-    RestResource<TaxRate> _rest;
 };
 
 extern const state::Provider<std::shared_ptr<TaxRatesRepository>> taxRatesRepositoryProvider;
