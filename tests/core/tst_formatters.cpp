@@ -135,6 +135,7 @@ private slots:
         QTest::newRow("no zone as written") << QStringLiteral("2024-12-31T23:30:00") << QStringLiteral("31 Dec 2024");
         QTest::newRow("microseconds") << QStringLiteral("2024-01-09T10:11:12.123456Z") << QStringLiteral("9 Jan 2024");
         QTest::newRow("blank separator") << QStringLiteral("2024-07-01 08:00") << QStringLiteral("1 Jul 2024");
+        QTest::newRow("September as Sep") << QStringLiteral("2025-09-05") << QStringLiteral("5 Sep 2025");
     }
     void display()
     {

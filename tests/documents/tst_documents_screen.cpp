@@ -218,6 +218,8 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("date") << "2025-03-05" << "5 Mar 25";
         QTest::newRow("date-time") << "2024-12-31T08:00:00" << "31 Dec 24";
+        QTest::newRow("September as Sep, not Sept") << "2025-09-05" << "5 Sep 25";
+        QTest::newRow("a year ending in 0") << "2007-06-01" << "1 Jun 07";
         QTest::newRow("empty") << "" << "";
         QTest::newRow("not a date") << "next week" << "";
     }

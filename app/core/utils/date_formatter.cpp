@@ -1,6 +1,5 @@
 #include "core/utils/date_formatter.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 
 std::optional<QDateTime> DateFormatter::parse(const std::optional<QString> &text)
@@ -40,8 +39,16 @@ QString DateFormatter::display(const std::optional<QString> &text)
     const auto dt = parse(text);
     if (!dt)
         return QStringLiteral("\u2014");
-    static const QLocale english(QLocale::English, QLocale::UnitedStates);
-    return english.toString(dt->date(), QStringLiteral("d MMM yyyy"));
+    return dayMonthYear(dt->date());
+}
+
+QString DateFormatter::dayMonthYear(const QDate &date, bool shortYear)
+{
+    static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    if (!date.isValid())
+        return QString();
+    const QString year = shortYear ? QStringLiteral("%1").arg(date.year() % 100, 2, 10, QLatin1Char('0')) : QString::number(date.year());
+    return QString::number(date.day()) + QLatin1Char(' ') + QLatin1String(months[date.month() - 1]) + QLatin1Char(' ') + year;
 }
 
 QString DateFormatter::toApiDate(const QDateTime &dateTime) { return toApiDate(dateTime.date()); }

@@ -16,6 +16,10 @@ public:
     // "5 Mar 2024" in English whatever the machine's locale; "—" for nothing or no date.
     static QString display(const std::optional<QString> &text);
     // "2024-03-05": the date in its own zone, time of day dropped.
+    // "5 Sep 2025", or with `shortYear` "5 Sep 25": the same three-letter month names whatever the
+    // system's locale (British English would write "Sept").
+    static QString dayMonthYear(const QDate &date, bool shortYear = false);
+
     static QString toApiDate(const QDateTime &dateTime);
     static QString toApiDate(const QDate &date);
 };

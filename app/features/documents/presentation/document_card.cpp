@@ -24,8 +24,7 @@ QString shortDate(const std::optional<QString> &text)
     const auto parsed = DateFormatter::parse(text);
     if (!parsed || !parsed->isValid())
         return QString();
-    static const QLocale english(QLocale::English, QLocale::UnitedKingdom);
-    return english.toString(parsed->date(), QStringLiteral("d MMM yy"));
+    return DateFormatter::dayMonthYear(parsed->date(), true);
 }
 
 QColor accentColor(const QString &status)
