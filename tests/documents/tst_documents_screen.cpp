@@ -212,6 +212,22 @@ private slots:
         QVERIFY(!sheet->isVisible());
     }
 
+    // A card writes its amount in the business's currency, as the PDF does.
+    void cardAmountsInTheBusinessCurrency_data()
+    {
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("rupees") << "INR" << "₹3,540.00";
+        QTest::newRow("dollars") << "USD" << "$3,540.00";
+    }
+    void cardAmountsInTheBusinessCurrency()
+    {
+        QFETCH(QString, currency);
+        QFETCH(QString, amount);
+        QCOMPARE(docslist::cardModel(Quotation::fromJson(quotation("sent")), currency).amount, amount);
+        QCOMPARE(docslist::cardModel(Invoice::fromJson(invoice("unpaid", 3540, 0)), QDateTime::currentDateTime(), currency).amount, amount);
+    }
+
     void shortDates_data()
     {
         QTest::addColumn<QString>("text");

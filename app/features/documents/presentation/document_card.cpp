@@ -53,13 +53,13 @@ QString itemsText(qsizetype count)
 
 } // namespace
 
-DocCardModel cardModel(const Quotation &q)
+DocCardModel cardModel(const Quotation &q, const QString &currency)
 {
     DocCardModel m;
     m.id = q.id;
     m.tag = QStringLiteral("QUOTE");
     m.number = q.number;
-    m.amount = CurrencyFormatter::format(q.total.toDouble());
+    m.amount = CurrencyFormatter::format(q.total.toDouble(), currency);
     m.client = q.client.name;
     m.dateText = shortDate(q.quoteDate);
     m.itemsText = itemsText(q.items.size());
@@ -68,14 +68,14 @@ DocCardModel cardModel(const Quotation &q)
     return m;
 }
 
-DocCardModel cardModel(const Invoice &invoice, const QDateTime &now)
+DocCardModel cardModel(const Invoice &invoice, const QDateTime &now, const QString &currency)
 {
     DocCardModel m;
     m.id = invoice.id;
     m.invoice = true;
     m.tag = QStringLiteral("INVOICE");
     m.number = invoice.number;
-    m.amount = CurrencyFormatter::format(invoice.total.toDouble());
+    m.amount = CurrencyFormatter::format(invoice.total.toDouble(), currency);
     m.client = invoice.client.name;
     if (!invoice.dueDate) {
         m.dateText = shortDate(invoice.invoiceDate);

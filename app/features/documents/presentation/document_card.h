@@ -32,8 +32,10 @@ namespace docslist {
 QString shortDate(const std::optional<QString> &text);
 // The side bar, tag and tint colour of a status.
 QColor accentColor(const QString &status);
-DocCardModel cardModel(const Quotation &quotation);
-DocCardModel cardModel(const Invoice &invoice, const QDateTime &now = QDateTime::currentDateTime());
+// `currency`: the business's, in which the amount is written.
+DocCardModel cardModel(const Quotation &quotation, const QString &currency = QStringLiteral("INR"));
+DocCardModel cardModel(const Invoice &invoice, const QDateTime &now = QDateTime::currentDateTime(),
+                       const QString &currency = QStringLiteral("INR"));
 } // namespace docslist
 
 // One document of the list, painted in one go so a page of a hundred stays cheap to build and scroll.

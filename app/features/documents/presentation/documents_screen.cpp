@@ -10,6 +10,7 @@
 #include "core/widgets/round_icon_button.h"
 #include "core/widgets/search_box.h"
 #include "features/documents/data/documents_providers.h"
+#include "features/documents/presentation/document_widgets.h"
 #include "features/documents/presentation/new_document_sheet.h"
 
 #include <QHBoxLayout>
@@ -205,10 +206,11 @@ void DocumentsScreen::_buildTabViews(QVBoxLayout *col)
             if (list.isEmpty())
                 return emptyState(QStringLiteral("No quotations yet"), QStringLiteral("Tap + to create your first quote"),
                                   QStringLiteral("document-outlined"));
+            const QString currency = docui::currentMoneyContext().currency;
             QList<DocCardModel> cards;
             cards.reserve(list.size());
             for (const Quotation &q : list)
-                cards.append(docslist::cardModel(q));
+                cards.append(docslist::cardModel(q, currency));
             return documentList(cards, [r](const DocCardModel &m) {
                 if (r)
                     r->push(QStringLiteral("/quotations/") + m.id);
@@ -219,10 +221,11 @@ void DocumentsScreen::_buildTabViews(QVBoxLayout *col)
                 return emptyState(QStringLiteral("No invoices yet"), QStringLiteral("Convert an accepted quote or tap + to create one"),
                                   QStringLiteral("doc-invoice"));
             const QDateTime now = QDateTime::currentDateTime();
+            const QString currency = docui::currentMoneyContext().currency;
             QList<DocCardModel> cards;
             cards.reserve(list.size());
             for (const Invoice &invoice : list)
-                cards.append(docslist::cardModel(invoice, now));
+                cards.append(docslist::cardModel(invoice, now, currency));
             return documentList(cards, [r](const DocCardModel &m) {
                 if (r)
                     r->push(QStringLiteral("/invoices/") + m.id);

@@ -16,6 +16,7 @@
 #include "core/widgets/search_picker.h"
 #include "features/auth/presentation/auth_controller.h"
 #include "features/clients/data/clients_providers.h"
+#include "features/documents/presentation/document_widgets.h"
 #include "features/pdf/data/pdf_preferences.h"
 #include "features/pdf/domain/pdf_generator.h"
 #include "features/pdf/presentation/document_preview.h"
@@ -213,7 +214,8 @@ void RateCardExportScreen::_rebuildServices()
     }
     for (const Service &service : _active) {
         const QString id = service.id;
-        auto *tile = new ServiceCheckTile(service, _selected.contains(id), [this, id] { toggleService(id); }, _servicesBox);
+        auto *tile = new ServiceCheckTile(service, _selected.contains(id), [this, id] { toggleService(id); },
+                                          docui::currentMoneyContext().currency, _servicesBox);
         _servicesList->addWidget(tile);
         // At once rather than on the layout's next turn, so focus and Tab reach it straight away.
         tile->show();

@@ -23,8 +23,9 @@ QColor blend(const QColor &a, const QColor &b, qreal t)
 
 } // namespace
 
-ServiceCheckTile::ServiceCheckTile(Service service, bool selected, std::function<void()> onToggle, QWidget *parent)
-    : QWidget(parent), _service(std::move(service)), _selected(selected), _onToggle(std::move(onToggle)),
+ServiceCheckTile::ServiceCheckTile(Service service, bool selected, std::function<void()> onToggle, const QString &currency,
+                                   QWidget *parent)
+    : QWidget(parent), _service(std::move(service)), _currency(currency), _selected(selected), _onToggle(std::move(onToggle)),
       _blend(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("serviceCheckTile"));
@@ -55,7 +56,7 @@ void ServiceCheckTile::setSelected(bool selected)
     update();
 }
 
-QString ServiceCheckTile::rateText() const { return CurrencyFormatter::format(_service.rate.toDouble()); }
+QString ServiceCheckTile::rateText() const { return CurrencyFormatter::format(_service.rate.toDouble(), _currency); }
 QString ServiceCheckTile::unitText() const
 {
     return _service.unit.isEmpty() ? QString() : QStringLiteral("/ ") + _service.unit;

@@ -13,7 +13,9 @@ class QVariantAnimation;
 class ServiceCheckTile : public QWidget {
     Q_OBJECT
 public:
-    ServiceCheckTile(Service service, bool selected, std::function<void()> onToggle, QWidget *parent = nullptr);
+    // The rate is written in `currency`, the business's.
+    ServiceCheckTile(Service service, bool selected, std::function<void()> onToggle, const QString &currency = QStringLiteral("INR"),
+                     QWidget *parent = nullptr);
 
     const Service &service() const { return _service; }
     bool isSelected() const { return _selected; }
@@ -36,6 +38,7 @@ protected:
 
 private:
     Service _service;
+    QString _currency;
     bool _selected;
     std::function<void()> _onToggle;
     bool _hovered = false;
