@@ -2,6 +2,7 @@
 // server, the failures callers see, and the whole life of a document against the real service.
 
 #include "core/network/json_reader.h"
+#include "features/dashboard/data/dashboard_repository.h"
 #include "features/documents/data/documents_providers.h"
 #include "features/documents/data/invoices_repository.h"
 #include "features/documents/data/quotations_repository.h"
@@ -242,16 +243,24 @@ private slots:
         QCOMPARE(h.server.requests("GET", "/invoices").size(), 1); // searching never fetches
     }
 
-    void invalidationHelpersRefetchInOrder()
+    // Every action refreshes what it changed: the record, both lists, the home screen's figures and
+    // recent activity (what is not watched is not fetched).
+    void invalidationHelpersRefetchWhatChanged()
     {
         ServiceHarness h;
         h.signIn();
         scriptEverything(h);
+        h.server.on("GET", "/dashboard/stats", Reply::json(200, QJsonObject{{"this_month", 0}}));
+        h.server.on("GET", "/dashboard/recent", Reply::json(200, QJsonObject{{"invoices", QJsonArray{}}, {"quotations", QJsonArray{}}}));
         auto list = h.container.listen(invoicesListProvider, [](const auto &) {});
         auto detail = h.container.listen(invoiceDetailProvider("i1"), [](const auto &) {});
-        QTRY_VERIFY(h.container.read(invoicesListProvider).hasValue() && h.container.read(invoiceDetailProvider("i1")).hasValue());
+        auto quotation = h.container.listen(quotationDetailProvider("q1"), [](const auto &) {});
         auto quotations = h.container.listen(quotationsListProvider, [](const auto &) {});
-        QTRY_VERIFY(h.container.read(quotationsListProvider).hasValue());
+        auto stats = h.container.listen(dashboardStatsProvider, [](const auto &) {});
+        auto recent = h.container.listen(dashboardRecentProvider, [](const auto &) {});
+        QTRY_VERIFY(h.container.read(invoicesListProvider).hasValue() && h.container.read(invoiceDetailProvider("i1")).hasValue()
+                    && h.container.read(quotationDetailProvider("q1")).hasValue() && h.container.read(quotationsListProvider).hasValue()
+                    && h.container.read(dashboardStatsProvider).hasValue() && h.container.read(dashboardRecentProvider).hasValue());
         h.server.clearRequests();
 
         // Each fetch has its own connection, so only which paths are fetched is compared, not the order.
@@ -263,14 +272,14 @@ private slots:
             return out;
         };
         afterPaymentRecorded(h.container, "i1");
-        QTRY_COMPARE(h.server.requests().size(), 2);
-        QCOMPARE(paths(), (QStringList{"/invoices", "/invoices/i1"}));
+        QTRY_COMPARE(h.server.requests().size(), 5);
+        QCOMPARE(paths(), (QStringList{"/dashboard/recent", "/dashboard/stats", "/invoices", "/invoices/i1", "/quotations"}));
         // While it fetches again, the previous record stays visible.
         h.server.clearRequests();
-        afterQuotationConverted(h.container);
+        afterQuotationConverted(h.container, "q1");
         QVERIFY(h.container.read(invoicesListProvider).hasValue());
-        QTRY_COMPARE(h.server.requests().size(), 2);
-        QCOMPARE(paths(), (QStringList{"/invoices", "/quotations"}));
+        QTRY_COMPARE(h.server.requests().size(), 5);
+        QCOMPARE(paths(), (QStringList{"/dashboard/recent", "/dashboard/stats", "/invoices", "/quotations", "/quotations/q1"}));
     }
 
     // The whole path a user takes, against the real service.

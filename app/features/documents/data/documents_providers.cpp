@@ -1,5 +1,8 @@
 #include "features/documents/data/documents_providers.h"
 
+#include "features/clients/data/clients_providers.h"
+#include "features/dashboard/data/dashboard_repository.h"
+
 #include "features/documents/data/invoices_repository.h"
 #include "features/documents/data/quotations_repository.h"
 
@@ -75,55 +78,59 @@ QList<Invoice> filterDocuments(const QList<Invoice> &documents, const QString &s
     return matching(documents, search);
 }
 
-void afterQuotationCreated(state::ProviderContainer &c)
+namespace {
+
+// What every change to a document moves besides the record itself: both lists, the home screen's
+// figures and recent activity, and the documents a client's page lists.
+void documentsChanged(state::ProviderContainer &c)
 {
     c.invalidate(quotationsListProvider);
+    c.invalidate(invoicesListProvider);
+    c.invalidate(dashboardStatsProvider);
+    c.invalidate(dashboardRecentProvider);
+    c.invalidateFamily(&clientDetailProvider);
 }
+
+} // namespace
+
+void afterQuotationCreated(state::ProviderContainer &c) { documentsChanged(c); }
 
 void afterQuotationUpdated(state::ProviderContainer &c, const QString &id)
 {
-    c.invalidate(quotationsListProvider);
+    documentsChanged(c);
     c.invalidate(quotationDetailProvider(id));
 }
 
-void afterInvoiceCreated(state::ProviderContainer &c)
-{
-    c.invalidate(invoicesListProvider);
-}
+void afterInvoiceCreated(state::ProviderContainer &c) { documentsChanged(c); }
 
 void afterInvoiceUpdated(state::ProviderContainer &c, const QString &id)
 {
-    c.invalidate(invoicesListProvider);
+    documentsChanged(c);
     c.invalidate(invoiceDetailProvider(id));
 }
 
 void afterQuotationSent(state::ProviderContainer &c, const QString &id)
 {
     c.invalidate(quotationDetailProvider(id));
-    c.invalidate(quotationsListProvider);
+    documentsChanged(c);
 }
 
-void afterQuotationStatusChanged(state::ProviderContainer &c, const QString &id)
-{
-    afterQuotationSent(c, id); // the same two, in the same order
-}
+void afterQuotationStatusChanged(state::ProviderContainer &c, const QString &id) { afterQuotationSent(c, id); }
 
-void afterQuotationConverted(state::ProviderContainer &c)
+void afterQuotationConverted(state::ProviderContainer &c, const QString &id)
 {
-    c.invalidate(quotationsListProvider);
-    c.invalidate(invoicesListProvider);
+    // The quotation itself is now converted: its page must not offer the conversion again.
+    c.invalidate(quotationDetailProvider(id));
+    documentsChanged(c);
 }
 
 void afterInvoiceSent(state::ProviderContainer &c, const QString &id)
 {
     c.invalidate(invoiceDetailProvider(id));
-    c.invalidate(invoicesListProvider);
+    documentsChanged(c);
 }
 
-void afterPaymentRecorded(state::ProviderContainer &c, const QString &id)
-{
-    afterInvoiceSent(c, id); // the same two, in the same order
-}
+void afterPaymentRecorded(state::ProviderContainer &c, const QString &id) { afterInvoiceSent(c, id); }
 
 void retryQuotationsList(state::ProviderContainer &c)
 {

@@ -37,7 +37,7 @@ void afterInvoiceUpdated(state::ProviderContainer &container, const QString &id)
 void afterQuotationSent(state::ProviderContainer &container, const QString &id);
 // Accepted or rejected.
 void afterQuotationStatusChanged(state::ProviderContainer &container, const QString &id);
-void afterQuotationConverted(state::ProviderContainer &container);
+void afterQuotationConverted(state::ProviderContainer &container, const QString &id);
 void afterInvoiceSent(state::ProviderContainer &container, const QString &id);
 void afterPaymentRecorded(state::ProviderContainer &container, const QString &id);
 // "Retry" or pull to refresh on a tab, and "Retry" on a detail or edit screen.

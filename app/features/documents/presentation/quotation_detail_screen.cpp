@@ -34,7 +34,7 @@ QCoro::Task<Invoice> convertQuotation(std::shared_ptr<QuotationsRepository> repo
 {
     Invoice invoice = co_await repo->convert(id);
     if (c)
-        afterQuotationConverted(*c);
+        afterQuotationConverted(*c, id);
     co_return invoice;
 }
 
