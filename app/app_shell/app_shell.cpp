@@ -126,7 +126,12 @@ NavItem *TourNavBar::_navItem(int index, const QString &icon, const QString &lab
     // from a full-window page pushed over it.
     const QKeySequence keys(QKeyCombination(Qt::ControlModifier, Qt::Key(Qt::Key_1 + index)));
     auto *shortcut = new QShortcut(keys, this);
-    connect(shortcut, &QShortcut::activated, item, &QAbstractButton::click);
+    connect(shortcut, &QShortcut::activated, item, [this, item] {
+        // The guided tour's cover holds the screen still: the areas do not change under it.
+        if (TourScope *tour = TourScope::of(this); tour && tour->isRunning())
+            return;
+        item->click();
+    });
     item->setToolTip(QStringLiteral("%1 (%2)").arg(label, keys.toString(QKeySequence::NativeText)));
     _items.append(item);
     return item;

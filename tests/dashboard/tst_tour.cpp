@@ -98,9 +98,13 @@ private slots:
         QCOMPARE(f.current(), QStringLiteral("newInvoice"));
         QTest::keyClick(f.scope, Qt::Key_Right);
         QCOMPARE(f.current(), QStringLiteral("docsNav"));
-        // Other keys do nothing, and Tab cannot reach the controls under the cover.
+        // Other keys do nothing, Tab cannot reach the controls under the cover, and the area
+        // shortcuts do not change the page under it.
         QTest::keyClick(f.scope, Qt::Key_A);
         QTest::keyClick(f.scope, Qt::Key_Tab);
+        for (Qt::Key area : {Qt::Key_2, Qt::Key_3, Qt::Key_5})
+            QTest::keyClick(f.scope, area, Qt::ControlModifier);
+        QCOMPARE(f.router->location(), QStringLiteral("/dashboard"));
         QCOMPARE(f.current(), QStringLiteral("docsNav"));
         QVERIFY(f.scope->hasFocus());
         QVERIFY(!tourDone());
