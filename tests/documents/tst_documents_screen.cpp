@@ -158,6 +158,40 @@ private slots:
         QCOMPARE(w.router->location(), QStringLiteral("/quotations/q2"));
     }
 
+    // The header's refresh, F5 and Ctrl+R fetch both lists again; the cards stay while they load.
+    void refreshFetchesBothListsKeepingTheCards_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("button") << "button";
+        QTest::newRow("F5") << "F5";
+        QTest::newRow("Ctrl+R") << "Ctrl+R";
+    }
+    void refreshFetchesBothListsKeepingTheCards()
+    {
+        QFETCH(QString, how);
+        ServiceHarness h;
+        h.signIn();
+        h.server.on("GET", "/quotations", QList<Reply>{Reply::json(200, pageOf({quotation("sent")})),
+                                                       Reply::json(200, pageOf({quotation("sent"), quotation("draft", QJsonValue::Null, "q2")})).after(400)});
+        h.server.on("GET", "/invoices", Reply::json(200, pageOf({invoice("unpaid", 1000, 0)})));
+        DocumentsWindow w(h.container);
+        auto *s = w.open<DocumentsScreen>("/documents");
+        QTRY_COMPARE(s->cards(0).size(), 1);
+        QTRY_COMPARE(h.server.requests("GET", "/invoices").size(), 1);
+        w.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        if (how == QLatin1String("button"))
+            QTest::mouseClick(s->findChild<QAbstractButton *>(QStringLiteral("refreshButton")), Qt::LeftButton);
+        else if (how == QLatin1String("F5"))
+            QTest::keyClick(s, Qt::Key_F5);
+        else
+            QTest::keyClick(s, Qt::Key_R, Qt::ControlModifier);
+        QTRY_COMPARE(h.server.requests("GET", "/quotations").size(), 2);
+        QCOMPARE(s->cards(0).size(), 1); // the old list while the new one loads
+        QTRY_COMPARE(s->cards(0).size(), 2);
+        QTRY_COMPARE(h.server.requests("GET", "/invoices").size(), 2);
+    }
+
     void emptyAndFailedLists()
     {
         ServiceHarness h;

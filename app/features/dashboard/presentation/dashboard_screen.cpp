@@ -8,6 +8,7 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/async_view.h"
 #include "core/widgets/page_scaffold.h"
+#include "core/widgets/refresh_button.h"
 #include "core/widgets/spinner.h"
 #include "features/auth/presentation/auth_controller.h"
 #include "features/dashboard/data/dashboard_repository.h"
@@ -19,7 +20,6 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -30,31 +30,6 @@ namespace {
 // How far (in wheel units, 120 a notch) the page must be pulled past its top to refresh.
 constexpr int kPullToRefresh = 360;
 constexpr int kRecentMinHeight = 160;
-
-class RefreshButton : public QAbstractButton {
-public:
-    explicit RefreshButton(QWidget *parent = nullptr) : QAbstractButton(parent)
-    {
-        setObjectName(QStringLiteral("refreshButton"));
-        setFixedSize(40, 40);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setAttribute(Qt::WA_Hover);
-        setAccessibleName(QStringLiteral("Refresh"));
-        setToolTip(QStringLiteral("Refresh (F5)"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(underMouse() ? AppColors::lineHover : AppColors::line, 1));
-        p.setBrush(isDown() ? AppColors::controlHover : AppColors::surface);
-        p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-        AppIcon::paint(&p, QRectF(10, 10, 20, 20), QStringLiteral("refresh"), hasFocus() ? AppColors::brand : AppColors::ink);
-    }
-};
 
 QLabel *sectionHeading(const QString &text)
 {
@@ -92,8 +67,7 @@ DashboardScreen::DashboardScreen(Router &router, QWidget *parent)
     _page->addHeaderAction(_progress);
     _page->addHeaderAction(_refreshButton);
     connect(_refreshButton, &QAbstractButton::clicked, this, &DashboardScreen::refresh);
-    for (const QKeySequence &keys : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::ControlModifier | Qt::Key_R)})
-        connect(new QShortcut(keys, this), &QShortcut::activated, this, &DashboardScreen::refresh);
+    RefreshButton::refreshKeys(this, _refreshButton);
 
     auto *body = new QWidget;
     auto *col = new QVBoxLayout(body);

@@ -7,6 +7,7 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/async_view.h"
 #include "core/widgets/page_scaffold.h"
+#include "core/widgets/refresh_button.h"
 #include "core/widgets/round_icon_button.h"
 #include "core/widgets/search_box.h"
 #include "features/documents/data/documents_providers.h"
@@ -116,6 +117,7 @@ DocumentsScreen::DocumentsScreen(Router &router, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(_page);
+    _page->addHeaderAction(_buildRefresh());
     _page->addHeaderAction(_buildSearchToggle());
 
     auto *body = new QWidget;
@@ -133,6 +135,23 @@ DocumentsScreen::DocumentsScreen(Router &router, QWidget *parent)
     connect(_fab, &QAbstractButton::clicked, this, &DocumentsScreen::openNewDocSheet);
     setTab(0);
     _placeFab();
+}
+
+// Both lists fetched again; what they show stays until the new lists arrive.
+QWidget *DocumentsScreen::_buildRefresh()
+{
+    auto *refresh = new RefreshButton;
+    connect(refresh, &QAbstractButton::clicked, this, &DocumentsScreen::refresh);
+    RefreshButton::refreshKeys(this, refresh);
+    return refresh;
+}
+
+void DocumentsScreen::refresh()
+{
+    if (!_container)
+        return;
+    retryQuotationsList(*_container);
+    retryInvoicesList(*_container);
 }
 
 QWidget *DocumentsScreen::_buildSearchToggle()

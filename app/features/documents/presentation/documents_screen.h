@@ -33,6 +33,8 @@ public:
     QString tabLabel(int tab) const;
     bool isSearching() const { return _searching; }
     void toggleSearch();
+    // Fetches both lists again (the header's refresh, F5, Ctrl+R), keeping them on screen meanwhile.
+    void refresh();
     QLineEdit *searchField() const { return _search; }
     AsyncView *tabView(int tab) const { return tab == 0 ? _quotes : _invoices; }
     // The cards the tab shows now.
@@ -49,6 +51,7 @@ private:
     QWidget *_buildSearchBox();
     QWidget *_buildTabBar();
     void _buildTabViews(QVBoxLayout *col);
+    QWidget *_buildRefresh();
     void _watchCounts();
     void _placeFab();
     void _updateTabs();
