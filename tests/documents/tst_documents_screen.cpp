@@ -132,6 +132,8 @@ private slots:
         // By client name, any letter case; the counts follow the matches.
         s->toggleSearch();
         QVERIFY(s->isSearching());
+        // Open, the field has its full height, not its text's.
+        QTRY_COMPARE(s->findChild<QWidget *>(QStringLiteral("searchBox"))->height(), 48);
         QTest::keyClicks(s->searchField(), "ACME");
         QTRY_COMPARE(s->cards(0).size(), 1);
         QCOMPARE(s->cards(0).first()->model().client, QStringLiteral("Acme Builders"));

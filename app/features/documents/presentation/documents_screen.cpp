@@ -170,7 +170,7 @@ QWidget *DocumentsScreen::_buildSearchBox()
     // The search field opens and closes by height; closed it takes no room at all.
     auto *box = new SearchBox(QStringLiteral("Search by number or client…"), SearchBox::Look::OnPage);
     box->setObjectName(QStringLiteral("searchBox"));
-    box->setMaximumHeight(0);
+    box->setFixedHeight(0);
     _searchBox = box;
     _search = box->field();
     connect(_search, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -180,7 +180,8 @@ QWidget *DocumentsScreen::_buildSearchBox()
     _searchAnim->setDuration(260);
     _searchAnim->setEasingCurve(QEasingCurve::InOutCubic);
     connect(_searchAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        _searchBox->setMaximumHeight(int(48 * v.toReal()));
+        // Its full height once open: the field is never squeezed to its text's height.
+        _searchBox->setFixedHeight(int(48 * v.toReal()));
         _searchBox->setVisible(v.toReal() > 0.01);
     });
     _searchBox->hide();
