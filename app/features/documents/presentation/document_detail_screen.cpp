@@ -10,7 +10,6 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/async_view.h"
 #include "core/widgets/back_keys.h"
-#include "core/widgets/header_band.h"
 #include "core/widgets/user_action.h"
 
 #include <QHBoxLayout>
@@ -71,7 +70,7 @@ DocumentDetailScreen::DocumentDetailScreen(Router &router, QString id, DocumentK
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->addWidget(_view);
-    _view->setWaitingHeader(buildWaitingHeader());
+    _view->setWaitingHeader(docui::waitingHeader(_kind.badge, _router));
     BackKeys::escapeGoesBack(this, [this] { goBack(); });
     _view->setOnRetry([c = _container, id = _id, retry = _kind.retry] {
         if (c)
@@ -82,25 +81,7 @@ DocumentDetailScreen::DocumentDetailScreen(Router &router, QString id, DocumentK
 AppButton *DocumentDetailScreen::actionButton(const QString &label) const { return docui::findAction(_actions, label); }
 QStringList DocumentDetailScreen::actionLabels() const { return docui::actionLabelsOf(_actions); }
 
-void DocumentDetailScreen::goBack() const
-{
-    if (_router && _router->canPop())
-        _router->pop();
-    else if (_router)
-        _router->go(QStringLiteral("/documents"));
-}
-
-// The band shown while the record loads or after it failed: its kind and the way back.
-QWidget *DocumentDetailScreen::buildWaitingHeader()
-{
-    auto *subtitle = new QLabel;
-    HeaderBand *band = HeaderBand::withTitles(_kind.badge, subtitle, [this] { goBack(); });
-    band->setObjectName(QStringLiteral("waitingHeader"));
-    // The loaded page brings its own "backButton"; this one is told apart by name.
-    band->findChild<QWidget *>(QStringLiteral("backButton"))->setObjectName(QStringLiteral("waitingBackButton"));
-    subtitle->hide();
-    return band;
-}
+void DocumentDetailScreen::goBack() const { docui::leavePage(_router); }
 
 void DocumentDetailScreen::openRoute(const QString &route) const
 {

@@ -81,7 +81,6 @@ protected:
     AsyncView *_view;
 
 private:
-    QWidget *buildWaitingHeader();
     QWidget *buildColumn(const DocumentDetail &detail);
     QWidget *buildActions(bool draft, const std::function<void(QVBoxLayout *)> &addActions);
     docui::DetailHeaderSpec headerSpec(const DocumentDetail &detail) const;

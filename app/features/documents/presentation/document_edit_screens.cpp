@@ -2,12 +2,10 @@
 
 #include "core/router/router.h"
 #include "core/widgets/async_view.h"
-#include "core/widgets/header_band.h"
 #include "features/documents/data/documents_providers.h"
 #include "features/documents/presentation/builder_screen.h"
 #include "features/documents/presentation/document_widgets.h"
 
-#include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -20,18 +18,7 @@ AsyncView *fill(QWidget *screen, Router &router, const QString &title)
     auto *col = new QVBoxLayout(screen);
     col->setContentsMargins(0, 0, 0, 0);
     auto *view = new AsyncView(screen);
-    auto *subtitle = new QLabel;
-    HeaderBand *band = HeaderBand::withTitles(title, subtitle, [r = QPointer<Router>(&router)] {
-        if (r && r->canPop())
-            r->pop();
-        else if (r)
-            r->go(QStringLiteral("/documents"));
-    });
-    band->setObjectName(QStringLiteral("waitingHeader"));
-    // The loaded page brings its own "backButton"; this one is told apart by name.
-    band->findChild<QWidget *>(QStringLiteral("backButton"))->setObjectName(QStringLiteral("waitingBackButton"));
-    subtitle->hide();
-    view->setWaitingHeader(band);
+    view->setWaitingHeader(docui::waitingHeader(title, &router));
     col->addWidget(view);
     return view;
 }

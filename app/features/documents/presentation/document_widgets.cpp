@@ -2,6 +2,7 @@
 
 #include "core/constants/app_colors.h"
 #include "core/constants/app_text_styles.h"
+#include "core/router/router.h"
 #include "core/state/providers.h"
 #include "core/utils/currency_formatter.h"
 #include "core/widgets/app_button.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -354,6 +356,24 @@ void paintPageBackground(QWidget *screen)
     QPalette pal = screen->palette();
     pal.setColor(QPalette::Window, AppColors::background);
     screen->setPalette(pal);
+}
+
+void leavePage(Router *router)
+{
+    if (router && router->canPop())
+        router->pop();
+    else if (router)
+        router->go(QStringLiteral("/documents"));
+}
+
+QWidget *waitingHeader(const QString &title, Router *router)
+{
+    auto *subtitle = new QLabel;
+    HeaderBand *band = HeaderBand::withTitles(title, subtitle, [r = QPointer<Router>(router)] { leavePage(r); });
+    band->setObjectName(QStringLiteral("waitingHeader"));
+    band->findChild<QWidget *>(QStringLiteral("backButton"))->setObjectName(QStringLiteral("waitingBackButton"));
+    subtitle->hide();
+    return band;
 }
 
 } // namespace docui

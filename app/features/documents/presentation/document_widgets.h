@@ -16,6 +16,7 @@
 #include <functional>
 
 class AppButton;
+class Router;
 class QLabel;
 class QVBoxLayout;
 class StatusChip;
@@ -117,5 +118,11 @@ QWidget *actionColumn();
 AppButton *findAction(QWidget *actions, const QString &label);
 QStringList actionLabelsOf(QWidget *actions);
 void paintPageBackground(QWidget *screen);
+
+// Back where the user came from; to the documents list when the page was opened directly.
+void leavePage(Router *router);
+// The band a document page shows while its record loads or after it failed: `title` and a back
+// button named "waitingBackButton" (the loaded page brings its own "backButton") that leaves it.
+QWidget *waitingHeader(const QString &title, Router *router);
 
 } // namespace docui
