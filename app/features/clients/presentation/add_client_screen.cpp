@@ -197,12 +197,9 @@ QCoro::Task<> AddClientScreen::_load()
         const ClientDetail detail = co_await std::move(read);
         if (self)
             _fill(detail.client);
-    } catch (const AppException &e) {
-        if (self)
-            AppSnack::error(this, e.message);
     } catch (...) {
         if (self)
-            AppSnack::error(this, QStringLiteral("Something went wrong"));
+            AppSnack::error(this, errorMessage(std::current_exception()));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "features/services/presentation/add_service_sheet.h"
 
+#include "core/network/app_exception.h"
 #include "core/utils/app_snack.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_text_field.h"
@@ -170,12 +171,9 @@ QCoro::Task<> AddServiceSheet::_addTaxRate()
             if (!known.contains(r.id) && r.isActive)
                 added = r.id;
         _setRates(rates, added);
-    } catch (const AppException &e) {
-        if (self)
-            AppSnack::error(this, e.message);
     } catch (...) {
         if (self)
-            AppSnack::error(this, QStringLiteral("Something went wrong"));
+            AppSnack::error(this, errorMessage(std::current_exception()));
     }
 }
 
