@@ -152,9 +152,10 @@ private slots:
         QFETCH(QStringList, selected);
         QFETCH(QString, total);
         QFETCH(QString, components);
-        QCOMPARE(selectedRatesTotal(rates(), ids(selected)).toString(), total);
+        const TaxChoices choices = chosen(rates(), selected);
+        QCOMPARE(choices.total().toString(), total);
         QStringList parts;
-        for (const TaxComponent &c : selectedComponents(rates(), ids(selected)))
+        for (const TaxComponent &c : choices.components())
             parts.append(c.name + QLatin1Char(' ') + c.rate.toString());
         QCOMPARE(parts.join(QStringLiteral(", ")), components);
     }
@@ -262,8 +263,11 @@ private slots:
 
     void toggling()
     {
-        QCOMPARE(toggled(ids({"c", "s"}), QStringLiteral("c")), ids({"s"}));
-        QCOMPARE(toggled(ids({"s"}), QStringLiteral("c")), ids({"c", "s"}));
+        TaxChoices choices = TaxChoices::forNew(rates());
+        choices.toggle(QStringLiteral("c"));
+        QCOMPARE(choices.selected(), ids({"s"}));
+        choices.toggle(QStringLiteral("c"));
+        QCOMPARE(choices.selected(), ids({"c", "s"}));
     }
 
     void serviceForm_data()

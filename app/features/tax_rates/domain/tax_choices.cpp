@@ -68,11 +68,6 @@ void TaxChoices::build(const QList<TaxRate> &rates)
         _selected = on;
 }
 
-bool TaxChoices::hasStoredComponents() const
-{
-    return std::any_of(_chips.cbegin(), _chips.cend(), [](const Chip &c) { return c.key.startsWith(QStringLiteral("stored:")); });
-}
-
 void TaxChoices::toggle(const QString &key)
 {
     const auto chip = std::find_if(_chips.cbegin(), _chips.cend(), [&](const Chip &c) { return c.key == key; });

@@ -41,8 +41,6 @@ public:
     const QList<Chip> &chips() const { return _chips; }
     const QSet<QString> &selected() const { return _selected; }
     bool isEmpty() const { return _chips.isEmpty(); }
-    // Whether the chips hold stored components that no rate offers any more.
-    bool hasStoredComponents() const;
 
     // Switches a chip. A typed percentage and named rates do not mix: turning one on turns the
     // other kind off.
