@@ -1,5 +1,7 @@
 #include "domain/validation.h"
 
+#include "gst/gstin.h"
+
 #include <QJsonDocument>
 #include <QRegularExpression>
 
@@ -9,15 +11,7 @@ namespace dorvelta::server {
 
 namespace {
 
-const QString Alphabet = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-
-// State code, PAN, entity number, "Z" or another letter, check character.
-bool hasGstinShape(const QString &gstin)
-{
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(^[0-9]{2}[A-Z]{5}[0-9]{4}[A-Z][1-9A-Z][0-9A-Z][0-9A-Z]$)"));
-    return pattern.match(gstin).hasMatch();
-}
+using gst::hasGstinShape;
 
 } // namespace
 
@@ -184,20 +178,12 @@ bool isValidEmail(const QString &email)
 
 QChar gstinCheckCharacter(const QString &firstFourteen)
 {
-    int sum = 0;
-    for (int i = 0; i < 14; ++i) {
-        const int value = int(Alphabet.indexOf(firstFourteen.at(i)));
-        const int product = value * (i % 2 == 0 ? 1 : 2);
-        sum += product / 36 + product % 36;
-    }
-    return Alphabet.at((36 - sum % 36) % 36);
+    return gst::gstinCheckCharacter(firstFourteen);
 }
 
 bool isValidGstin(const QString &gstin)
 {
-    if (!hasGstinShape(gstin))
-        return false;
-    return gstinCheckCharacter(gstin.left(14)) == gstin.at(14);
+    return gst::isValidGstin(gstin);
 }
 
 bool isValidPan(const QString &pan)
