@@ -30,6 +30,10 @@ Business Business::fromJson(const QJsonValue &json)
     b.taxLabel = json::stringOr(o, "tax_label", b.taxLabel);
     b.invoicePrefix = json::stringOr(o, "invoice_prefix", b.invoicePrefix);
     b.quotePrefix = json::stringOr(o, "quote_prefix", b.quotePrefix);
+    b.gstRegistration = json::stringOr(o, "gst_registration", b.gstRegistration);
+    b.stateCode = json::optionalString(o, "state_code");
+    b.hsnDigits = o.value(QLatin1String("hsn_digits")).toInt(b.hsnDigits);
+    b.lutReference = json::optionalString(o, "lut_reference");
     return b;
 }
 
@@ -48,6 +52,12 @@ QJsonObject Business::toJson() const
     o.insert("tax_label", taxLabel);
     o.insert("invoice_prefix", invoicePrefix);
     o.insert("quote_prefix", quotePrefix);
+    if (sendsGstKeys()) {
+        o.insert("gst_registration", gstRegistration);
+        o.insert("state_code", orNull(stateCode));
+        o.insert("hsn_digits", hsnDigits);
+        o.insert("lut_reference", orNull(lutReference));
+    }
     return o;
 }
 
@@ -58,11 +68,19 @@ const QStringList &Business::jsonKeys()
     return keys;
 }
 
+bool Business::sendsGstKeys() const
+{
+    return isGstRegistered() || stateCode || hsnDigits != 4 || lutReference;
+}
+
 QByteArray Business::toJsonText() const
 {
     const QJsonObject o = toJson();
     QByteArray out = "{";
-    for (const QString &key : jsonKeys()) {
+    QStringList keys = jsonKeys();
+    if (sendsGstKeys())
+        keys << "gst_registration" << "state_code" << "hsn_digits" << "lut_reference";
+    for (const QString &key : keys) {
         if (out.size() > 1)
             out += ',';
         // One-element arrays let QJsonDocument write a lone key or value with its escaping.
@@ -89,5 +107,9 @@ Business Business::copyWith(const BusinessChanges &c) const
     if (c.taxLabel) b.taxLabel = *c.taxLabel;
     if (c.invoicePrefix) b.invoicePrefix = *c.invoicePrefix;
     if (c.quotePrefix) b.quotePrefix = *c.quotePrefix;
+    if (c.gstRegistration) b.gstRegistration = *c.gstRegistration;
+    if (c.stateCode) b.stateCode = *c.stateCode;
+    if (c.hsnDigits) b.hsnDigits = *c.hsnDigits;
+    if (c.lutReference) b.lutReference = *c.lutReference;
     return b;
 }

@@ -25,6 +25,7 @@ Client Client::fromJson(const QJsonValue &json)
     c.address = json::optionalString(o, "address");
     c.city = json::optionalString(o, "city");
     c.notes = json::optionalString(o, "notes");
+    c.stateCode = json::optionalString(o, "state_code");
     return c;
 }
 
@@ -44,5 +45,7 @@ QByteArray Client::toJsonText() const
     o.add(QStringLiteral("address"), orNull(address));
     o.add(QStringLiteral("city"), orNull(city));
     o.add(QStringLiteral("notes"), orNull(notes));
+    if (stateCode)
+        o.add(QStringLiteral("state_code"), *stateCode);
     return o.text();
 }

@@ -37,6 +37,7 @@ Invoice Invoice::fromJson(const QJsonValue &json)
     inv.sentAt = json::optionalString(o, "sent_at");
     for (const QJsonValue &p : json::listOrEmpty(o, "payments"))
         inv.payments.append(InvoicePayment::fromJson(p));
+    inv.gst = DocumentGst::fromRecord(o);
     return inv;
 }
 

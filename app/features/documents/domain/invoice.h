@@ -2,6 +2,7 @@
 
 #include "core/utils/number.h"
 #include "features/clients/domain/client.h"
+#include "features/documents/domain/document_gst.h"
 #include "features/documents/domain/line_item.h"
 
 #include <QDateTime>
@@ -39,6 +40,7 @@ struct Invoice {
     std::optional<QString> paidAt; // when it became fully paid
     std::optional<QString> sentAt;
     QList<InvoicePayment> payments; // in the order received
+    std::optional<DocumentGst> gst;  // place of supply and its kind, for a registered business
 
     // As Quotation::fromJson, and "payments" must be a list or null, "quotation_id" text or null
     // (checked, not kept).

@@ -15,6 +15,7 @@ LineItem LineItem::fromJson(const QJsonValue &json)
     line.serviceId = json::optionalString(o, "service_id");
     line.description = json::requireString(o, "description");
     line.unit = json::optionalString(o, "unit");
+    line.hsnSac = json::optionalString(o, "hsn_sac");
     line.quantity = Number::fromJson(o.value(QLatin1String("quantity")), Number(1));
     line.unitPrice = Number::fromJson(o.value(QLatin1String("unit_price")));
     line.taxRate = Number::fromJson(o.value(QLatin1String("tax_rate")));
@@ -30,6 +31,8 @@ QJsonObject LineItem::toJson() const
     if (serviceId)
         o.insert("service_id", *serviceId);
     o.insert("description", description);
+    if (hsnSac)
+        o.insert("hsn_sac", *hsnSac);
     o.insert("quantity", quantity.toJson());
     o.insert("unit_price", unitPrice.toJson());
     o.insert("tax_rate", taxRate.toJson());
@@ -47,8 +50,10 @@ QByteArray LineItem::toJsonText() const
     OrderedJson o;
     if (serviceId)
         o.add("service_id", *serviceId);
-    o.add("description", description)
-        .add("quantity", quantity.toJson())
+    o.add("description", description);
+    if (hsnSac)
+        o.add("hsn_sac", *hsnSac);
+    o.add("quantity", quantity.toJson())
         .add("unit_price", unitPrice.toJson())
         .add("tax_rate", taxRate.toJson());
     if (!taxComponents.isEmpty()) {
@@ -78,6 +83,7 @@ LineItem LineItem::copyWith(const LineItemChanges &c) const
     if (c.quantity) line.quantity = *c.quantity;
     if (c.unitPrice) line.unitPrice = *c.unitPrice;
     if (c.taxRate) line.taxRate = *c.taxRate;
+    if (c.hsnSac) line.hsnSac = *c.hsnSac;
     if (c.taxComponents) line.taxComponents = *c.taxComponents;
     line.lineTotal = std::nullopt;
     return line;

@@ -17,6 +17,7 @@ struct LineItemChanges {
     std::optional<Number> unitPrice = std::nullopt;
     std::optional<Number> taxRate = std::nullopt;
     std::optional<QList<TaxComponent>> taxComponents = std::nullopt;
+    std::optional<std::optional<QString>> hsnSac = std::nullopt;
 };
 
 // One line of a quotation or invoice.
@@ -25,6 +26,7 @@ struct LineItem {
     std::optional<QString> serviceId; // the rate card service the line was taken from
     QString description;
     std::optional<QString> unit; // from the service; shown, never sent
+    std::optional<QString> hsnSac; // the HSN or SAC code, sent only when set
     Number quantity = Number(1);
     Number unitPrice;
     Number taxRate; // the line's whole tax, percent
@@ -34,8 +36,8 @@ struct LineItem {
     // Fails with JsonTypeError when "description" is missing or not text, "tax_components" is
     // neither a list nor null, or one of its elements is not a component; numbers never fail.
     static LineItem fromJson(const QJsonValue &json);
-    // "service_id" (only when set), "description", "quantity", "unit_price", "tax_rate",
-    // "tax_components" (only when not empty). Never "id", "unit" or "line_total": the service
+    // "service_id" (only when set), "description", "hsn_sac" (only when set), "quantity",
+    // "unit_price", "tax_rate", "tax_components" (only when not empty). Never "id", "unit" or "line_total": the service
     // computes the amounts itself.
     QJsonObject toJson() const;
     QByteArray toJsonText() const; // the same object with its keys in that order

@@ -19,5 +19,6 @@ Quotation Quotation::fromJson(const QJsonValue &json)
     q.total = Number::fromJson(o.value(QLatin1String("total")));
     q.notes = json::optionalString(o, "notes");
     q.convertedTo = json::optionalString(o, "converted_to");
+    q.gst = DocumentGst::fromRecord(o);
     return q;
 }

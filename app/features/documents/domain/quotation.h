@@ -2,6 +2,7 @@
 
 #include "core/utils/number.h"
 #include "features/clients/domain/client.h"
+#include "features/documents/domain/document_gst.h"
 #include "features/documents/domain/line_item.h"
 
 #include <QJsonValue>
@@ -23,6 +24,7 @@ struct Quotation {
     Number total;    // the service's grand total
     std::optional<QString> notes;
     std::optional<QString> convertedTo; // the invoice made from it
+    std::optional<DocumentGst> gst;     // place of supply and its kind, for a registered business
 
     // Fails with JsonTypeError when "id", "number" or "status" is missing or not text, "client" is
     // not an object, "items" is neither a list nor null, or a line fails. The service's
