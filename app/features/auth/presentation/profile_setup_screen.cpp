@@ -16,6 +16,9 @@
 #include "features/auth/presentation/auth_controller.h"
 #include "features/auth/presentation/auth_widgets.h"
 #include "features/settings/data/business_repository.h"
+#include "features/settings/presentation/gst_registration_fields.h"
+
+#include "gst/gstin.h"
 
 #include <QCoro/QCoroTimer>
 #include <QHBoxLayout>
@@ -208,8 +211,15 @@ QWidget *ProfileSetupScreen::_buildForm()
 
     col->addWidget(new SectionCard(QStringLiteral("Contact"), QStringLiteral("signin-phone"), AppColors::tileTeal, {_phone}));
     col->addWidget(new SectionCard(QStringLiteral("Location"), QStringLiteral("signin-location"), AppColors::success, {_address, _city}));
+    // A business that types its GSTIN says how it is registered: that decides its tax invoices.
+    _gst = new GstRegistrationFields;
+    _gst->setVisible(false);
+    connect(_gstin, &AppTextField::textChanged, _gst, [this](const QString &gstin) {
+        _gst->setGstin(gstin);
+        _gst->setVisible(!gstin.trimmed().isEmpty());
+    });
     col->addWidget(new SectionCard(QStringLiteral("Tax & compliance"), QStringLiteral("signin-badge"), AppColors::tileIndigo,
-                                   {_gstin, _pan}));
+                                   {_gstin, _pan, _gst}));
     _addActions(col);
     col->addStretch(1);
     return column;
@@ -296,6 +306,21 @@ QCoro::Task<> ProfileSetupScreen::save(bool skip)
     changes.city = presentOrAbsent(_city);
     changes.gstin = presentOrAbsent(_gstin);
     changes.pan = presentOrAbsent(_pan);
+    if (changes.gstin && _gst->registration() != QLatin1String("none")) {
+        changes.gstRegistration = _gst->registration();
+        const QString fromGstin = gst::stateCodeOfGstin(changes.gstin->toUpper());
+        const QString state = fromGstin.isEmpty() ? _gst->stateCode() : fromGstin;
+        if (state.isEmpty()) {
+            _gst->markStateRefused();
+            AppSnack::error(this, QStringLiteral("Choose the state where the business is registered."));
+            return finishedUserAction();
+        }
+        changes.stateCode = std::optional<QString>(state);
+        changes.hsnDigits = _gst->hsnDigits();
+        const QString lut = _gst->lutReference().trimmed();
+        if (!lut.isEmpty())
+            changes.lutReference = std::optional<QString>(lut);
+    }
     return runUserAction(
         this, _saveButton,
         [repository = _container->read(businessRepositoryProvider), controller = _container->notifier(authControllerProvider),

@@ -8,6 +8,7 @@ class AppButton;
 struct AppException;
 class QScrollArea;
 class AppTextField;
+class GstRegistrationFields;
 class QLabel;
 class QVBoxLayout;
 class QVariantAnimation;
@@ -63,6 +64,7 @@ private:
     AppTextField *_city;
     AppTextField *_gstin;
     AppTextField *_pan;
+    GstRegistrationFields *_gst = nullptr;
     AppButton *_saveButton;
     AppButton *_skipButton;
     QWidget *_overlay;

@@ -9,13 +9,18 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/header_band.h"
+#include "core/widgets/labeled_combo.h"
 #include "core/widgets/page_scaffold.h"
 #include "core/widgets/round_icon_button.h"
 #include "core/widgets/section_card.h"
 #include "core/widgets/user_action.h"
+#include "features/auth/presentation/auth_controller.h"
 #include "features/clients/data/clients_providers.h"
+#include "gst/gst_states.h"
+#include "gst/gstin.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -174,7 +179,22 @@ QWidget *AddClientScreen::_buildForm()
                                    {_email, _phone}));
     col->addWidget(new SectionCard(QStringLiteral("Address"), QStringLiteral("signin-location"), AppColors::success,
                                    {_address, _city}));
-    col->addWidget(new SectionCard(QStringLiteral("Tax details"), QStringLiteral("signin-badge"), AppColors::warning, {_gstin}));
+    QList<QWidget *> tax{_gstin};
+    if (_businessIsGstRegistered()) {
+        // Place of supply follows the client's state: from the GSTIN when it has one, else chosen.
+        _state = new QComboBox;
+        _state->addItem(QStringLiteral("Not known (same as yours)"), QString());
+        for (const gst::State &s : gst::states())
+            _state->addItem(gst::stateLabel(s.code), s.code);
+        tax.append(labeledCombo(QStringLiteral("State (for place of supply)"), _state, QStringLiteral("stateCodeField")));
+        connect(_gstin, &AppTextField::textChanged, _state, [this](const QString &gstin) {
+            const QString fromGstin = gst::stateCodeOfGstin(gstin.trimmed().toUpper());
+            if (!fromGstin.isEmpty())
+                _state->setCurrentIndex(std::max(0, _state->findData(fromGstin)));
+            _state->setEnabled(fromGstin.isEmpty());
+        });
+    }
+    col->addWidget(new SectionCard(QStringLiteral("Tax details"), QStringLiteral("signin-badge"), AppColors::warning, tax));
     col->addSpacing(4);
     _saveButton = new AppButton(isEditing() ? QStringLiteral("Save changes") : QStringLiteral("Save client"), [this] { save(); });
     _saveButton->setObjectName(QStringLiteral("saveButton"));
@@ -212,6 +232,8 @@ void AddClientScreen::_fill(const Client &client)
     _phone->setText(client.phone.value_or(QString()));
     _address->setText(client.address.value_or(QString()));
     _city->setText(client.city.value_or(QString()));
+    if (_state)
+        _state->setCurrentIndex(std::max(0, _state->findData(client.stateCode.value_or(QString()))));
     _gstin->setText(client.gstin.value_or(QString()));
     findChild<QWidget *>(QStringLiteral("clientForm"))->setEnabled(true);
 }
@@ -227,7 +249,20 @@ Client AddClientScreen::draft() const
     c.gstin = textOrNone(_gstin);
     c.address = textOrNone(_address);
     c.city = textOrNone(_city);
+    if (_state) {
+        const QString fromGstin = gst::stateCodeOfGstin(c.gstin.value_or(QString()).toUpper());
+        const QString state = fromGstin.isEmpty() ? _state->currentData().toString() : fromGstin;
+        c.stateCode = state.isEmpty() ? std::nullopt : std::optional<QString>(state);
+    }
     return c;
+}
+
+bool AddClientScreen::_businessIsGstRegistered() const
+{
+    if (!_container)
+        return false;
+    const AuthState session = _container->read(authControllerProvider);
+    return session.business && session.business->isGstRegistered();
 }
 
 bool AddClientScreen::isSaving() const { return _saveButton->isLoading(); }

@@ -8,6 +8,7 @@
 
 class AppButton;
 class AppTextField;
+class QComboBox;
 class Router;
 namespace state {
 class ProviderContainer;
@@ -40,6 +41,7 @@ private:
     QWidget *_buildHeader();
     QWidget *_buildForm();
     QCoro::Task<> _load();
+    bool _businessIsGstRegistered() const;
     void _fill(const Client &client);
     void _close();
 
@@ -54,5 +56,6 @@ private:
     AppTextField *_address = nullptr;
     AppTextField *_city = nullptr;
     AppTextField *_gstin = nullptr;
+    QComboBox *_state = nullptr; // only for a GST-registered business
     AppButton *_saveButton = nullptr;
 };

@@ -1,6 +1,8 @@
 #include "features/settings/domain/profile_form.h"
 
 #include "core/network/api_endpoints.h"
+#include "gst/document_numbers.h"
+#include "gst/gstin.h"
 
 #include <QUrlQuery>
 
@@ -28,7 +30,11 @@ ProfileForm ProfileForm::of(const Business &b)
                        b.taxLabel,
                        b.invoicePrefix,
                        b.quotePrefix,
-                       b.currency};
+                       b.currency,
+                       b.gstRegistration,
+                       b.stateCode.value_or(QString()),
+                       b.hsnDigits,
+                       b.lutReference.value_or(QString())};
 }
 
 Business profileFromForm(const Business &current, const ProfileForm &form)
@@ -46,6 +52,11 @@ Business profileFromForm(const Business &current, const ProfileForm &form)
     b.city = presentOrAbsent(form.city);
     b.gstin = presentOrAbsent(form.gstin);
     b.pan = presentOrAbsent(form.pan);
+    b.gstRegistration = form.gstRegistration;
+    b.hsnDigits = form.hsnDigits;
+    // An unregistered business keeps its stored state: nothing GST-related is sent for it.
+    b.stateCode = presentOrAbsent(form.gstRegistration == QLatin1String("none") ? form.stateCode : effectiveStateCode(form));
+    b.lutReference = presentOrAbsent(form.lutReference);
     return b;
 }
 
@@ -66,6 +77,30 @@ std::optional<ProfileFormProblem> missingRequiredValue(const ProfileForm &form)
     if (problem.fields.isEmpty())
         return std::nullopt;
     return problem;
+}
+
+QString effectiveStateCode(const ProfileForm &form)
+{
+    const QString fromGstin = gst::stateCodeOfGstin(form.gstin.trimmed().toUpper());
+    return fromGstin.isEmpty() ? form.stateCode : fromGstin;
+}
+
+std::optional<ProfileFormProblem> gstProblem(const ProfileForm &form)
+{
+    if (form.gstRegistration == QLatin1String("none"))
+        return std::nullopt;
+    if (effectiveStateCode(form).isEmpty())
+        return ProfileFormProblem{{QStringLiteral("state_code")},
+                                  QStringLiteral("Choose the state where the business is registered.")};
+    const QList<std::pair<QString, QString>> prefixes = {{QStringLiteral("invoice_prefix"), QStringLiteral("Invoice prefix")},
+                                                         {QStringLiteral("quote_prefix"), QStringLiteral("Quote prefix")}};
+    for (const auto &[key, label] : prefixes) {
+        const QString text = key == QLatin1String("invoice_prefix") ? form.invoicePrefix : form.quotePrefix;
+        const QString problem = gst::gstPrefixProblem(text.trimmed());
+        if (!problem.isEmpty())
+            return ProfileFormProblem{{key}, label + QLatin1Char(' ') + problem};
+    }
+    return std::nullopt;
 }
 
 QUrl logoAddress(const std::optional<QString> &logoUrl, qint64 version, const QString &baseUrl)

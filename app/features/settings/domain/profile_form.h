@@ -22,6 +22,10 @@ struct ProfileForm {
     QString invoicePrefix;
     QString quotePrefix;
     QString currency = QStringLiteral("INR");
+    QString gstRegistration = QStringLiteral("none");
+    QString stateCode; // chosen; a valid GSTIN's own state wins
+    int hsnDigits = 4;
+    QString lutReference;
 
     // The form filled from a stored profile (absent values as empty texts).
     static ProfileForm of(const Business &business);
@@ -30,7 +34,8 @@ struct ProfileForm {
 
 // The profile to store from `current` and the form, every text trimmed. Name, owner and e-mail are
 // sent as they are (empty included: the service judges them). An emptied phone, address, city,
-// GSTIN or PAN is gone from the profile (sent as null).
+// GSTIN or PAN is gone from the profile (sent as null). A registered business's state is its
+// GSTIN's when that is valid.
 Business profileFromForm(const Business &current, const ProfileForm &form);
 
 // The fields every document needs a value in: the tax label and the two prefixes. When one is
@@ -41,6 +46,13 @@ struct ProfileFormProblem {
     QString message;
 };
 std::optional<ProfileFormProblem> missingRequiredValue(const ProfileForm &form);
+
+// What a registered business must have before its documents can be tax invoices: a state (from
+// the GSTIN or chosen) and prefixes that fit a GST number ("Invoice prefix may use only …").
+std::optional<ProfileFormProblem> gstProblem(const ProfileForm &form);
+
+// The state the business is registered in: the GSTIN's own when it is valid, else the chosen one.
+QString effectiveStateCode(const ProfileForm &form);
 
 // Where the logo is fetched from: the stored path resolved against the service, with `version` as
 // the query item "v" added to whatever query the address already has, so a new upload is fetched

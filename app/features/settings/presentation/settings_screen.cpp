@@ -11,6 +11,7 @@
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_text_field.h"
+#include "core/widgets/labeled_combo.h"
 #include "core/widgets/page_scaffold.h"
 #include "core/widgets/section_card.h"
 #include "core/widgets/spinner.h"
@@ -19,7 +20,9 @@
 #include "features/settings/data/business_repository.h"
 #include "features/settings/data/logo_file.h"
 #include "features/settings/domain/currencies.h"
+#include "features/settings/presentation/gst_registration_fields.h"
 #include "features/settings/presentation/pdf_choice_cards.h"
+#include "gst/gst_states.h"
 #include "features/settings/presentation/settings_widgets.h"
 #include "features/support/presentation/support_sheet.h"
 
@@ -102,26 +105,7 @@ QLabel *caption(const QString &text)
 
 QWidget *currencyField(QComboBox *box)
 {
-    auto *w = new QWidget;
-    auto *col = new QVBoxLayout(w);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(6);
-    auto *label = new QLabel(QStringLiteral("Currency"));
-    AppTextStyles::muted().withSize(12).withWeight(600).applyTo(label);
-    label->setBuddy(box);
-    col->addWidget(label);
-    box->setObjectName(QStringLiteral("currencyField"));
-    box->setAccessibleName(QStringLiteral("Currency"));
-    box->setMinimumHeight(48);
-    box->setMaxVisibleItems(12);
-    box->setFont(AppFonts::font(AppFonts::inter, 15));
-    box->setStyleSheet(QStringLiteral(
-        "QComboBox { background: white; border: 1px solid %1; border-radius: 14px; padding: 0 14px; color: %2; }"
-        "QComboBox:focus { border: 2px solid %3; }"
-        "QComboBox::drop-down { border: none; width: 30px; }")
-                           .arg(AppColors::lineHover.name(), AppColors::ink.name(), AppColors::brand.name()));
-    col->addWidget(box);
-    return w;
+    return labeledCombo(QStringLiteral("Currency"), box, QStringLiteral("currencyField"));
 }
 
 } // namespace
@@ -237,6 +221,10 @@ QWidget *SettingsScreen::_buildEditSection()
     prefixRow->addWidget(quotePrefix, 1);
     col->addWidget(new SectionCard(QStringLiteral("Document settings"), QStringLiteral("document-outlined"), AppColors::brand,
                                    {currencyField(_currency), taxLabel, taxRates, prefixes}));
+    _gst = new GstRegistrationFields;
+    connect(_fields.value(QStringLiteral("gstin")), &AppTextField::textChanged, _gst,
+            [this](const QString &gstin) { _gst->setGstin(gstin); });
+    col->addWidget(new SectionCard(QStringLiteral("GST registration"), QStringLiteral("percent"), AppColors::brand, {_gst}));
 
     _cancelButton = new AppButton(QStringLiteral("Cancel"), [this] { cancelEditing(); });
     _cancelButton->setObjectName(QStringLiteral("cancelButton"));
@@ -276,6 +264,16 @@ QWidget *SettingsScreen::_buildViewSection()
                         new InfoRow(QStringLiteral("percent"), QStringLiteral("Tax label"), b.taxLabel),
                         new InfoRow(QStringLiteral("doc-invoice"), QStringLiteral("Invoice prefix"), b.invoicePrefix),
                         new InfoRow(QStringLiteral("document-outlined"), QStringLiteral("Quote prefix"), b.quotePrefix)})}));
+    if (b.isGstRegistered()) {
+        const QString kind = b.isCompositionScheme() ? QStringLiteral("Composition scheme") : QStringLiteral("Regular");
+        col->addWidget(new SectionCard(
+            QStringLiteral("GST registration"), QStringLiteral("percent"), AppColors::brand,
+            {new FieldGrid({new InfoRow(QStringLiteral("percent"), QStringLiteral("Registration"), kind),
+                            new InfoRow(QStringLiteral("settings-store"), QStringLiteral("State"),
+                                        gst::stateLabel(b.stateCode.value_or(QString()))),
+                            new InfoRow(QStringLiteral("document-outlined"), QStringLiteral("HSN/SAC digits"),
+                                        QString::number(b.hsnDigits))})}));
+    }
     auto *taxRates = new SettingsRow(QStringLiteral("percent"), QStringLiteral("Manage tax rates"));
     taxRates->setObjectName(QStringLiteral("taxRatesRow"));
     connect(taxRates, &QAbstractButton::clicked, this, [this] {
@@ -357,6 +355,8 @@ void SettingsScreen::_syncFromBusiness()
         field->setError(false);
     }
     _fillCurrencies(f.currency);
+    _gst->setGstin(f.gstin);
+    _gst->setValues(f.gstRegistration, f.stateCode, f.hsnDigits, f.lutReference);
 }
 
 ProfileForm SettingsScreen::form() const
@@ -364,7 +364,8 @@ ProfileForm SettingsScreen::form() const
     auto text = [this](const char *key) { return _fields.value(str(key))->text(); };
     ProfileForm f{text("name"),      text("owner_name"), text("email"),          text("phone"),
                   text("address"),   text("city"),       text("gstin"),          text("pan"),
-                  text("tax_label"), text("invoice_prefix"), text("quote_prefix"), _currency->currentData().toString()};
+                  text("tax_label"), text("invoice_prefix"), text("quote_prefix"), _currency->currentData().toString(),
+                  _gst->registration(), _gst->stateCode(), _gst->hsnDigits(), _gst->lutReference()};
     return f;
 }
 
@@ -427,6 +428,13 @@ QCoro::Task<> SettingsScreen::save()
     if (const std::optional<ProfileFormProblem> problem = missingRequiredValue(typed)) {
         AppTextField *first = _markRefused(problem->fields);
         AppSnack::error(this, problem->message, first ? QList<QWidget *>{first} : QList<QWidget *>{});
+        return finishedUserAction();
+    }
+    if (const std::optional<ProfileFormProblem> problem = gstProblem(typed)) {
+        AppTextField *first = _markRefused(problem->fields);
+        if (!first)
+            _gst->markStateRefused();
+        AppSnack::error(this, problem->message, first ? QList<QWidget *>{first} : QList<QWidget *>{_gst});
         return finishedUserAction();
     }
     const Business updated = profileFromForm(*session.business, typed);

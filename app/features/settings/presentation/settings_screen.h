@@ -19,6 +19,7 @@ class PageScaffold;
 class PdfBrandColorCard;
 class PdfTemplateCard;
 class QComboBox;
+class GstRegistrationFields;
 class QToolButton;
 class Router;
 class Spinner;
@@ -82,6 +83,7 @@ private:
     PdfBrandColorCard *_colorCard;
     QHash<QString, AppTextField *> _fields; // by the profile's JSON key
     QComboBox *_currency;
+    GstRegistrationFields *_gst = nullptr;
     AppButton *_cancelButton;
 
     std::optional<Business> _business;

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+class QComboBox;
+class QWidget;
+
+// A drop-down in the look of AppTextField: a small muted label over a 48 px rounded box. The box
+// keeps `objectName` and `label` as its accessible name.
+QWidget *labeledCombo(const QString &label, QComboBox *box, const QString &objectName);
