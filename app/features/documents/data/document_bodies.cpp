@@ -6,7 +6,7 @@
 namespace documentbodies {
 
 QByteArray document(const QString &clientId, const char *dateKey, const std::optional<QDate> &date,
-                    const QString &notes, const QList<LineItem> &items)
+                    const QString &notes, const QList<LineItem> &items, const std::optional<Supply> &supply)
 {
     OrderedJson body;
     body.add("client_id", clientId);
@@ -18,6 +18,12 @@ QByteArray document(const QString &clientId, const char *dateKey, const std::opt
     for (const LineItem &line : items)
         lines.append(line.toJsonText());
     body.addText("items", OrderedJson::arrayText(lines));
+    if (supply) {
+        body.add("place_of_supply", supply->placeOfSupply);
+        if (supply->exportUnderLut)
+            body.add("supply_type", QStringLiteral("export"));
+        body.add("reverse_charge", supply->reverseCharge);
+    }
     return body.text();
 }
 

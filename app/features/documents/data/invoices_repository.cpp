@@ -12,15 +12,15 @@ QCoro::Task<Paginated<Invoice>> InvoicesRepository::list() { return _rest.list(A
 QCoro::Task<Invoice> InvoicesRepository::get(QString id) { return _rest.get(ApiEndpoints::invoice(id)); }
 
 QCoro::Task<Invoice> InvoicesRepository::create(QString clientId, std::optional<QDate> dueDate, QList<LineItem> items,
-                                                QString notes)
+                                                QString notes, std::optional<documentbodies::Supply> supply)
 {
-    return _rest.send("POST", ApiEndpoints::invoices, document(clientId, "due_date", dueDate, notes, items));
+    return _rest.send("POST", ApiEndpoints::invoices, document(clientId, "due_date", dueDate, notes, items, supply));
 }
 
 QCoro::Task<Invoice> InvoicesRepository::update(QString id, QString clientId, std::optional<QDate> dueDate,
-                                                QList<LineItem> items, QString notes)
+                                                QList<LineItem> items, QString notes, std::optional<documentbodies::Supply> supply)
 {
-    return _rest.send("PUT", ApiEndpoints::invoice(id), document(clientId, "due_date", dueDate, notes, items));
+    return _rest.send("PUT", ApiEndpoints::invoice(id), document(clientId, "due_date", dueDate, notes, items, supply));
 }
 
 QCoro::Task<Invoice> InvoicesRepository::addPayment(QString id, Number amount, std::optional<QString> note,

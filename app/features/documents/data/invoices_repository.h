@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/network/rest_resource.h"
+#include "features/documents/data/document_bodies.h"
 #include "core/state/providers.h"
 #include "features/documents/domain/invoice.h"
 
@@ -21,9 +22,11 @@ public:
     QCoro::Task<Paginated<Invoice>> list();
     QCoro::Task<Invoice> get(QString id);
     // Notes are sent as typed and only when not empty; the due date only when given.
-    QCoro::Task<Invoice> create(QString clientId, std::optional<QDate> dueDate, QList<LineItem> items, QString notes);
+    QCoro::Task<Invoice> create(QString clientId, std::optional<QDate> dueDate, QList<LineItem> items, QString notes,
+                                  std::optional<documentbodies::Supply> supply = std::nullopt);
     QCoro::Task<Invoice> update(QString id, QString clientId, std::optional<QDate> dueDate, QList<LineItem> items,
-                                QString notes);
+                                QString notes,
+                                  std::optional<documentbodies::Supply> supply = std::nullopt);
     // The note is sent only when present and not empty.
     QCoro::Task<Invoice> addPayment(QString id, Number amount, std::optional<QString> note, QDate paidAt);
     QCoro::Task<Invoice> send(QString id);

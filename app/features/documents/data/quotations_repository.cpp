@@ -12,15 +12,15 @@ QCoro::Task<Paginated<Quotation>> QuotationsRepository::list() { return _rest.li
 QCoro::Task<Quotation> QuotationsRepository::get(QString id) { return _rest.get(ApiEndpoints::quotation(id)); }
 
 QCoro::Task<Quotation> QuotationsRepository::create(QString clientId, QList<LineItem> items, QString notes,
-                                                    std::optional<QDate> validUntil)
+                                                    std::optional<QDate> validUntil, std::optional<documentbodies::Supply> supply)
 {
-    return _rest.send("POST", ApiEndpoints::quotations, document(clientId, "valid_until", validUntil, notes, items));
+    return _rest.send("POST", ApiEndpoints::quotations, document(clientId, "valid_until", validUntil, notes, items, supply));
 }
 
 QCoro::Task<Quotation> QuotationsRepository::update(QString id, QString clientId, QList<LineItem> items,
-                                                    QString notes, std::optional<QDate> validUntil)
+                                                    QString notes, std::optional<QDate> validUntil, std::optional<documentbodies::Supply> supply)
 {
-    return _rest.send("PUT", ApiEndpoints::quotation(id), document(clientId, "valid_until", validUntil, notes, items));
+    return _rest.send("PUT", ApiEndpoints::quotation(id), document(clientId, "valid_until", validUntil, notes, items, supply));
 }
 
 QCoro::Task<Quotation> QuotationsRepository::updateStatus(QString id, QString newStatus)

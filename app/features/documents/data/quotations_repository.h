@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/network/rest_resource.h"
+#include "features/documents/data/document_bodies.h"
 #include "core/state/providers.h"
 #include "features/documents/domain/invoice.h"
 #include "features/documents/domain/quotation.h"
@@ -23,9 +24,11 @@ public:
     QCoro::Task<Quotation> get(QString id);
     // Notes are sent as typed and only when not empty; the date only when given.
     QCoro::Task<Quotation> create(QString clientId, QList<LineItem> items, QString notes,
-                                  std::optional<QDate> validUntil);
+                                  std::optional<QDate> validUntil,
+                                  std::optional<documentbodies::Supply> supply = std::nullopt);
     QCoro::Task<Quotation> update(QString id, QString clientId, QList<LineItem> items, QString notes,
-                                  std::optional<QDate> validUntil);
+                                  std::optional<QDate> validUntil,
+                                  std::optional<documentbodies::Supply> supply = std::nullopt);
     // The app only ever sets "accepted" or "rejected".
     QCoro::Task<Quotation> updateStatus(QString id, QString status);
     QCoro::Task<Quotation> send(QString id);

@@ -15,6 +15,7 @@ LineItemFields LineItemFields::from(const std::optional<LineItem> &existing)
     f.unitPrice = existing->unitPrice.toString();
     f.manualTaxRate = existing->taxComponents.isEmpty() ? existing->taxRate.toString() : QStringLiteral("0");
     f.serviceId = existing->serviceId;
+    f.hsnSac = existing->hsnSac.value_or(QString());
     if (existing->serviceId) {
         f.serviceComponents = existing->taxComponents;
         f.serviceTaxRate = existing->taxRate;
@@ -28,6 +29,8 @@ LineItemFields LineItemFields::withService(const Service &service) const
     f.serviceId = service.id;
     f.description = service.name;
     f.unitPrice = service.rate.toString();
+    if (service.hsnSac && !service.hsnSac->trimmed().isEmpty())
+        f.hsnSac = service.hsnSac->trimmed();
     f.serviceComponents = service.taxComponents;
     if (service.taxComponents.isEmpty()) {
         f.serviceTaxRate = service.taxRate;
@@ -73,5 +76,8 @@ std::optional<LineItem> lineFromFields(const LineItemFields &fields, const TaxCh
     line.unitPrice = *unitPrice;
     line.taxRate = lineTax.rate;
     line.taxComponents = lineTax.components;
+    const QString hsn = fields.hsnSac.trimmed();
+    if (!hsn.isEmpty())
+        line.hsnSac = hsn;
     return line;
 }

@@ -21,6 +21,7 @@ struct LineItemFields {
     QString unitPrice;
     QString manualTaxRate; // used only with no service and no named tax rates
     std::optional<QString> serviceId;
+    QString hsnSac; // the HSN or SAC code as typed; a picked service brings its own
     // The tax of a line taken from a service: its parts, and its total (a service without parts
     // keeps a typed percentage).
     QList<TaxComponent> serviceComponents;

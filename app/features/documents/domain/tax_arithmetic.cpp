@@ -13,9 +13,7 @@ void addTo(TaxBreakdown &rows, const QString &name, double amount)
     }
     rows.append({name, amount});
 }
-} // namespace
-
-TaxBreakdown aggregateTaxByName(const QList<LineItem> &lines, const QString &fallbackLabel)
+TaxBreakdown aggregate(const QList<LineItem> &lines, const QString &fallbackLabel, bool byRate)
 {
     TaxBreakdown rows;
     for (const LineItem &line : lines) {
@@ -32,10 +30,21 @@ TaxBreakdown aggregateTaxByName(const QList<LineItem> &lines, const QString &fal
                 continue;
             const double share = lineRate == 0 ? 0 : lineTax * rate / lineRate;
             if (share != 0)
-                addTo(rows, c.name, share);
+                addTo(rows, byRate ? c.name + QStringLiteral(" @ ") + c.rate.toString() + u'%' : c.name, share);
         }
     }
     return rows;
+}
+} // namespace
+
+TaxBreakdown aggregateTaxByName(const QList<LineItem> &lines, const QString &fallbackLabel)
+{
+    return aggregate(lines, fallbackLabel, false);
+}
+
+TaxBreakdown aggregateTaxByRate(const QList<LineItem> &lines, const QString &fallbackLabel)
+{
+    return aggregate(lines, fallbackLabel, true);
 }
 
 LineTotals totalsOf(const QList<LineItem> &lines, bool taxExempt)

@@ -15,6 +15,8 @@ using TaxBreakdown = QList<QPair<QString, double>>;
 // are added unrounded and may carry fractions of a cent. Zero amounts create no entry; callers show
 // only entries above 0.
 TaxBreakdown aggregateTaxByName(const QList<LineItem> &lines, const QString &fallbackLabel);
+// The same shares by name and rate, as a tax invoice prints them: "CGST @ 9%", "CGST @ 2.5%".
+TaxBreakdown aggregateTaxByRate(const QList<LineItem> &lines, const QString &fallbackLabel);
 
 // Sub-total, tax and total of lines not yet saved, as the builder shows them. Each line is rounded
 // to cents on its own; the sums are not rounded again.

@@ -12,6 +12,7 @@
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/back_keys.h"
 #include "core/widgets/header_band.h"
+#include "core/widgets/labeled_combo.h"
 #include "core/widgets/page_scaffold.h"
 #include "core/widgets/round_icon_button.h"
 #include "core/widgets/search_picker.h"
@@ -27,7 +28,11 @@
 #include "features/services/data/services_repository.h"
 #include "features/tax_rates/presentation/sheet_parts.h"
 
+#include "gst/gst_states.h"
+#include "gst/gst_supply.h"
+
 #include <QApplication>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -83,10 +88,16 @@ BuilderScreen::BuilderScreen(Router &router, DocumentType kind, std::optional<Qu
     else
         _initial = DocumentDraft::empty(kind);
     _initial.kind = kind;
-    _state = _initial;
     const docui::MoneyContext money = docui::currentMoneyContext();
     _currency = money.currency;
     _taxLabel = money.taxLabel;
+    _gstRegistration = money.gstRegistration;
+    _businessState = money.stateCode;
+    const std::optional<Client> client = quotation ? std::optional<Client>(quotation->client)
+                                         : invoice ? std::optional<Client>(invoice->client)
+                                                   : std::nullopt;
+    _initial.supply = supplyFor(_initial.supply, _gstRegistration, _businessState, client);
+    _state = _initial;
 
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -105,6 +116,7 @@ BuilderScreen::BuilderScreen(Router &router, DocumentType kind, std::optional<Qu
     _linesChanged();
     _refreshClientField();
     _refreshDate();
+    _refreshSupply();
 
     if (_container) {
         state::watch(this, clientsAllProvider, [this](const state::AsyncValue<QList<Client>> &value) {
@@ -177,6 +189,24 @@ QWidget *BuilderScreen::_buildClientCard()
                                    [this] { pickClient(); });
     _clientField->setObjectName(QStringLiteral("clientPicker"));
     card->column()->addWidget(_clientField);
+    if (_state.supply) {
+        // Where the supply goes decides the tax: CGST + SGST within the state, IGST across states.
+        _supplyBox = new QWidget;
+        auto *supplyCol = new QVBoxLayout(_supplyBox);
+        supplyCol->setContentsMargins(0, 6, 0, 0);
+        supplyCol->setSpacing(4);
+        _placeOfSupply = new QComboBox;
+        for (const gst::State &s : gst::states())
+            _placeOfSupply->addItem(gst::stateLabel(s.code), s.code);
+        supplyCol->addWidget(labeledCombo(QStringLiteral("Place of supply"), _placeOfSupply, QStringLiteral("placeOfSupplyField")));
+        _supplyKind = new QLabel;
+        _supplyKind->setObjectName(QStringLiteral("supplyText"));
+        AppTextStyles::muted().withSize(13).applyTo(_supplyKind);
+        supplyCol->addWidget(_supplyKind);
+        connect(_placeOfSupply, &QComboBox::activated, this,
+                [this](int index) { setPlaceOfSupply(_placeOfSupply->itemData(index).toString()); });
+        card->column()->addWidget(_supplyBox);
+    }
     card->column()->addSpacing(6);
     card->column()->addWidget(fieldLabel(isQuotation(_state.kind) ? QStringLiteral("Valid until (optional)")
                                                                   : QStringLiteral("Due date (optional)")));
@@ -244,11 +274,25 @@ QWidget *BuilderScreen::_buildTaxExemptCard()
 {
     auto *card = new docui::DocCard;
     card->setObjectName(QStringLiteral("taxExemptCard"));
-    card->column()->addWidget(sheetparts::switchRow(QStringLiteral("Tax exempt (export)"),
-                                                    QStringLiteral("No ") + _taxLabel + QStringLiteral(" is applied to this document"),
-                                                    &_taxExempt));
+    const QString exemptLabel = _state.supply ? QStringLiteral("Export / SEZ under LUT") : QStringLiteral("Tax exempt (export)");
+    const QString exemptNote = _state.supply ? QStringLiteral("No GST is charged; the LUT reference is printed")
+                                             : QStringLiteral("No ") + _taxLabel + QStringLiteral(" is applied to this document");
+    card->column()->addWidget(sheetparts::switchRow(exemptLabel, exemptNote, &_taxExempt));
     _taxExempt->setObjectName(QStringLiteral("taxExemptSwitch"));
-    _taxExempt->setAccessibleName(QStringLiteral("Tax exempt (export)"));
+    _taxExempt->setAccessibleName(exemptLabel);
+    if (_state.supply) {
+        card->column()->addWidget(sheetparts::switchRow(QStringLiteral("Tax payable on reverse charge"),
+                                                        QStringLiteral("The recipient pays the GST"), &_reverseCharge));
+        _reverseCharge->setObjectName(QStringLiteral("reverseChargeSwitch"));
+        _reverseCharge->setAccessibleName(QStringLiteral("Tax payable on reverse charge"));
+        _reverseCharge->setFocusPolicy(Qt::StrongFocus);
+        _reverseCharge->setChecked(_state.supply->reverseCharge);
+        connect(_reverseCharge, &QAbstractButton::toggled, this, [this](bool on) {
+            if (_state.supply)
+                _state.supply->reverseCharge = on;
+        });
+    }
+    _taxExempt->setChecked(_state.taxExempt);
     _taxExempt->setFocusPolicy(Qt::StrongFocus);
     connect(_taxExempt, &QAbstractButton::toggled, this, [this](bool on) { setTaxExempt(on); });
     return card;
@@ -281,7 +325,8 @@ QWidget *BuilderScreen::_buildSaveBar()
 
 builderui::LineCard *BuilderScreen::_makeCard(const LineItem &line)
 {
-    auto *card = new builderui::LineCard(line, _currency, _taxLabel);
+    // A registered business's card shows the tax as the place of supply splits it.
+    auto *card = new builderui::LineCard(_state.supply ? lineAsSent(_state, line) : line, _currency, _taxLabel);
     // Found by the card, not by a position that a removal before it would change.
     connect(card, &builderui::LineCard::editRequested, this, [this, card] { openLineForm(int(_cards.indexOf(card))); });
     connect(card, &builderui::LineCard::removeRequested, this, [this, card] {
@@ -332,7 +377,7 @@ void BuilderScreen::replaceLine(int index, const LineItem &line)
     if (index < 0 || index >= _state.lines.size())
         return;
     _state.lines[index] = line;
-    _cards.at(index)->setLine(line);
+    _showLine(index);
     _linesChanged();
 }
 
@@ -359,8 +404,61 @@ void BuilderScreen::setClient(const Client &client)
 {
     _state.clientId = client.id;
     _state.clientName = client.name;
+    _setSupplyFor(client);
     _refreshClientField();
     _refreshHeader();
+}
+
+void BuilderScreen::_setSupplyFor(const std::optional<Client> &client)
+{
+    if (!_state.supply)
+        return;
+    const QString before = _state.supply->place;
+    _state.supply = supplyFor(_state.supply, _gstRegistration, _businessState, client);
+    if (_state.supply->place != before) {
+        for (int i = 0; i < _cards.size(); ++i)
+            _showLine(i);
+        _refreshTotals();
+    }
+    _refreshSupply();
+}
+
+void BuilderScreen::setPlaceOfSupply(const QString &stateCode)
+{
+    if (!_state.supply || _state.supply->place == stateCode)
+        return;
+    _state.supply->place = stateCode;
+    _state.supply->placeChosen = true;
+    for (int i = 0; i < _cards.size(); ++i)
+        _showLine(i);
+    _refreshTotals();
+    _refreshSupply();
+}
+
+QString BuilderScreen::supplyText() const
+{
+    if (!_state.supply)
+        return QString();
+    const auto registration = gst::registrationFromKey(_state.supply->registration).value_or(gst::Registration::Regular);
+    const auto type = gst::supplyTypeOf(_state.supply->businessState, _state.supply->place, _state.taxExempt);
+    return gst::stateLabel(_state.supply->place) + QStringLiteral(" · ")
+        + gst::taxKindLabel(registration, type, _state.supply->place);
+}
+
+void BuilderScreen::_refreshSupply()
+{
+    if (!_supplyBox || !_state.supply)
+        return;
+    _placeOfSupply->setCurrentIndex(std::max(0, _placeOfSupply->findData(_state.supply->place)));
+    _supplyKind->setText(QStringLiteral("Place of supply: ") + supplyText());
+}
+
+void BuilderScreen::_showLine(int index)
+{
+    if (index < 0 || index >= _cards.size())
+        return;
+    const LineItem &line = _state.lines.at(index);
+    _cards.at(index)->setLine(_state.supply ? lineAsSent(_state, line) : line);
 }
 
 void BuilderScreen::setDate(std::optional<QDate> date)
@@ -376,6 +474,11 @@ void BuilderScreen::setTaxExempt(bool on)
     if (_state.taxExempt == on)
         return;
     _state.taxExempt = on;
+    if (_state.supply) {
+        for (int i = 0; i < _cards.size(); ++i)
+            _showLine(i);
+        _refreshSupply();
+    }
     _refreshTotals();
 }
 
@@ -416,7 +519,7 @@ void BuilderScreen::_refreshTotals()
     _totals->setVisible(!_state.lines.isEmpty());
     if (_state.lines.isEmpty())
         return;
-    const DraftTotals totals = draftTotals(_state.lines, _state.taxExempt, _taxLabel);
+    const DraftTotals totals = draftTotals(_state, _taxLabel);
     QList<QPair<QString, QString>> rows{{QStringLiteral("Subtotal"), CurrencyFormatter::format(totals.subtotal, _currency)}};
     for (const auto &[name, amount] : totals.taxRows)
         rows.append({name, CurrencyFormatter::format(amount, _currency)});
@@ -440,7 +543,12 @@ void BuilderScreen::_fixTabOrder()
     }
     QWidget::setTabOrder(before, _notes->editor());
     QWidget::setTabOrder(_notes->editor(), _taxExempt);
-    QWidget::setTabOrder(_taxExempt, _saveButton);
+    if (_reverseCharge) {
+        QWidget::setTabOrder(_taxExempt, _reverseCharge);
+        QWidget::setTabOrder(_reverseCharge, _saveButton);
+    } else {
+        QWidget::setTabOrder(_taxExempt, _saveButton);
+    }
 }
 
 void BuilderScreen::mousePressEvent(QMouseEvent *e)

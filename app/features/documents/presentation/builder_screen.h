@@ -15,6 +15,7 @@ class AppButton;
 class AppTextField;
 class PickerField;
 class QAbstractButton;
+class QComboBox;
 class QLabel;
 class QVBoxLayout;
 class Router;
@@ -70,6 +71,10 @@ public:
     QWidget *emptyLinesPlaceholder() const { return _emptyLines; }
     AppTextField *notesField() const { return _notes; }
     QAbstractButton *taxExemptSwitch() const { return _taxExempt; }
+    QAbstractButton *reverseChargeSwitch() const { return _reverseCharge; }
+    // The place of supply and the tax it makes, for a GST-registered business: "Karnataka (29) · IGST".
+    QString supplyText() const;
+    void setPlaceOfSupply(const QString &stateCode);
     docui::DocCard *totalsCard() const { return _totals; }
     // The totals card's rows as shown: label and value.
     QList<QPair<QString, QString>> totalsRows() const;
@@ -91,6 +96,9 @@ private:
     void _refreshClientField();
     void _refreshDate();
     void _refreshTotals();
+    void _refreshSupply();
+    void _showLine(int index);
+    void _setSupplyFor(const std::optional<Client> &client);
     void _linesChanged();
     void _fixTabOrder();
     QCoro::Task<> _addClientThenPick();
@@ -106,6 +114,8 @@ private:
     QList<Client> _clients;
     QString _currency;
     QString _taxLabel;
+    QString _gstRegistration = QStringLiteral("none");
+    QString _businessState;
     bool _asking = false;
 
     QLabel *_title = nullptr;
@@ -118,6 +128,10 @@ private:
     QWidget *_emptyLines = nullptr;
     AppTextField *_notes = nullptr;
     QAbstractButton *_taxExempt = nullptr;
+    QAbstractButton *_reverseCharge = nullptr;
+    QWidget *_supplyBox = nullptr;
+    QComboBox *_placeOfSupply = nullptr;
+    QLabel *_supplyKind = nullptr;
     docui::DocCard *_totals = nullptr;
     builderui::TotalsView *_totalsRows = nullptr;
     AppButton *_saveButton = nullptr;

@@ -170,8 +170,9 @@ LineCard::LineCard(const LineItem &line, const QString &currency, const QString 
 
 QString LineCard::detailText(const LineItem &line, const QString &currency, const QString &taxLabel)
 {
-    return line.quantity.toString() + QStringLiteral(" × ") + CurrencyFormatter::format(line.unitPrice.toDouble(), currency)
-        + QStringLiteral("  ·  ") + taxSummary(line, taxLabel);
+    const QString hsn = line.hsnSac ? QStringLiteral("HSN/SAC ") + *line.hsnSac + QStringLiteral("  ·  ") : QString();
+    return hsn + line.quantity.toString() + QStringLiteral(" × ")
+        + CurrencyFormatter::format(line.unitPrice.toDouble(), currency) + QStringLiteral("  ·  ") + taxSummary(line, taxLabel);
 }
 
 void LineCard::setLine(const LineItem &line)

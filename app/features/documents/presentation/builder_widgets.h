@@ -52,7 +52,8 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    // "2 × ₹1,500.00  ·  18% GST": the quantity as written, the price as money, the tax summary.
+    // "2 × ₹1,500.00  ·  18% GST": the quantity as written, the price as money, the tax summary;
+    // led by "HSN/SAC 9983  ·  " when the line has a code.
     static QString detailText(const LineItem &line, const QString &currency, const QString &taxLabel);
 
 signals:

@@ -14,6 +14,9 @@
 #include "features/auth/presentation/auth_controller.h"
 #include "features/documents/domain/tax_arithmetic.h"
 
+#include "gst/gst_states.h"
+#include "gst/gst_supply.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -40,7 +43,8 @@ QString plainAmount(double amount) { return quantityText(Number(amount)); }
 
 QString lineDetailText(const LineItem &line, const QString &currency, const QString &taxLabel)
 {
-    return quantityText(line.quantity) + QLatin1Char(' ') + line.unit.value_or(QString()) + QStringLiteral(" × ")
+    const QString hsn = line.hsnSac ? QStringLiteral("HSN/SAC ") + *line.hsnSac + QStringLiteral("  ·  ") : QString();
+    return hsn + quantityText(line.quantity) + QLatin1Char(' ') + line.unit.value_or(QString()) + QStringLiteral(" × ")
         + CurrencyFormatter::format(line.unitPrice.toDouble(), currency) + QStringLiteral("  ·  ")
         + taxSummary(line, taxLabel);
 }
@@ -56,8 +60,21 @@ MoneyContext currentMoneyContext()
             money.currency = business->currency;
         if (!business->taxLabel.isEmpty())
             money.taxLabel = business->taxLabel;
+        money.gstRegistration = business->gstRegistration;
+        money.stateCode = business->stateCode.value_or(QString());
     }
     return money;
+}
+
+QString supplyText(const DocumentGst &gst)
+{
+    const auto registration = gst::registrationFromKey(gst.registration).value_or(gst::Registration::Regular);
+    const auto type = gst::supplyTypeFromKey(gst.supplyType).value_or(gst::SupplyType::Intra);
+    QString text = gst::stateLabel(gst.placeOfSupplyCode) + QStringLiteral(" · ")
+        + gst::taxKindLabel(registration, type, gst.placeOfSupplyCode);
+    if (gst.reverseCharge)
+        text += QStringLiteral(" · reverse charge");
+    return text;
 }
 
 DocCard::DocCard(QWidget *parent) : QWidget(parent), _column(new QVBoxLayout(this))
@@ -289,7 +306,10 @@ DocCard *totalsCard(const TotalsSpec &spec, const MoneyContext &money)
     card->setObjectName(QStringLiteral("totalsCard"));
     auto *col = card->column();
     col->addWidget(valueRow(QStringLiteral("Subtotal"), CurrencyFormatter::format(spec.subtotal, money.currency), AppColors::ink, false));
-    for (const auto &[name, amount] : aggregateTaxByName(spec.lines, money.taxLabel))
+    // A tax invoice's rows name the rate as the PDF prints them: "CGST @ 9%".
+    const TaxBreakdown rows = spec.byRate ? aggregateTaxByRate(spec.lines, money.taxLabel)
+                                          : aggregateTaxByName(spec.lines, money.taxLabel);
+    for (const auto &[name, amount] : rows)
         if (amount > 0)
             col->addWidget(valueRow(name, CurrencyFormatter::format(amount, money.currency), AppColors::ink, false,
                                     QStringLiteral("taxRow:") + name));

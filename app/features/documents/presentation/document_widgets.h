@@ -31,15 +31,21 @@ double balanceDue(const Invoice &invoice);
 QString quantityText(const Number &quantity);
 // An amount written as a plain number for a field: 680 reads 680, 0.3 reads 0.3.
 QString plainAmount(double amount);
-// "2 hrs × ₹1,500.00  ·  18% GST" under a line's description.
+// "2 hrs × ₹1,500.00  ·  18% GST" under a line's description, led by "HSN/SAC 9983  ·  " when the
+// line has a code.
 QString lineDetailText(const LineItem &line, const QString &currency, const QString &taxLabel);
 
 // The signed-in business's currency and tax label, or the defaults.
 struct MoneyContext {
     QString currency = QStringLiteral("INR");
     QString taxLabel = QStringLiteral("GST");
+    QString gstRegistration = QStringLiteral("none"); // "regular" or "composition" when registered
+    QString stateCode;                                // the business's GST state
 };
 MoneyContext currentMoneyContext();
+
+// "Karnataka (29) · IGST", with "· reverse charge" when the recipient pays the tax.
+QString supplyText(const DocumentGst &gst);
 
 // A white rounded card; children go in `layout()`.
 class DocCard : public QWidget {
@@ -104,6 +110,7 @@ struct TotalsSpec {
     QList<LineItem> lines;
     std::optional<double> amountPaid; // set only when above zero
     double balance = 0;
+    bool byRate = false; // tax rows by component and rate, for a registered business's document
 };
 DocCard *totalsCard(const TotalsSpec &spec, const MoneyContext &money);
 

@@ -64,9 +64,12 @@ DocumentDetail describe(const Invoice &invoice)
     for (const auto &[label, value] : dates)
         if (value)
             d.infoRows.append({label, DateFormatter::display(value)});
+    if (invoice.gst)
+        d.infoRows.append({QStringLiteral("Place of supply"), docui::supplyText(*invoice.gst)});
     d.infoCardWhenEmpty = true;
     d.items = invoice.items;
-    d.totals = {invoice.subtotal.toDouble(), invoice.total.toDouble(), invoice.items, std::nullopt, balance};
+    d.totals = {invoice.subtotal.toDouble(), invoice.total.toDouble(), invoice.items, std::nullopt, balance,
+                invoice.gst.has_value()};
     if (paid > 0)
         d.totals.amountPaid = paid;
     d.payments = invoice.payments;

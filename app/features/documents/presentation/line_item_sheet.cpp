@@ -75,7 +75,9 @@ LineItemForm::LineItemForm(Router *router, std::optional<LineItem> existing, QWi
     const docui::MoneyContext money = docui::currentMoneyContext();
     _currency = money.currency;
     _taxLabel = money.taxLabel;
+    _gstRegistered = money.gstRegistration != QLatin1String("none");
     const LineItemFields initial = LineItemFields::from(_existing);
+    _initialHsn = initial.hsnSac;
     _serviceId = initial.serviceId;
     _serviceComponents = initial.serviceComponents;
     _serviceTaxRate = initial.serviceTaxRate;
@@ -84,6 +86,7 @@ LineItemForm::LineItemForm(Router *router, std::optional<LineItem> existing, QWi
     _quantity->setText(initial.quantity);
     _unitPrice->setText(initial.unitPrice);
     _manualTax->setText(initial.manualTaxRate);
+    _hsn->setText(initial.hsnSac);
     if (!_container)
         return;
     // Loading and failure count as empty lists: no rate card field, the typed percentage for tax.
@@ -123,6 +126,10 @@ void LineItemForm::_build()
     numbers->addWidget(_quantity, 1);
     numbers->addWidget(_unitPrice, 1);
     col->addLayout(numbers);
+    // A tax invoice names each line's HSN (goods) or SAC (services) code.
+    _hsn = field("hsnSacField", QStringLiteral("HSN/SAC code"), AppTextField::KeyboardType::Number);
+    _hsn->setVisible(_gstRegistered);
+    col->addWidget(_hsn);
 
     _taxArea = new QVBoxLayout;
     _taxArea->setContentsMargins(0, 0, 0, 0);
@@ -157,7 +164,7 @@ void LineItemForm::_build()
     col->addWidget(_submitButton);
 
     // Enter in any one-line field adds the line, as the button does.
-    for (AppTextField *f : {_description, _quantity, _unitPrice, _manualTax})
+    for (AppTextField *f : {_description, _quantity, _unitPrice, _hsn, _manualTax})
         connect(f, &AppTextField::submitted, this, [this] { submit(); });
 }
 
@@ -171,6 +178,8 @@ LineItemFields LineItemForm::fields() const
     f.serviceId = _serviceId;
     f.serviceComponents = _serviceComponents;
     f.serviceTaxRate = _serviceTaxRate;
+    // An unregistered business's lines keep whatever code they had and gain none.
+    f.hsnSac = _gstRegistered ? _hsn->text() : _initialHsn;
     return f;
 }
 
@@ -250,6 +259,8 @@ void LineItemForm::applyService(const QString &serviceId)
     _serviceComponents = f.serviceComponents;
     _serviceTaxRate = f.serviceTaxRate;
     _description->setText(f.description);
+    if (_gstRegistered)
+        _hsn->setText(f.hsnSac);
     _unitPrice->setText(f.unitPrice);
     _servicePicker->setValue(it->name);
     _showTax();

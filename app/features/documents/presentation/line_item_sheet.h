@@ -84,6 +84,9 @@ private:
     AppTextField *_description = nullptr;
     AppTextField *_quantity = nullptr;
     AppTextField *_unitPrice = nullptr;
+    AppTextField *_hsn = nullptr;
+    bool _gstRegistered = false;
+    QString _initialHsn;
     QVBoxLayout *_taxArea = nullptr;
     QLabel *_serviceTax = nullptr;
     TaxRateChips *_chips = nullptr;

@@ -55,8 +55,10 @@ DocumentDetail describe(const Quotation &q)
         d.infoRows.append({QStringLiteral("Quote date"), DateFormatter::display(q.quoteDate)});
     if (q.validUntil)
         d.infoRows.append({QStringLiteral("Valid until"), DateFormatter::display(q.validUntil)});
+    if (q.gst)
+        d.infoRows.append({QStringLiteral("Place of supply"), docui::supplyText(*q.gst)});
     d.items = q.items;
-    d.totals = {q.subtotal.toDouble(), q.total.toDouble(), q.items, std::nullopt, 0};
+    d.totals = {q.subtotal.toDouble(), q.total.toDouble(), q.items, std::nullopt, 0, q.gst.has_value()};
     d.notes = q.notes;
     return d;
 }
