@@ -119,6 +119,20 @@ void TestAuthRecords::businessToJsonKeysAndOrder()
 
     b.name = "Quote \"Q\" & Co";
     QCOMPARE(QJsonDocument::fromJson(b.toJsonText()).object().value("name").toString(), QString("Quote \"Q\" & Co"));
+
+    // A registered business adds its four GST keys after the twelve; going back to "none" still
+    // sends them, so the service hears of it.
+    Business registered = b.copyWith({.gstRegistration = "regular", .stateCode = std::optional<QString>("27"), .hsnDigits = 6});
+    QVERIFY(registered.toJsonText().endsWith(R"("quote_prefix":"QT-","gst_registration":"regular","state_code":"27",)"
+                                             R"("hsn_digits":6,"lut_reference":null})"));
+    const Business unregistered = registered.copyWith({.gstRegistration = "none"});
+    QCOMPARE(QJsonDocument::fromJson(unregistered.toJsonText()).object().value("gst_registration").toString(), QString("none"));
+    QJsonObject echoed = QJsonDocument::fromJson(registered.toJsonText()).object();
+    echoed.insert("id", "b1");
+    const Business read = Business::fromJson(echoed);
+    QCOMPARE(read.gstRegistration, QString("regular"));
+    QCOMPARE(read.stateCode, std::optional<QString>("27"));
+    QCOMPARE(read.hsnDigits, 6);
 }
 
 void TestAuthRecords::businessCopyWith()

@@ -162,6 +162,93 @@ private slots:
         QCOMPARE(DocumentDraft::of(q).date.value_or(QDate()), expected);
         QCOMPARE(DocumentDraft::of(q).notes, QStringLiteral("  "));
     }
+
+    // A registered business's lines keep the rate the user chose; the place of supply decides its
+    // parts, whatever named rates the line was picked with, and the totals show them by rate.
+    void gstSplitByPlaceOfSupply_data()
+    {
+        QTest::addColumn<QString>("registration");
+        QTest::addColumn<QString>("business");
+        QTest::addColumn<QString>("clientGstin");
+        QTest::addColumn<QString>("clientState");
+        QTest::addColumn<bool>("exportUnderLut");
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("supplyType");
+        QTest::addColumn<Rows>("taxRows");
+        QTest::addColumn<double>("total");
+        // Lines: 2 × 1500 at 18 % picked as CGST 9 + SGST 9, and 1 × 1000 at 5 % typed.
+        QTest::newRow("same state") << "regular" << "27" << "27AABCU9603R1ZN" << "" << false << "27" << "intra"
+                                    << Rows{{"CGST @ 9%", 270}, {"SGST @ 9%", 270}, {"CGST @ 2.5%", 25}, {"SGST @ 2.5%", 25}}
+                                    << 4590.0;
+        QTest::newRow("other state") << "regular" << "27" << "29AAACR5055K1Z3" << "" << false << "29" << "inter"
+                                     << Rows{{"IGST @ 18%", 540}, {"IGST @ 5%", 50}} << 4590.0;
+        QTest::newRow("union territory") << "regular" << "04" << "" << "04" << false << "04" << "intra"
+                                         << Rows{{"CGST @ 9%", 270}, {"UTGST @ 9%", 270}, {"CGST @ 2.5%", 25}, {"UTGST @ 2.5%", 25}}
+                                         << 4590.0;
+        QTest::newRow("unregistered client elsewhere") << "regular" << "27" << "" << "29" << false << "29" << "inter"
+                                                       << Rows{{"IGST @ 18%", 540}, {"IGST @ 5%", 50}} << 4590.0;
+        QTest::newRow("export under LUT") << "regular" << "27" << "" << "" << true << "27" << "export" << Rows{} << 4000.0;
+        QTest::newRow("composition") << "composition" << "27" << "29AAACR5055K1Z3" << "" << false << "29" << "inter"
+                                     << Rows{} << 4000.0;
+    }
+    void gstSplitByPlaceOfSupply()
+    {
+        QFETCH(QString, registration);
+        QFETCH(QString, business);
+        QFETCH(QString, clientGstin);
+        QFETCH(QString, clientState);
+        QFETCH(bool, exportUnderLut);
+        QFETCH(Rows, taxRows);
+        QFETCH(double, total);
+        Client client;
+        client.id = QStringLiteral("c1");
+        client.name = QStringLiteral("Client");
+        if (!clientGstin.isEmpty())
+            client.gstin = clientGstin;
+        if (!clientState.isEmpty())
+            client.stateCode = clientState;
+        DocumentDraft d = DocumentDraft::empty(DocumentType::invoice);
+        d.lines = {line(Number(2), Number(1500), Number(18), halves), line(Number(1), Number(1000), Number(5))};
+        d.lines[1].hsnSac = QStringLiteral("998314");
+        d.taxExempt = exportUnderLut;
+        d.supply = supplyFor(std::nullopt, registration, business, client);
+        QVERIFY(d.supply);
+        QTEST(d.supply->place, "place");
+        QTEST(supplyTypeOf(d), "supplyType");
+        const DraftTotals t = draftTotals(d, QStringLiteral("GST"));
+        QCOMPARE(t.taxRows, taxRows);
+        QCOMPARE(t.total, total);
+        // What is sent keeps each line's own rate and code, so the service can split it the same way.
+        const QList<LineItem> sent = linesToSend(d);
+        const bool charged = registration == QLatin1String("regular") && !exportUnderLut;
+        QCOMPARE(sent.at(0).taxRate, charged ? Number(18) : Number(0));
+        QCOMPARE(sent.at(1).hsnSac, std::optional<QString>("998314"));
+        // A place the user chose stays when the client changes; an unregistered business has no supply.
+        d.supply->place = QStringLiteral("33");
+        d.supply->placeChosen = true;
+        QCOMPARE(supplyFor(d.supply, registration, business, Client())->place, QStringLiteral("33"));
+        QVERIFY(!supplyFor(d.supply, QStringLiteral("none"), business, client));
+    }
+
+    // A stored tax invoice opens with the place it was saved with and its export switch.
+    void startsFromStoredTaxInvoice()
+    {
+        const QJsonObject client{{"id", "c1"}, {"name", "Rao Traders"}, {"gstin", "29AAACR5055K1Z3"}};
+        const QJsonObject place{{"code", "33"}, {"name", "Tamil Nadu"}};
+        const Invoice invoice = Invoice::fromJson(QJsonObject{{"id", "i1"}, {"number", "INV/26-27/0001"}, {"status", "draft"},
+                                                              {"client", client}, {"items", QJsonArray()},
+                                                              {"place_of_supply", place}, {"supply_type", "export"},
+                                                              {"reverse_charge", true}, {"gst_registration", "regular"}});
+        QVERIFY(invoice.gst);
+        const DocumentDraft d = DocumentDraft::of(invoice);
+        QVERIFY(d.supply);
+        QCOMPARE(d.supply->place, QStringLiteral("33"));
+        QVERIFY(d.supply->placeChosen);
+        QVERIFY(d.supply->reverseCharge);
+        QVERIFY(d.taxExempt);
+        // An unregistered business's record has none of it.
+        QVERIFY(!Invoice::fromJson(QJsonObject{{"id", "i2"}, {"number", "INV-1"}, {"status", "draft"}, {"client", client}}).gst);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestBuilderLogic)

@@ -5,10 +5,12 @@
 
 #include "builder_fixture.h"
 #include "core/widgets/app_dialog.h"
+#include "features/auth/presentation/auth_controller.h"
 #include "support/await.h"
 #include "support/service_harness.h"
 
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QPlainTextEdit>
 
 using testsupport::Reply;
@@ -164,6 +166,49 @@ private slots:
             QVERIFY(!item.toObject().contains("tax_components"));
         }
         QCOMPARE(items.at(1).toObject().value("quantity").toDouble(), 6.5);
+    }
+
+    // A GST-registered business: the client's GSTIN sets the place of supply and with it IGST or
+    // CGST + SGST, whatever named rates the line was picked with; a changed place re-splits every line,
+    // and the place, the export switch and reverse charge go to the service with the lines.
+    void registeredBusinessSplitsByPlaceOfSupply()
+    {
+        Harness t;
+        t.h.server.on("POST", "/invoices", Reply::json(201, savedInvoice("i9")));
+        Business business;
+        business.id = QStringLiteral("b1");
+        business.name = QStringLiteral("Rao Interiors");
+        business.gstRegistration = QStringLiteral("regular");
+        business.stateCode = QStringLiteral("27");
+        t.h.container.notifier(authControllerProvider)->updateBusiness(business);
+        BuilderScreen *b = t.w->open("/invoices/new");
+        QCOMPARE(b->taxExemptSwitch()->accessibleName(), QStringLiteral("Export / SEZ under LUT"));
+        Client client = kapoor();
+        client.gstin = QStringLiteral("29AAACR5055K1Z3");
+        b->setClient(client);
+        QCOMPARE(b->supplyText(), QStringLiteral("Karnataka (29) · IGST"));
+        b->addLine(lineOf("Wall painting", Number(2), Number(1500), Number(18), halves));
+        QCOMPARE(b->totalsRows(), (QList<QPair<QString, QString>>{{"Subtotal", "₹3,000.00"}, {"IGST @ 18%", "₹540.00"},
+                                                                   {"Total", "₹3,540.00"}}));
+        QVERIFY(b->lineCards().first()->detail().contains(QStringLiteral("IGST 18%")));
+
+        auto *place = b->findChild<QComboBox *>(QStringLiteral("placeOfSupplyField"));
+        QVERIFY(place);
+        emit place->activated(place->findData(QStringLiteral("27")));
+        QCOMPARE(b->supplyText(), QStringLiteral("Maharashtra (27) · CGST + SGST"));
+        QCOMPARE(b->totalsRows(), (QList<QPair<QString, QString>>{{"Subtotal", "₹3,000.00"}, {"CGST @ 9%", "₹270.00"},
+                                                                   {"SGST @ 9%", "₹270.00"}, {"Total", "₹3,540.00"}}));
+        QTest::mouseClick(b->reverseChargeSwitch(), Qt::LeftButton);
+
+        QTest::mouseClick(b->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(t.w->router->location(), QStringLiteral("/invoices/i9"));
+        const QJsonObject body = t.lastBody("POST", "/invoices");
+        QCOMPARE(body.value("place_of_supply").toString(), QStringLiteral("27"));
+        QVERIFY(!body.contains("supply_type"));
+        QCOMPARE(body.value("reverse_charge").toBool(), true);
+        const QJsonObject item = body.value("items").toArray().first().toObject();
+        QCOMPARE(item.value("tax_rate").toInt(), 18);
+        QCOMPARE(item.value("tax_components").toArray().at(1).toObject().value("name").toString(), QStringLiteral("SGST"));
     }
 
     // The service refuses: its message shows, nothing typed is lost, and the button takes the next

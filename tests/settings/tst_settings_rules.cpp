@@ -156,6 +156,51 @@ private slots:
         QCOMPARE(problem->message, message);
     }
 
+    // A registered business needs a state and prefixes that fit a GST number; the GSTIN's state wins.
+    void gstRegistration_data()
+    {
+        QTest::addColumn<QString>("registration");
+        QTest::addColumn<QString>("gstin");
+        QTest::addColumn<QString>("chosenState");
+        QTest::addColumn<QString>("invoicePrefix");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("storedState");
+        QTest::newRow("not registered, anything goes") << "none" << "" << "" << "INV 1" << "" << "" << "";
+        QTest::newRow("state from the GSTIN") << "regular" << "29AAACR5055K1Z3" << "27" << "INV/{FY}/" << "" << "" << "29";
+        QTest::newRow("state chosen") << "composition" << "" << "33" << "BOS-" << "" << "" << "33";
+        QTest::newRow("no state") << "regular" << "" << "" << "INV-" << "state_code"
+                                  << "Choose the state where the business is registered." << "";
+        QTest::newRow("a space in the prefix") << "regular" << "" << "27" << "INV 1" << "invoice_prefix"
+                                               << "Invoice prefix may use only letters, digits, \"-\" and \"/\" (and {FY} "
+                                                  "for the financial year)"
+                                               << "27";
+        QTest::newRow("13 characters") << "regular" << "" << "27" << "ABCDEFGHIJKLM" << "invoice_prefix"
+                                       << "Invoice prefix is too long: with a 4-digit counter a number may have at most 16 "
+                                          "characters"
+                                       << "27";
+    }
+    void gstRegistration()
+    {
+        QFETCH(QString, registration);
+        QFETCH(QString, gstin);
+        QFETCH(QString, chosenState);
+        QFETCH(QString, invoicePrefix);
+        QFETCH(QString, field);
+        QFETCH(QString, message);
+        QFETCH(QString, storedState);
+        ProfileForm form = ProfileForm::of(stored());
+        form.gstRegistration = registration;
+        form.gstin = gstin;
+        form.stateCode = chosenState;
+        form.invoicePrefix = invoicePrefix;
+        const std::optional<ProfileFormProblem> problem = gstProblem(form);
+        QCOMPARE(problem ? problem->fields.value(0) : QString(), field);
+        QCOMPARE(problem ? problem->message : QString(), message);
+        if (registration != QLatin1String("none"))
+            QCOMPARE(profileFromForm(stored(), form).stateCode.value_or(QString()), storedState);
+    }
+
     void currencyIsSentAsChosen()
     {
         ProfileForm form = ProfileForm::of(stored());
