@@ -4,6 +4,7 @@
 
 #include "builder/builder_fixture.h"
 #include "core/widgets/modal_sheet.h"
+#include "features/auth/presentation/auth_controller.h"
 #include "gallery/gallery.h"
 #include "support/service_harness.h"
 
@@ -95,6 +96,30 @@ void gallery::builderScreens()
         w.builder()->save();
         QTRY_VERIFY(!w.snack().isEmpty());
         shot(w.window, QStringLiteral("builder-edit-refused"), 250);
+    }
+    for (const QSize size : {QSize(560, 1300), QSize(380, 600)}) {
+        // A GST-registered business in Maharashtra billing Karnataka: IGST by rate, HSN on the lines.
+        testsupport::ServiceHarness h;
+        h.signIn();
+        scriptCatalogue(h, true);
+        Business business;
+        business.id = QStringLiteral("b1");
+        business.name = QStringLiteral("Rao Interiors");
+        business.gstRegistration = QStringLiteral("regular");
+        business.stateCode = QStringLiteral("27");
+        h.container.notifier(authControllerProvider)->updateBusiness(business);
+        BuilderWindow w(h.container, size);
+        BuilderScreen *b = w.open("/invoices/new");
+        Client c;
+        c.id = QStringLiteral("c1");
+        c.name = QStringLiteral("Kapoor Residence");
+        c.gstin = QStringLiteral("29AAACR5055K1Z3");
+        b->setClient(c);
+        LineItem painting = lineOf("Wall painting, two coats", Number(2), Number(1500), Number(18), {{"CGST", Number(9)}, {"SGST", Number(9)}});
+        painting.hsnSac = QStringLiteral("998733");
+        b->addLine(painting);
+        b->addLine(lineOf("Teak polish", Number(6.5), Number(240), Number(5)));
+        shot(w.window, QStringLiteral("builder-gst-inter-state-%1x%2").arg(size.width()).arg(size.height()));
     }
     {
         testsupport::ServiceHarness h;

@@ -90,6 +90,22 @@ void gallery::settingsScreens()
             shoot(&f.window, QStringLiteral("edit_unknown_currency") + tag);
         }
         {
+            // A registered business: its GST card in view, and the edit form with the state taken
+            // from the GSTIN.
+            SettingsFixture f(QJsonObject{{"id", "b1"}, {"name", "Rao Interiors"}, {"owner_name", "Anil Rao"},
+                                          {"email", "anil@rao.example"}, {"gstin", "27AABCU9603R1ZN"},
+                                          {"gst_registration", "regular"}, {"state_code", "27"}, {"hsn_digits", 6},
+                                          {"invoice_prefix", "INV/{FY}/"}});
+            f.window.resize(size);
+            SettingsScreen *s = f.open();
+            scrollToEnd(s);
+            shoot(&f.window, QStringLiteral("view_gst_registered") + tag);
+            s->startEditing();
+            if (QWidget *gst = s->findChild<QWidget *>("gstRegistrationFields"))
+                s->page()->scrollArea()->ensureWidgetVisible(gst, 0, 40);
+            shoot(&f.window, QStringLiteral("edit_gst_registered") + tag);
+        }
+        {
             SettingsFixture f;
             f.window.resize(size);
             SettingsScreen *s = f.open();
