@@ -242,6 +242,11 @@ QString SqlDialect::changeMark() const
                : QStringLiteral("PRAGMA data_version");
 }
 
+QString SqlDialect::utf8Bytes(const QString &column) const
+{
+    return m_engine == SqlEngine::Sqlite ? QStringLiteral("CAST(%1 AS BLOB)").arg(column) : column;
+}
+
 QString SqlDialect::contains(const QString &column) const
 {
     // SQLite's LIKE ignores the case of ASCII letters; instr() compares bytes.

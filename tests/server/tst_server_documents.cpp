@@ -624,6 +624,23 @@ private slots:
         }
         QVERIFY(m_server.db().selectOne(QStringLiteral("SELECT COUNT(*) AS n FROM invoices WHERE list_json IS NULL"))
                     ->integer(QStringLiteral("n")) == 0);
+
+        // The page is the stored forms copied through byte for byte, text outside ASCII too,
+        // each behind its status.
+        const QString accented = m_server.createClient(m_account, QStringLiteral("Café Ṭhākur ठाकुर"));
+        m_server.createDocument(m_account, QStringLiteral("invoices"), accented, {line(QStringLiteral("Chāy ₹"), 1, 10)});
+        QByteArray expected = "[";
+        for (const auto &row : m_server.db().select(QStringLiteral("SELECT status, list_json FROM invoices WHERE business_id = ? "
+                                                                   "ORDER BY created_at DESC, rowid DESC"),
+                                                    {m_account.businessId})) {
+            if (expected.size() > 1)
+                expected += ',';
+            expected += "{\"status\":\"" + row.text(QStringLiteral("status")).toUtf8() + "\","
+                        + row.text(QStringLiteral("list_json")).toUtf8().mid(1);
+        }
+        expected += ']';
+        const QByteArray body = m_server.get(QStringLiteral("/api/invoices?limit=100"), token()).body;
+        QVERIFY(body.startsWith("{\"data\":" + expected + ','));
     }
 };
 
