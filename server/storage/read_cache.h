@@ -50,8 +50,16 @@ public:
     // empty term. Only the rows of the page are copied.
     Page search(const QString &businessId, const QString &term, qsizetype offset, qsizetype limit);
 
+    // Loads the client indexes of the businesses with the most clients, as many as are kept.
+    // Called before the server listens: a large business's index takes a while to build, and
+    // built on its first search it would hold up every request queued behind that one.
+    void warmUp();
+
     // How many clients the business has, when its index is loaded (nothing with the cache off).
     std::optional<qint64> clientCount(const QString &businessId);
+
+    // What the business's client index holds on the heap, when it is loaded.
+    std::optional<qint64> indexBytes(const QString &businessId) const;
 
     // Successful client writes, applied to a business's index only if it is loaded.
     void clientAdded(const QString &businessId, const QString &clientId, const QByteArray &json,
