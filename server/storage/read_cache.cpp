@@ -39,15 +39,18 @@ quint32 gramKey(const char *bytes)
     return quint32(quint8(bytes[0])) << 16 | quint32(quint8(bytes[1])) << 8 | quint32(quint8(bytes[2]));
 }
 
-// Every distinct 3-byte sequence in `text`.
+// Every distinct 3-byte sequence in `text`, and its last two bytes followed by a zero byte (which
+// no search text holds): so every 2-byte sequence of the text starts some sequence listed.
 std::vector<quint32> gramsOf(QByteArrayView text)
 {
     std::vector<quint32> keys;
-    if (text.size() < 3)
+    if (text.size() < 2)
         return keys;
-    keys.reserve(size_t(text.size()) - 2);
+    keys.reserve(size_t(text.size()) - 1);
     for (qsizetype i = 0; i + 3 <= text.size(); ++i)
         keys.push_back(gramKey(text.data() + i));
+    const char end[3] = {text[text.size() - 2], text[text.size() - 1], '\0'};
+    keys.push_back(gramKey(end));
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     return keys;
@@ -84,9 +87,9 @@ void intersect(std::vector<Slot> &into, std::span<const Slot> other)
 } // namespace
 
 // Per client: its answer, and one buffer with its search text then its sort key. Postings only
-// for 3-byte sequences, as plain ascending arrays of slots: a term of one or two bytes is
-// answered by reading the texts once (a few milliseconds at 100,000 clients, and kept after
-// that), which saves the two longest kinds of list. Ids are kept as the 16 bytes of the UUID
+// for 3-byte sequences, as plain ascending arrays of slots: a 2-byte term is the union of the
+// lists of the sequences it starts, and a 1-byte one (held by nearly everyone) is answered by
+// reading the texts once and kept; that saves the two longest kinds of list. Ids are kept as the 16 bytes of the UUID
 // they are.
 class ReadCache::ClientIndex
 {
@@ -239,12 +242,23 @@ private:
             }
         }
         std::vector<Slot> found;
-        if (term.size() < 3) {
-            // No list for so short a term: the texts are read in list order.
+        if (term.size() == 1) {
+            // No list for one byte, which nearly every client holds: the texts are read in list order.
             for (const Slot slot : m_order) {
                 if (holds(textOf(slot), term))
                     found.push_back(slot);
             }
+        } else if (term.size() == 2) {
+            // The clients of every sequence the two bytes start, the ending one included.
+            for (int next = 0; next < 256; ++next) {
+                const char gram[3] = {term[0], term[1], char(next)};
+                const auto list = m_postings.constFind(gramKey(gram));
+                if (list != m_postings.cend())
+                    found.insert(found.end(), list->begin(), list->end());
+            }
+            std::sort(found.begin(), found.end());
+            found.erase(std::unique(found.begin(), found.end()), found.end());
+            found = inListOrder(found);
         } else {
             // Clients holding every 3-byte sequence of the term, then checked for the whole term.
             std::vector<const std::vector<Slot> *> lists;

@@ -188,7 +188,7 @@ private slots:
     {
         QTest::addColumn<QString>("term");
         for (const char *term : {"a", "e", "é", "ca", "caf", "café", "ठा", "ठाकुर", "sharma", "arma tr", "01", "017",
-                                 "0175", "@ex", "r\nc", "zz", "zzzz", "a a", "ers"})
+                                 "0175", "@ex", "r\nc", "zz", "zzzz", "a a", "ers", "in", ".i", "n\n"})
             QTest::newRow(term) << QString::fromUtf8(term);
     }
     void indexAnswersLikeAScan()
