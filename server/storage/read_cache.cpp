@@ -26,6 +26,8 @@ const QString IndexedClientColumns = QStringLiteral("id, name, contact_name, ema
                                                     "created_at, updated_at, search_text, sort_key");
 // Answers kept per business, in list order: the terms being typed right now.
 constexpr qsizetype MaxKeptAnswers = 64;
+// List pages kept per business: the first pages of each kind, as the app asks for them.
+constexpr qsizetype MaxKeptPages = 16;
 
 using Slot = quint32;
 
@@ -536,8 +538,10 @@ void ReadCache::clientChanged(const QString &businessId, const QString &clientId
 void ReadCache::dropDashboard(const QString &businessId)
 {
     const auto found = m_entries.find(businessId);
-    if (found != m_entries.end())
+    if (found != m_entries.end()) {
         found->dashboard.clear();
+        found->pages.clear();
+    }
 }
 
 void ReadCache::forget(const QString &businessId)
@@ -561,6 +565,30 @@ void ReadCache::storeDashboard(const QString &businessId, const QDate &today, co
         return;
     found->dashboardDay = today;
     found->dashboard = json;
+    ++m_changes;
+}
+
+const QByteArray *ReadCache::listPage(const QString &businessId, const QDate &today, const QString &key)
+{
+    if (!m_enabled)
+        return nullptr;
+    Entry &cached = entry(businessId);
+    if (cached.pagesDay != today)
+        return nullptr;
+    const auto found = cached.pages.constFind(key);
+    return found == cached.pages.cend() ? nullptr : &*found;
+}
+
+void ReadCache::storeListPage(const QString &businessId, const QDate &today, const QString &key, const QByteArray &page)
+{
+    // As with the figures: stored under the mark of the lookup that found it missing.
+    const auto found = m_entries.find(businessId);
+    if (!m_enabled || found == m_entries.end())
+        return;
+    if (found->pagesDay != today || found->pages.size() >= MaxKeptPages)
+        found->pages.clear();
+    found->pagesDay = today;
+    found->pages.insert(key, page);
     ++m_changes;
 }
 

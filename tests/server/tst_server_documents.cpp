@@ -598,6 +598,26 @@ private slots:
         QCOMPARE(accepted.json().value(QStringLiteral("total")).toDouble(), 17.99);
     }
 
+    // A list page is kept between writes; one written by another process is not served stale.
+    void listsFollowWritesOfAnotherProcess()
+    {
+        const auto statusOfFirst = [&] {
+            const QJsonObject first = m_server.get(QStringLiteral("/api/invoices?limit=5"), token())
+                                          .json().value(QStringLiteral("data")).toArray().first().toObject();
+            return qMakePair(first.value(QStringLiteral("id")).toString(), first.value(QStringLiteral("status")).toString());
+        };
+        const auto [id, status] = statusOfFirst();
+        QCOMPARE(statusOfFirst().second, status);
+        dorvelta::server::Database other;
+        QString error;
+        QVERIFY2(m_server.openOther(other, &error), qPrintable(error));
+        const QString changed = status == QLatin1String("void") ? QStringLiteral("draft") : QStringLiteral("void");
+        other.exec(QStringLiteral("UPDATE invoices SET status = ? WHERE id = ?"), {changed, id});
+        QCOMPARE(statusOfFirst(), qMakePair(id, changed));
+        other.exec(QStringLiteral("UPDATE invoices SET status = ? WHERE id = ?"), {status, id});
+        QCOMPARE(statusOfFirst(), qMakePair(id, status));
+    }
+
     // Last on purpose: by now the documents above went through every kind of write (sent,
     // accepted, converted, paid, edited, expired), and every list must show each of them
     // exactly as its own page does.
