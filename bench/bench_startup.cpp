@@ -1,22 +1,24 @@
 // Start-up figures of the desktop program: time from process start to the first painted frame of the
-// main window, and resident memory once the navigation shell is shown. Started by startup.sh, which
-// passes the wall-clock time (ns) taken just before the process was launched.
+// main window, and resident memory half a second later. Started by startup.sh, which passes the
+// wall-clock time (ns) taken just before the process was launched.
 //
-// It starts the app as the host does, with one difference: the stored session is never answered,
-// so the session stays "checking" and the shell can be shown without a server.
+// It runs the program itself (runDesktopProgram: the keychain, the window icon, the session restore,
+// all of it), or, built as bench_startup_bare, a window with one label: the floor any Qt Widgets
+// program starts from, linked against Qt Widgets alone.
 
-#include "app_shell/router_provider.h"
-#include "core/platform/platform_services.h"
-#include "main.h"
+#ifndef BARE_WINDOW
+#include "desktop_program.h"
+#endif
 
 #include <QApplication>
-#include <QCoro/QCoroTimer>
 #include <QFile>
+#include <QLabel>
 #include <QMainWindow>
 #include <QTimer>
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -36,10 +38,22 @@ long residentKb()
     return -1;
 }
 
-// Notes the first paint of any widget of the window; the frame is done once that event has been handled.
-class FirstFrame : public QObject {
+// Prints the first frame's time, then the resident memory once what was put off has run.
+void report(QMainWindow &window, qint64 t0)
+{
+    std::printf("first_frame_ms=%.1f\n", (nowNs() - t0) / 1e6);
+    QTimer::singleShot(500, &window, [] {
+        std::printf("rss_mb=%.1f\n", residentKb() / 1024.0);
+        std::fflush(stdout);
+        QCoreApplication::quit();
+    });
+}
+
+#ifdef BARE_WINDOW
+// Notes the first paint of the window; the frame is done once that event has been handled.
+class FirstPaint : public QObject {
 public:
-    FirstFrame(QWidget *window, std::function<void()> done) : _window(window), _done(std::move(done)) {}
+    FirstPaint(QWidget *window, std::function<void()> done) : _window(window), _done(std::move(done)) {}
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override
@@ -56,50 +70,26 @@ private:
     std::function<void()> _done;
     bool _seen = false;
 };
-
-// A keychain that never answers keeps the session check open.
-CredentialStore silentStore()
-{
-    return CredentialStore{
-        [](QString) -> QCoro::Task<std::optional<QString>> {
-            QTimer t;
-            t.start(std::chrono::hours(1));
-            co_await t;
-            co_return std::nullopt;
-        },
-        [](QString, QString) -> QCoro::Task<> { co_return; },
-        [](QString) -> QCoro::Task<> { co_return; },
-    };
-}
+#endif
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
     const qint64 t0 = argc > 1 ? QByteArray(argv[1]).toLongLong() : nowNs();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Dorvelta"));
-    QApplication::setOrganizationName(QStringLiteral("Dorvelta"));
-
+    // The program's own command line has no use for the time.
+    int programArgc = 1;
+    QApplication app(programArgc, argv);
+#ifndef BARE_WINDOW
+    return runDesktopProgram(app, [t0](QMainWindow &window) { report(window, t0); });
+#else
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Dorvelta"));
+    window.setCentralWidget(new QLabel(QStringLiteral("Dorvelta")));
     window.resize(1180, 800);
-    platform::registerCredentialStore([](std::function<void()>) { return silentStore(); });
-    platform::registerPreferencesStore(platform::inMemoryPreferences());
-    window.setCentralWidget(startApp());
-
-    FirstFrame probe(&window, [&] {
-        const double firstFrameMs = (nowNs() - t0) / 1e6;
-        std::printf("first_frame_ms=%.1f\n", firstFrameMs);
-        appRouter().go(QStringLiteral("/dashboard"));
-        QTimer::singleShot(500, &app, [&] {
-            std::printf("shell_shown=%s\n", appRouter().isShellShown() ? "yes" : "no");
-            std::printf("rss_shell_mb=%.1f\n", residentKb() / 1024.0);
-            std::fflush(stdout);
-            app.quit();
-        });
-    });
+    FirstPaint probe(&window, [&window, t0] { report(window, t0); });
     app.installEventFilter(&probe);
     window.show();
     return app.exec();
+#endif
 }

@@ -334,11 +334,16 @@ SqlRow DocumentStore::row(const QString &businessId, const QString &id) const
 QString DocumentStore::effectiveStatus(const SqlRow &row) const
 {
     const QString status = row.text(QStringLiteral("status"));
-    if (m_kind == DocumentKind::Quotation && status == QLatin1String("sent")) {
-        const QVariant validUntil = row.value(QStringLiteral("valid_until"));
-        if (!validUntil.isNull() && validUntil.toString() < apiDate(m_context.today()))
-            return QStringLiteral("expired");
-    }
+    return m_kind == DocumentKind::Quotation ? effectiveStatus(status, row.value(QStringLiteral("valid_until")),
+                                                               apiDate(m_context.today()))
+                                             : status;
+}
+
+QString DocumentStore::effectiveStatus(const QString &status, const QVariant &validUntil, const QString &today) const
+{
+    if (m_kind == DocumentKind::Quotation && status == QLatin1String("sent") && !validUntil.isNull()
+        && validUntil.toString() < today)
+        return QStringLiteral("expired");
     return status;
 }
 
@@ -436,29 +441,38 @@ QByteArray DocumentStore::list(const QString &businessId, const QString &clientI
     if (!clientId.isEmpty())
         binds.append(clientId);
     binds << limit << offset;
+    // Read by place, and the stored forms as bytes: at a hundred rows a page, looking columns
+    // up by name and converting the text twice cost as much as reading the rows.
+    enum Column { Id, Status, OptionalDate, ListJson };
     const SqlRows rows = m_context.db.select(
-        QStringLiteral("SELECT d.id, d.status, d.%1, d.list_json FROM %2 d "
+        QStringLiteral("SELECT d.id, d.status, d.%1, %5 FROM %2 d "
                        "WHERE d.business_id = ?%3 ORDER BY %4 LIMIT ? OFFSET ?")
-            .arg(n.optionalDate, n.table, filter, order),
+            .arg(n.optionalDate, n.table, filter, order, m_context.db.dialect().utf8Bytes(QStringLiteral("d.list_json"))),
         binds);
-    QByteArray out = "[";
+    QList<QByteArray> stored;
+    stored.reserve(rows.size());
     qsizetype size = 2;
-    for (const SqlRow &row : rows)
-        size += row.text(QStringLiteral("list_json")).size() * 2 + 32;
-    out.reserve(size);
     for (const SqlRow &row : rows) {
-        QByteArray stored = row.text(QStringLiteral("list_json")).toUtf8();
-        if (stored.isEmpty()) {
+        stored.append(row.utf8At(ListJson));
+        size += stored.last().size() + 32;
+    }
+    QByteArray out = "[";
+    out.reserve(size);
+    const QString today = apiDate(m_context.today());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const SqlRow &row = rows.at(i);
+        QByteArray &json = stored[i];
+        if (json.isEmpty()) {
             // Written before stored forms existed, or by a bulk import: made once, here.
-            QJsonObject document = written(businessId, row.text(QStringLiteral("id")), true);
+            QJsonObject document = written(businessId, row.at(Id).toString(), true);
             document.remove(QStringLiteral("status"));
-            stored = QJsonDocument(document).toJson(QJsonDocument::Compact);
+            json = QJsonDocument(document).toJson(QJsonDocument::Compact);
         }
         if (out.size() > 1)
             out += ',';
         // Status values are plain words of ours; nothing in them needs escaping.
-        out += R"({"status":")" + effectiveStatus(row).toUtf8() + "\",";
-        out.append(stored.constData() + 1, stored.size() - 1);
+        out += R"({"status":")" + effectiveStatus(row.at(Status).toString(), row.at(OptionalDate), today).toUtf8() + "\",";
+        out.append(json.constData() + 1, json.size() - 1);
     }
     out += ']';
     return out;

@@ -79,6 +79,7 @@ public:
 
     // A sent quotation whose validity date has passed reads as "expired".
     QString effectiveStatus(const SqlRow &row) const;
+    QString effectiveStatus(const QString &status, const QVariant &validUntil, const QString &today) const;
     QString label() const;
 
 private:

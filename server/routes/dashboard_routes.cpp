@@ -22,29 +22,27 @@ ApiResponse stats(const ServerContext &context, const ApiRequest &request)
         return ApiResponse::bytes("application/json", *cached);
     const QDate monthStart(today.year(), today.month(), 1);
     const QString id = request.businessId();
-    // The month's takings are kept as payments are recorded, and the clients are counted from
-    // the search index when this process holds one: what is left to add up reads only unpaid
-    // and overdue invoices, through indexes that hold the figures. Every stored amount is whole
-    // paise, so summing them as integers keeps the figures exact. Overdue as the app's lists
-    // mark it: not paid, counted from the due day itself, drafts included.
+    // Every figure is kept as the writes happen: the month's takings as payments are recorded,
+    // what is owed and open per due day by the invoices' triggers, and the clients are counted
+    // from the search index when this process holds one. So a read costs a row per due day,
+    // not a row per invoice, and stays the same as the business grows. Every stored amount is
+    // whole paise, so summing them as integers keeps the figures exact. Overdue as the app's
+    // lists mark it: not paid, counted from the due day itself, drafts included.
     const qint64 paidThisMonth = paidInMonth(context.db, id, monthStart);
     const qint64 paidLastMonth = paidInMonth(context.db, id, monthStart.addMonths(-1));
     const std::optional<qint64> knownClients = context.cache.clientCount(id);
     // Two fixed statements, with and without the count of clients, so that each is prepared once.
-    QVariantList binds{id};
+    QVariantList binds{apiDate(today)};
     if (!knownClients)
         binds.append(id);
-    binds << id << apiDate(today);
+    binds.append(id);
     const auto row = context.db.selectOne(
         QStringLiteral(
-            "SELECT "
-            "(SELECT CAST(COALESCE(SUM(CAST(ROUND(total * 100) AS BIGINT) - CAST(ROUND(amount_paid * 100) AS BIGINT)), 0) AS BIGINT) FROM invoices WHERE business_id = ? "
-            "  AND status IN ('unpaid', 'partial')) AS outstanding_total, "
-            "%1"
-            "(SELECT COUNT(*) FROM invoices WHERE business_id = ? AND status <> 'paid' "
-            "  AND due_date IS NOT NULL AND due_date <= ?) AS invoices_overdue_count")
+            "SELECT CAST(COALESCE(SUM(outstanding), 0) AS BIGINT) AS outstanding_total, "
+            "CAST(COALESCE(SUM(CASE WHEN due_date <> '' AND due_date <= ? THEN open_count ELSE 0 END), 0) AS BIGINT) "
+            "AS invoices_overdue_count%1 FROM invoice_figures WHERE business_id = ?")
             .arg(knownClients ? QString()
-                              : QStringLiteral("(SELECT COUNT(*) FROM clients WHERE business_id = ? AND deleted_at IS NULL) AS clients_count, ")),
+                              : QStringLiteral(", (SELECT COUNT(*) FROM clients WHERE business_id = ? AND deleted_at IS NULL) AS clients_count")),
         binds);
     const qint64 clients = knownClients ? *knownClients : row->integer(QStringLiteral("clients_count"));
     const ApiResponse response = ApiResponse::json(

@@ -4,6 +4,7 @@
 #include "routes/route_helpers.h"
 #include "service/server_context.h"
 #include "storage/database.h"
+#include "storage/read_cache.h"
 
 namespace dorvelta::server {
 
@@ -16,8 +17,15 @@ ApiResponse listDocuments(const ServerContext &context, DocumentKind kind, const
     const DocumentStore store(context, kind);
     const int limit = queryInt(request, QStringLiteral("limit"), MaxPageSize, 1, MaxPageSize);
     const int offset = queryInt(request, QStringLiteral("offset"), 0, 0, 1000000);
-    return ApiResponse::bytes("application/json", pageBytes(store.list(request.businessId(), {}, limit, offset),
-                                                            store.count(request.businessId()), limit, offset));
+    // Kept until the business writes anything: between writes a page is a copy from memory.
+    const QDate today = context.today();
+    const QString key = QStringLiteral("%1 %2 %3").arg(store.label()).arg(limit).arg(offset);
+    if (const QByteArray *kept = context.cache.listPage(request.businessId(), today, key))
+        return ApiResponse::bytes("application/json", *kept);
+    const QByteArray page = pageBytes(store.list(request.businessId(), {}, limit, offset), store.count(request.businessId()),
+                                      limit, offset);
+    context.cache.storeListPage(request.businessId(), today, key, page);
+    return ApiResponse::bytes("application/json", page);
 }
 
 ApiResponse createDocument(const ServerContext &context, DocumentKind kind, const ApiRequest &request)

@@ -64,6 +64,11 @@ bool DorveltaServer::start(QString *error)
     try {
         m_auth.purgeExpired();
         m_idempotent.purgeExpired();
+        // Before listening, so that no request ever waits for an index to be built. Building it
+        // on a worker thread would need a second connection and a hand-over of every write made
+        // meanwhile; building it in slices between requests would still answer searches from
+        // the database while it lasts. A second or two more at start is the cheaper price.
+        m_cache.warmUp();
     } catch (const DatabaseError &e) {
         *error = QString::fromStdString(e.what());
         return false;

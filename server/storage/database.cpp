@@ -76,6 +76,12 @@ QVariant SqlRow::value(const QString &column) const
     return m_values.at(index);
 }
 
+QByteArray SqlRow::utf8At(int index) const
+{
+    const QVariant &value = m_values.at(index);
+    return value.typeId() == QMetaType::QByteArray ? value.toByteArray() : value.toString().toUtf8();
+}
+
 bool DatabaseTarget::isAddress(const QString &text)
 {
     return text.startsWith(QLatin1String("postgres://")) || text.startsWith(QLatin1String("postgresql://"));

@@ -33,6 +33,11 @@ public:
         : m_columns(std::move(columns)), m_values(std::move(values)) {}
 
     QVariant value(const QString &column) const;
+    // By place in the statement's column list: for loops over many rows, where looking the
+    // name up each time would cost more than the value.
+    const QVariant &at(int index) const { return m_values.at(index); }
+    // Text as UTF-8; a column read as bytes (CAST(... AS BLOB)) is copied through unconverted.
+    QByteArray utf8At(int index) const;
     QString text(const QString &column) const { return value(column).toString(); }
     qint64 integer(const QString &column) const { return value(column).toLongLong(); }
     double real(const QString &column) const { return value(column).toDouble(); }

@@ -240,6 +240,25 @@ const QList<QStringList> &steps()
             QStringLiteral("CREATE INDEX access_tokens_expiry ON access_tokens(expires_at)"),
             QStringLiteral("CREATE INDEX refresh_tokens_expiry ON refresh_tokens(expires_at)"),
         },
+        // 6: what the dashboard adds up over invoices, kept per due day by triggers on the
+        // invoices (see SqlDialect::schemaExtras): the figures then read a row per due day
+        // instead of every open invoice, however many the business has. `outstanding` is the
+        // paise still owed on sent invoices, `open_count` the invoices not paid (drafts too, as
+        // the lists count them overdue); invoices without a due day are kept under ''.
+        {
+            QStringLiteral(R"(CREATE TABLE invoice_figures (
+                business_id TEXT NOT NULL,
+                due_date TEXT NOT NULL,
+                outstanding INTEGER NOT NULL DEFAULT 0,
+                open_count INTEGER NOT NULL DEFAULT 0,
+                PRIMARY KEY (business_id, due_date)))"),
+            QStringLiteral("INSERT INTO invoice_figures (business_id, due_date, outstanding, open_count) "
+                           "SELECT business_id, COALESCE(due_date, ''), "
+                           "SUM(CASE WHEN status IN ('unpaid', 'partial') "
+                           "THEN CAST(ROUND(total * 100) AS BIGINT) - CAST(ROUND(amount_paid * 100) AS BIGINT) ELSE 0 END), "
+                           "SUM(CASE WHEN status <> 'paid' THEN 1 ELSE 0 END) "
+                           "FROM invoices GROUP BY business_id, COALESCE(due_date, '')"),
+        },
     };
     return all;
 }

@@ -4,8 +4,12 @@
 #include "storage/database.h"
 
 #include <QJsonDocument>
+#include <QUuid>
 
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <cstring>
 #include <span>
 
@@ -22,31 +26,41 @@ const QString IndexedClientColumns = QStringLiteral("id, name, contact_name, ema
                                                     "created_at, updated_at, search_text, sort_key");
 // Answers kept per business, in list order: the terms being typed right now.
 constexpr qsizetype MaxKeptAnswers = 64;
+// List pages kept per business: the first pages of each kind, as the app asks for them.
+constexpr qsizetype MaxKeptPages = 16;
 
 using Slot = quint32;
 
-// A 1-, 2- or 3-byte sequence as one number; the length is part of it so "a" and "\0a"
-// stay apart.
-quint32 gramKey(const char *bytes, qsizetype length)
+// Clients read per statement while an index is built: the rows of a whole large business at
+// once would take several times the index's own size, and the heap keeps that high-water mark.
+constexpr int LoadBatch = 2000;
+
+// A 3-byte sequence as one number.
+quint32 gramKey(const char *bytes)
 {
-    quint32 key = quint32(length) << 24;
-    for (qsizetype i = 0; i < length; ++i)
-        key |= quint32(quint8(bytes[i])) << (8 * (length - 1 - i));
-    return key;
+    return quint32(quint8(bytes[0])) << 16 | quint32(quint8(bytes[1])) << 8 | quint32(quint8(bytes[2]));
 }
 
-// Every distinct sequence of up to three bytes in `text`.
-std::vector<quint32> gramsOf(const QByteArray &text)
+// Every distinct 3-byte sequence in `text`, and its last two bytes followed by a zero byte (which
+// no search text holds): so every 2-byte sequence of the text starts some sequence listed.
+std::vector<quint32> gramsOf(QByteArrayView text)
 {
     std::vector<quint32> keys;
-    keys.reserve(size_t(text.size()) * 3);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        for (qsizetype n = 1; n <= 3 && i + n <= text.size(); ++n)
-            keys.push_back(gramKey(text.constData() + i, n));
-    }
+    if (text.size() < 2)
+        return keys;
+    keys.reserve(size_t(text.size()) - 1);
+    for (qsizetype i = 0; i + 3 <= text.size(); ++i)
+        keys.push_back(gramKey(text.data() + i));
+    const char end[3] = {text[text.size() - 2], text[text.size() - 1], '\0'};
+    keys.push_back(gramKey(end));
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     return keys;
+}
+
+bool holds(QByteArrayView text, const QByteArray &term)
+{
+    return ::memmem(text.data(), size_t(text.size()), term.constData(), size_t(term.size())) != nullptr;
 }
 
 // Keeps the elements of `into` that are also in `other`; both ascending. Gallops through
@@ -74,31 +88,36 @@ void intersect(std::vector<Slot> &into, std::span<const Slot> other)
 
 } // namespace
 
+// Per client: its answer, and one buffer with its search text then its sort key. Postings only
+// for 3-byte sequences, as plain ascending arrays of slots: a 2-byte term is the union of the
+// lists of the sequences it starts, and a 1-byte one (held by nearly everyone) is answered by
+// reading the texts once and kept; that saves the two longest kinds of list. Ids are kept as the 16 bytes of the UUID
+// they are.
 class ReadCache::ClientIndex
 {
 public:
     void add(const QString &id, const QByteArray &json, const QString &searchText, const QString &sortKey)
     {
-        if (m_slotOfId.contains(id))
+        if (slotOf(id))
             return;
         const Slot slot = Slot(m_clients.size());
-        m_clients.push_back({json, searchText.toUtf8(), sortKey.toUtf8()});
-        m_slotOfId.insert(id, slot);
+        const QByteArray text = searchText.toUtf8();
+        m_clients.push_back({json, text + sortKey.toUtf8(), quint32(text.size())});
+        remember(id, slot);
         // New slots are the largest, so every list stays ascending by appending.
-        for (const quint32 key : gramsOf(m_clients.back().text))
+        for (const quint32 key : gramsOf(textOf(slot)))
             m_postings[key].push_back(slot);
         // SQLite orders text by its bytes; among equal names the newer row comes last.
-        const QByteArray &key = m_clients.back().sortKey;
-        const auto at = std::upper_bound(m_order.begin(), m_order.end(), key, [this](const QByteArray &k, Slot s) {
-            return k < m_clients[s].sortKey;
+        const QByteArrayView key = sortKeyOf(slot);
+        const auto at = std::upper_bound(m_order.begin(), m_order.end(), key, [this](QByteArrayView k, Slot s) {
+            return k < sortKeyOf(s);
         });
         const size_t position = size_t(at - m_order.begin());
         m_order.insert(at, slot);
         m_rank.push_back(0);
         renumberFrom(position);
-        const QByteArray &text = m_clients.back().text;
         for (Answer &answer : m_answers) {
-            if (::memmem(text.constData(), size_t(text.size()), answer.term.constData(), size_t(answer.term.size())))
+            if (holds(textOf(slot), answer.term))
                 answer.found.insert(std::lower_bound(answer.found.begin(), answer.found.end(), slot, byRank()), slot);
         }
     }
@@ -110,20 +129,27 @@ public:
             row.text(QStringLiteral("search_text")), row.text(QStringLiteral("sort_key")));
     }
 
+    // After a load: lists grown by doubling give back what they do not use.
+    void settle()
+    {
+        for (std::vector<Slot> &list : m_postings)
+            list.shrink_to_fit();
+        m_clients.shrink_to_fit();
+    }
+
     void remove(const QString &id)
     {
-        const auto found = m_slotOfId.constFind(id);
-        if (found == m_slotOfId.cend())
+        const std::optional<Slot> found = slotOf(id);
+        if (!found)
             return;
         const Slot slot = *found;
-        m_slotOfId.erase(found);
+        forget(id);
         for (Answer &answer : m_answers) {
             const auto at = std::lower_bound(answer.found.begin(), answer.found.end(), slot, byRank());
             if (at != answer.found.end() && *at == slot)
                 answer.found.erase(at);
         }
-        Client &client = m_clients[slot];
-        for (const quint32 key : gramsOf(client.text)) {
+        for (const quint32 key : gramsOf(textOf(slot))) {
             std::vector<Slot> &list = m_postings[key];
             const auto at = std::lower_bound(list.begin(), list.end(), slot);
             if (at != list.end() && *at == slot)
@@ -135,7 +161,7 @@ public:
         m_order.erase(m_order.begin() + qsizetype(position));
         renumberFrom(position);
         // The slot stays taken so that the lists keep their order; its data goes.
-        client = {};
+        m_clients[slot] = {};
     }
 
     Page page(const QByteArray &term, qsizetype offset, qsizetype limit)
@@ -148,29 +174,62 @@ public:
         return answer;
     }
 
+    qint64 count() const { return qint64(m_order.size()); }
+
+    // What the index holds on the heap, counted from its containers' capacities (the answers
+    // kept for recent terms aside).
+    qint64 bytes() const
+    {
+        const auto text = [](const QByteArray &b) { return b.capacity() > 0 ? b.capacity() + 16 + 8 : 0; };
+        qint64 total = qint64(m_clients.capacity() * sizeof(Client) + (m_order.capacity() + m_rank.capacity()) * sizeof(Slot));
+        for (const Client &client : m_clients)
+            total += text(client.json) + text(client.keys);
+        for (const std::vector<Slot> &list : m_postings)
+            total += qint64(list.capacity() * sizeof(Slot)) + 48;
+        total += qint64(m_slotOfUuid.size()) * 32 + qint64(m_slotOfOtherId.size()) * 64;
+        return total;
+    }
+
 private:
     struct Client {
         QByteArray json;
-        QByteArray text;
-        QByteArray sortKey;
+        QByteArray keys;      // the search text, then the sort key
+        quint32 textLength = 0;
     };
 
-    // Clients holding every 3-byte sequence of the term, ascending; a superset of the answer.
-    std::vector<Slot> candidates(const QByteArray &term) const
+    QByteArrayView textOf(Slot slot) const { return QByteArrayView(m_clients[slot].keys).first(m_clients[slot].textLength); }
+    QByteArrayView sortKeyOf(Slot slot) const { return QByteArrayView(m_clients[slot].keys).sliced(m_clients[slot].textLength); }
+
+    // The UUID an id is written as, or nothing for an id in any other form.
+    static std::optional<QUuid> uuidOf(const QString &id)
     {
-        std::vector<const std::vector<Slot> *> lists;
-        for (qsizetype i = 0; i + 3 <= term.size(); ++i) {
-            const auto list = m_postings.constFind(gramKey(term.constData() + i, 3));
-            if (list == m_postings.cend())
-                return {};
-            lists.push_back(&*list);
+        const QUuid uuid = QUuid::fromString(id);
+        if (uuid.isNull() || uuid.toString(QUuid::WithoutBraces) != id)
+            return std::nullopt;
+        return uuid;
+    }
+    std::optional<Slot> slotOf(const QString &id) const
+    {
+        if (const auto uuid = uuidOf(id)) {
+            const auto found = m_slotOfUuid.constFind(*uuid);
+            return found == m_slotOfUuid.cend() ? std::nullopt : std::optional<Slot>(*found);
         }
-        std::sort(lists.begin(), lists.end(), [](auto *a, auto *b) { return a->size() < b->size(); });
-        lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
-        std::vector<Slot> result(lists.front()->begin(), lists.front()->end());
-        for (size_t i = 1; i < lists.size() && !result.empty(); ++i)
-            intersect(result, *lists[i]);
-        return result;
+        const auto found = m_slotOfOtherId.constFind(id);
+        return found == m_slotOfOtherId.cend() ? std::nullopt : std::optional<Slot>(*found);
+    }
+    void remember(const QString &id, Slot slot)
+    {
+        if (const auto uuid = uuidOf(id))
+            m_slotOfUuid.insert(*uuid, slot);
+        else
+            m_slotOfOtherId.insert(id, slot);
+    }
+    void forget(const QString &id)
+    {
+        if (const auto uuid = uuidOf(id))
+            m_slotOfUuid.remove(*uuid);
+        else
+            m_slotOfOtherId.remove(id);
     }
 
     // Every client holding the term, in list order. A term asked before is answered from
@@ -184,26 +243,50 @@ private:
                 return answer.found;
             }
         }
-        std::vector<Slot> verified;
-        std::span<const Slot> matches;
-        if (term.size() <= 3) {
-            // The list of the term itself is the exact answer.
-            const auto list = m_postings.constFind(gramKey(term.constData(), term.size()));
-            if (list != m_postings.cend())
-                matches = *list;
+        std::vector<Slot> found;
+        if (term.size() == 1) {
+            // No list for one byte, which nearly every client holds: the texts are read in list order.
+            for (const Slot slot : m_order) {
+                if (holds(textOf(slot), term))
+                    found.push_back(slot);
+            }
+        } else if (term.size() == 2) {
+            // The clients of every sequence the two bytes start, the ending one included.
+            for (int next = 0; next < 256; ++next) {
+                const char gram[3] = {term[0], term[1], char(next)};
+                const auto list = m_postings.constFind(gramKey(gram));
+                if (list != m_postings.cend())
+                    found.insert(found.end(), list->begin(), list->end());
+            }
+            std::sort(found.begin(), found.end());
+            found.erase(std::unique(found.begin(), found.end()), found.end());
+            found = inListOrder(found);
         } else {
-            verified = candidates(term);
-            std::erase_if(verified, [&](Slot s) {
-                const QByteArray &text = m_clients[s].text;
-                return !::memmem(text.constData(), size_t(text.size()), term.constData(), size_t(term.size()));
-            });
-            matches = verified;
+            // Clients holding every 3-byte sequence of the term, then checked for the whole term.
+            std::vector<const std::vector<Slot> *> lists;
+            for (qsizetype i = 0; i + 3 <= term.size(); ++i) {
+                const auto list = m_postings.constFind(gramKey(term.constData() + i));
+                if (list == m_postings.cend()) {
+                    lists.clear();
+                    break;
+                }
+                lists.push_back(&*list);
+            }
+            if (!lists.empty()) {
+                std::sort(lists.begin(), lists.end(), [](auto *a, auto *b) { return a->size() < b->size(); });
+                lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
+                found.assign(lists.front()->begin(), lists.front()->end());
+                for (size_t i = 1; i < lists.size() && !found.empty(); ++i)
+                    intersect(found, *lists[i]);
+                std::erase_if(found, [&](Slot s) { return !holds(textOf(s), term); });
+                found = inListOrder(found);
+            }
         }
         if (m_answers.size() >= MaxKeptAnswers) {
             m_answers.erase(std::min_element(m_answers.begin(), m_answers.end(),
                                              [](const Answer &a, const Answer &b) { return a.lastUse < b.lastUse; }));
         }
-        m_answers.push_back({term, inListOrder(matches), m_uses});
+        m_answers.push_back({term, std::move(found), m_uses});
         return m_answers.back().found;
     }
 
@@ -242,8 +325,9 @@ private:
     std::vector<Client> m_clients;          // by slot, removed ones emptied
     std::vector<Slot> m_order;              // the clients not removed, in list order
     std::vector<quint32> m_rank;            // by slot: its position in m_order
-    QHash<QString, Slot> m_slotOfId;
-    QHash<quint32, std::vector<Slot>> m_postings; // sequence -> clients holding it, ascending
+    QHash<QUuid, Slot> m_slotOfUuid;
+    QHash<QString, Slot> m_slotOfOtherId;   // ids that are not UUIDs (written by hand or by a test)
+    QHash<quint32, std::vector<Slot>> m_postings; // 3-byte sequence -> clients holding it, ascending
 
     struct Answer {
         QByteArray term;
@@ -323,15 +407,44 @@ ReadCache::ClientIndex &ReadCache::loaded(const QString &businessId)
                                                             "WHERE business_id = ?"),
                                              {businessId})->integer(QStringLiteral("n"));
     }
-    const SqlRows rows = m_db.select(
-        QStringLiteral("SELECT %1 FROM clients WHERE business_id = ? AND deleted_at IS NULL ORDER BY sort_key, rowid")
-            .arg(IndexedClientColumns),
-        {businessId});
+    // In list order, a batch at a time, each picking up after the last row of the one before.
     auto index = std::make_shared<ClientIndex>();
-    for (const SqlRow &row : rows)
-        index->add(row);
+    QVariantList after;
+    for (;;) {
+        const SqlRows rows = after.isEmpty()
+            ? m_db.select(QStringLiteral("SELECT %1, rowid AS load_row FROM clients WHERE business_id = ? AND deleted_at IS NULL "
+                                         "ORDER BY sort_key, rowid LIMIT %2").arg(IndexedClientColumns).arg(LoadBatch),
+                          {businessId})
+            : m_db.select(QStringLiteral("SELECT %1, rowid AS load_row FROM clients WHERE business_id = ? AND deleted_at IS NULL "
+                                         "AND sort_key >= ? AND (sort_key > ? OR rowid > ?) "
+                                         "ORDER BY sort_key, rowid LIMIT %2").arg(IndexedClientColumns).arg(LoadBatch),
+                          QVariantList{businessId} + after);
+        for (const SqlRow &row : rows)
+            index->add(row);
+        if (rows.size() < LoadBatch)
+            break;
+        const QString key = rows.last().text(QStringLiteral("sort_key"));
+        after = {key, key, rows.last().integer(QStringLiteral("load_row"))};
+    }
+    index->settle();
     cached.clients = std::move(index);
     return *cached.clients;
+}
+
+void ReadCache::warmUp()
+{
+    if (!m_enabled)
+        return;
+    const SqlRows largest = m_db.select(
+        QStringLiteral("SELECT business_id, COUNT(*) AS n FROM clients WHERE deleted_at IS NULL GROUP BY business_id "
+                       "ORDER BY n DESC LIMIT %1").arg(MaxBusinesses));
+    for (const SqlRow &row : largest)
+        loaded(row.text(QStringLiteral("business_id")));
+#ifdef __GLIBC__
+    // The rows read while building are freed by now; hand their pages back rather than keep the
+    // high-water mark for the life of the process.
+    ::malloc_trim(0);
+#endif
 }
 
 ReadCache::Page ReadCache::search(const QString &businessId, const QString &term, qsizetype offset, qsizetype limit)
@@ -349,7 +462,15 @@ std::optional<qint64> ReadCache::clientCount(const QString &businessId)
     const Entry &cached = entry(businessId);
     if (!cached.clients)
         return std::nullopt;
-    return cached.clients->page(QByteArray(), 0, 0).total;
+    return cached.clients->count();
+}
+
+std::optional<qint64> ReadCache::indexBytes(const QString &businessId) const
+{
+    const auto found = m_entries.constFind(businessId);
+    if (found == m_entries.cend() || !found->clients)
+        return std::nullopt;
+    return found->clients->bytes();
 }
 
 ReadCache::Page ReadCache::searchDatabase(const QString &businessId, const QString &term, qsizetype offset,
@@ -417,8 +538,10 @@ void ReadCache::clientChanged(const QString &businessId, const QString &clientId
 void ReadCache::dropDashboard(const QString &businessId)
 {
     const auto found = m_entries.find(businessId);
-    if (found != m_entries.end())
+    if (found != m_entries.end()) {
         found->dashboard.clear();
+        found->pages.clear();
+    }
 }
 
 void ReadCache::forget(const QString &businessId)
@@ -442,6 +565,30 @@ void ReadCache::storeDashboard(const QString &businessId, const QDate &today, co
         return;
     found->dashboardDay = today;
     found->dashboard = json;
+    ++m_changes;
+}
+
+const QByteArray *ReadCache::listPage(const QString &businessId, const QDate &today, const QString &key)
+{
+    if (!m_enabled)
+        return nullptr;
+    Entry &cached = entry(businessId);
+    if (cached.pagesDay != today)
+        return nullptr;
+    const auto found = cached.pages.constFind(key);
+    return found == cached.pages.cend() ? nullptr : &*found;
+}
+
+void ReadCache::storeListPage(const QString &businessId, const QDate &today, const QString &key, const QByteArray &page)
+{
+    // As with the figures: stored under the mark of the lookup that found it missing.
+    const auto found = m_entries.find(businessId);
+    if (!m_enabled || found == m_entries.end())
+        return;
+    if (found->pagesDay != today || found->pages.size() >= MaxKeptPages)
+        found->pages.clear();
+    found->pagesDay = today;
+    found->pages.insert(key, page);
     ++m_changes;
 }
 

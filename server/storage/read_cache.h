@@ -50,8 +50,16 @@ public:
     // empty term. Only the rows of the page are copied.
     Page search(const QString &businessId, const QString &term, qsizetype offset, qsizetype limit);
 
+    // Loads the client indexes of the businesses with the most clients, as many as are kept.
+    // Called before the server listens: a large business's index takes a while to build, and
+    // built on its first search it would hold up every request queued behind that one.
+    void warmUp();
+
     // How many clients the business has, when its index is loaded (nothing with the cache off).
     std::optional<qint64> clientCount(const QString &businessId);
+
+    // What the business's client index holds on the heap, when it is loaded.
+    std::optional<qint64> indexBytes(const QString &businessId) const;
 
     // Successful client writes, applied to a business's index only if it is loaded.
     void clientAdded(const QString &businessId, const QString &clientId, const QByteArray &json,
@@ -60,12 +68,18 @@ public:
     void clientChanged(const QString &businessId, const QString &clientId, const QByteArray &json,
                        const QString &searchText, const QString &sortKey);
 
-    // Any successful write of the business may change its figures.
+    // Any successful write of the business may change its figures and its document lists.
     void dropDashboard(const QString &businessId);
     // Everything kept for the business, after a write it was told of was undone.
     void forget(const QString &businessId);
     const QByteArray *dashboard(const QString &businessId, const QDate &today);
     void storeDashboard(const QString &businessId, const QDate &today, const QByteArray &json);
+
+    // Document list pages as answered, by a key of the caller's (kind, page), kept like the
+    // figures: until the business writes anything or the date changes (a quotation's status
+    // follows the date).
+    const QByteArray *listPage(const QString &businessId, const QDate &today, const QString &key);
+    void storeListPage(const QString &businessId, const QDate &today, const QString &key, const QByteArray &page);
 
     // How many times a business's clients were read from the database; tests watch it.
     qint64 loads() const { return m_loads; }
@@ -82,6 +96,8 @@ private:
         qint64 clientChange = 0; // the newest client change number the index holds
         QDate dashboardDay;
         QByteArray dashboard;
+        QDate pagesDay;
+        QHash<QString, QByteArray> pages;
         quint64 lastUse = 0;
     };
 

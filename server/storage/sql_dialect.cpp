@@ -66,6 +66,57 @@ const QStringList &postgresCacheMarks()
     return statements;
 }
 
+// What one invoice row (`row` is NEW or OLD) adds to its due day's figures, times `sign`,
+// as the VALUES of an insert into invoice_figures that adds to the row already there.
+QString addInvoiceFigures(const QString &row, const QString &sign, const QString &table)
+{
+    return QStringLiteral(
+               "INSERT INTO invoice_figures (business_id, due_date, outstanding, open_count) VALUES (%1.business_id, "
+               "COALESCE(%1.due_date, ''), %2 * (CASE WHEN %1.status IN ('unpaid', 'partial') THEN "
+               "CAST(ROUND(%1.total * 100) AS BIGINT) - CAST(ROUND(%1.amount_paid * 100) AS BIGINT) ELSE 0 END), "
+               "%2 * (CASE WHEN %1.status <> 'paid' THEN 1 ELSE 0 END)) "
+               "ON CONFLICT (business_id, due_date) DO UPDATE SET outstanding = %3.outstanding + excluded.outstanding, "
+               "open_count = %3.open_count + excluded.open_count")
+        .arg(row, sign, table);
+}
+
+// The triggers that keep invoice_figures (schema step 6) in step with every invoice write,
+// whoever makes it: the routes, a seed, an import, another server process. Only the columns
+// the figures read fire them, so storing a document's list form costs nothing.
+QStringList invoiceFigureTriggers(SqlEngine engine)
+{
+    const QString columns = QStringLiteral("business_id, status, due_date, total, amount_paid");
+    if (engine == SqlEngine::Sqlite) {
+        const QString table = QStringLiteral("invoice_figures");
+        return {
+            QStringLiteral("CREATE TRIGGER invoices_figures_insert AFTER INSERT ON invoices BEGIN %1; END")
+                .arg(addInvoiceFigures(QStringLiteral("NEW"), QStringLiteral("1"), table)),
+            QStringLiteral("CREATE TRIGGER invoices_figures_delete AFTER DELETE ON invoices BEGIN %1; END")
+                .arg(addInvoiceFigures(QStringLiteral("OLD"), QStringLiteral("-1"), table)),
+            QStringLiteral("CREATE TRIGGER invoices_figures_update AFTER UPDATE OF %1 ON invoices BEGIN %2; %3; END")
+                .arg(columns, addInvoiceFigures(QStringLiteral("OLD"), QStringLiteral("-1"), table),
+                     addInvoiceFigures(QStringLiteral("NEW"), QStringLiteral("1"), table)),
+        };
+    }
+    const QString table = QStringLiteral("invoice_figures");
+    return {
+        QStringLiteral(R"(CREATE FUNCTION dorvelta_invoice_figures() RETURNS trigger LANGUAGE plpgsql AS $$
+            BEGIN
+                IF TG_OP <> 'INSERT' THEN %1; END IF;
+                IF TG_OP <> 'DELETE' THEN %2; END IF;
+                RETURN NULL;
+            END $$)")
+            .arg(addInvoiceFigures(QStringLiteral("OLD"), QStringLiteral("-1"), table),
+                 addInvoiceFigures(QStringLiteral("NEW"), QStringLiteral("1"), table)),
+        QStringLiteral("CREATE TRIGGER invoices_figures AFTER INSERT OR DELETE OR UPDATE OF %1 ON invoices "
+                       "FOR EACH ROW EXECUTE FUNCTION dorvelta_invoice_figures()")
+            .arg(columns),
+        // Its rows change with every invoice write, as the counters above do.
+        QStringLiteral("ALTER TABLE invoice_figures SET (fillfactor = 50, autovacuum_vacuum_scale_factor = 0, "
+                       "autovacuum_vacuum_threshold = 200, autovacuum_analyze_scale_factor = 0.05)"),
+    };
+}
+
 } // namespace
 
 const SqlDialect &SqlDialect::of(SqlEngine engine)
@@ -108,6 +159,8 @@ QString SqlDialect::schema(const QString &statement) const
 
 QStringList SqlDialect::schemaExtras(int step) const
 {
+    if (step == 6)
+        return invoiceFigureTriggers(m_engine);
     if (m_engine == SqlEngine::Postgres && step == 4)
         return postgresCacheMarks();
     if (m_engine == SqlEngine::Postgres && step == 5) {
@@ -187,6 +240,11 @@ QString SqlDialect::changeMark() const
     return m_engine == SqlEngine::Postgres
                ? QStringLiteral("SELECT COALESCE(SUM(version), 0) AS v FROM cache_marks WHERE business_id = ? AND writer <> ?")
                : QStringLiteral("PRAGMA data_version");
+}
+
+QString SqlDialect::utf8Bytes(const QString &column) const
+{
+    return m_engine == SqlEngine::Sqlite ? QStringLiteral("CAST(%1 AS BLOB)").arg(column) : column;
 }
 
 QString SqlDialect::contains(const QString &column) const

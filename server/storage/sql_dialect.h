@@ -61,6 +61,10 @@ public:
     // client, in commit order, so a cache can read only what changed since it last looked.
     bool tracksClientChanges() const { return m_engine == SqlEngine::Postgres; }
 
+    // A text column read as its stored UTF-8 bytes, with no conversion on the way (SQLite
+    // hands over the bytes of a BLOB as they are). PostgreSQL's driver reads text as text.
+    QString utf8Bytes(const QString &column) const;
+
     // Substring search: "<column> <contains()>" with containsValue(term) bound. PostgreSQL's
     // form is served by the trigram index on the clients' search text.
     QString contains(const QString &column) const;

@@ -30,6 +30,7 @@
 #include "domain/payments.h"
 #include "service/dorvelta_server.h"
 #include "storage/database.h"
+#include "storage/read_cache.h"
 #include "support/server_process.h"
 
 #include <QCommandLineParser>
@@ -48,6 +49,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -143,11 +147,35 @@ bool seed(const QString &dataDir, const Target &target, int clients, int invoice
             batch();
         }
         transaction->commit();
+        // The search index of the seeded business, built here as the server builds it at start:
+        // what its containers hold, and what the heap grew by while it was built.
+        ReadCache cache(db);
+#ifdef __GLIBC__
+        ::malloc_trim(0);
+        const size_t heapBefore = ::mallinfo2().uordblks;
+#endif
+        cache.warmUp();
+        const qint64 held = cache.indexBytes(businessId).value_or(0);
+        std::printf("client index: %.0f bytes per client held", double(held) / std::max(1, clients));
+#ifdef __GLIBC__
+        std::printf(", heap grew %.0f bytes per client", (double(::mallinfo2().uordblks) - double(heapBefore)) / std::max(1, clients));
+#endif
+        std::printf("\n");
     } catch (const std::exception &e) {
         *error = QString::fromStdString(e.what());
         return false;
     }
     return true;
+}
+
+// The resident memory of a process, in MiB, from /proc.
+double residentMiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    static const QRegularExpression rss(QStringLiteral("VmRSS:\\s*(\\d+) kB"));
+    return rss.match(QString::fromLatin1(status.readAll())).captured(1).toDouble() / 1024;
 }
 
 struct Result {
@@ -363,20 +391,28 @@ int main(int argc, char *argv[])
     // Every process shares the data folder (the outbox the sign-in reads, the media).
     std::vector<std::unique_ptr<testsupport::ServerProcess>> servers;
     QList<quint16> ports;
+    QElapsedTimer starting;
+    starting.start();
     for (int i = 0; i < processes; ++i) {
         auto &server = servers.emplace_back(std::make_unique<testsupport::ServerProcess>());
         server->process().setProcessChannelMode(QProcess::ForwardedErrorChannel);
         server->start(binary, QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), dir.path()}
                                   + serverArguments);
-        if (!server->waitUntilListening(10000)) {
+        if (!server->waitUntilListening(120000)) {
             std::fprintf(stderr, "the server did not start: %s\n", qPrintable(server->output()));
             return 1;
         }
         ports.append(server->port());
     }
     const quint16 port = ports.first();
-    std::printf("%d server process(es) on %s%s\n", processes,
-                target.address.isEmpty() ? "SQLite" : "PostgreSQL", parser.isSet(noCacheOption) ? ", no read cache" : "");
+    std::printf("%d server process(es) on %s%s, listening %.2f s after they were started\n", processes,
+                target.address.isEmpty() ? "SQLite" : "PostgreSQL", parser.isSet(noCacheOption) ? ", no read cache" : "",
+                starting.nsecsElapsed() / 1e9);
+    const auto printResident = [&](const char *when) {
+        for (auto &server : servers)
+            std::printf("%-52s %8.1f MiB\n", (QByteArray("server resident memory, ") + when).constData(),
+                        residentMiB(server->process().processId()));
+    };
 
     // Sign in like the app: request a code, read it from the outbox, verify.
     const auto call = [&](const QByteArray &path, const QJsonObject &body) {
@@ -416,6 +452,18 @@ int main(int argc, char *argv[])
         return "POST " + path + " HTTP/1.1\r\nHost: load\r\nAuthorization: Bearer " + token
                + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(json.size()) + "\r\n\r\n" + json;
     };
+    // The first second after the server listens: searches of every breadth and, beside them,
+    // a request that needs nothing the searches need. None may wait on a warm-up.
+    {
+        int n = 0;
+        const QByteArrayList first = {"/api/clients?search=iyer%20studios&limit=100", "/api/tax-rates",
+                                      "/api/clients?search=a&limit=100", "/api/tax-rates",
+                                      "/api/clients?search=00042&limit=100", "/api/clients?search=sh&limit=100"};
+        report("first second after listening: searches, tax rates",
+               hammer(ports, [&] { return get(first.at(n++ % first.size())); }, connections, 1));
+    }
+    printResident("after start");
+
     // The first reads load what the server keeps in memory; they are timed apart.
     for (const QByteArray &path : {QByteArray("/api/clients?search=a&limit=100"), QByteArray("/api/invoices?limit=100")}) {
         QTcpSocket socket;
@@ -592,7 +640,34 @@ int main(int argc, char *argv[])
     report("GET /api/invoices?limit=100 + 1 write/s", hammer(ports, [&] { return get("/api/invoices?limit=100"); }, connections, seconds, nextWrite));
     report("GET /api/dashboard/recent", hammer(ports, [&] { return get("/api/dashboard/recent"); }, connections, seconds));
     report("GET /api/dashboard/stats", hammer(ports, [&] { return get("/api/dashboard/stats"); }, connections, seconds));
+    report("GET /api/dashboard/stats + 1 write/s",
+           hammer(ports, [&] { return get("/api/dashboard/stats"); }, connections, seconds, nextWrite));
+    // The figures' first read after each write, on an idle server: nothing kept helps it.
+    {
+        QTcpSocket writer;
+        QTcpSocket reader;
+        writer.connectToHost(QHostAddress::LocalHost, port);
+        reader.connectToHost(QHostAddress::LocalHost, ports.last());
+        writer.waitForConnected(5000);
+        reader.waitForConnected(5000);
+        QList<qint64> latencies;
+        int failures = 0;
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < 40; ++i) {
+            if (!roundTrip(writer, nextWrite()).startsWith("HTTP/1.1 201"))
+                ++failures;
+            const qint64 started = clock.nsecsElapsed();
+            if (!roundTrip(reader, get("/api/dashboard/stats")).startsWith("HTTP/1.1 200"))
+                ++failures;
+            latencies.append(clock.nsecsElapsed() - started);
+        }
+        std::sort(latencies.begin(), latencies.end());
+        std::printf("%-52s median %6.2f ms   max %6.2f ms   (40 writes, %d failed)\n", "first dashboard stats after a write",
+                    latencies.at(20) / 1e6, latencies.last() / 1e6, failures);
+    }
     report("GET /api/tax-rates (empty list, for scale)", hammer(ports, [&] { return get("/api/tax-rates"); }, connections, seconds));
+    printResident("at the end");
 
     for (auto &server : servers)
         server->stop();

@@ -353,6 +353,33 @@ private slots:
         QVERIFY(!t.w->lineForm());
     }
 
+    // A card keeps the heights it measured per width until its text changes: after any change, at
+    // any width asked before or not, it answers what a card made afresh with that line measures.
+    void lineCardHeightsFollowTextAndWidth_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        const QString longText = QStringLiteral("Wall painting, two coats with primer, ceiling and skirting included, "
+                                                "furniture moved and covered, site cleaned every evening");
+        QTest::newRow("grows") << "Paint" << longText;
+        QTest::newRow("shrinks") << longText << "Paint";
+        QTest::newRow("same text") << longText << longText;
+    }
+    void lineCardHeightsFollowTextAndWidth()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        const QList<int> widths = {260, 560, 380, 260, 900, 560};
+        builderui::LineCard card(lineOf(before, Number(1), Number(100), Number(18)), QStringLiteral("INR"), QStringLiteral("GST"));
+        for (const int width : widths)
+            card.heightForWidth(width);
+        card.setLine(lineOf(after, Number(2), Number(100), Number(18)));
+        builderui::LineCard fresh(lineOf(after, Number(2), Number(100), Number(18)), QStringLiteral("INR"), QStringLiteral("GST"));
+        for (const int width : widths + QList<int>{300, 260, 1200, 560})
+            QCOMPARE(card.heightForWidth(width), fresh.heightForWidth(width));
+        QVERIFY(card.heightForWidth(260) > card.heightForWidth(900) || after == QStringLiteral("Paint"));
+    }
+
     // Back closes an unchanged builder at once; with changes it asks first and stays unless told to
     // discard. The back keys do the same as the back control.
     void leaving_data()

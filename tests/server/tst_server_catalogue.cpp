@@ -4,6 +4,7 @@
 #include "server_test_kit.h"
 
 #include "domain/client_record.h"
+#include "service/dorvelta_server.h"
 #include "storage/database.h"
 #include "storage/read_cache.h"
 
@@ -165,11 +166,29 @@ private slots:
         QCOMPARE(cache.loads(), loads);
     }
 
+    void aStartingServerBuildsItsIndexBeforeItListens()
+    {
+        // A second server over the same database, as after a restart (or another process).
+        dorvelta::server::ServerConfig config = m_server.server().context().config;
+        config.port = 0;
+        dorvelta::server::DorveltaServer restarted(config);
+        QString error;
+        QVERIFY2(restarted.start(&error), qPrintable(error));
+        dorvelta::server::ReadCache &cache = restarted.context().cache;
+        const qint64 loads = cache.loads();
+        QVERIFY(loads >= 1);
+        const QJsonArray listed = clientNames(QStringLiteral("?limit=100"));
+        const auto page = cache.search(m_account.businessId, QString(), 0, 100);
+        QCOMPARE(page.total, qint64(listed.size()));
+        QCOMPARE(QJsonDocument::fromJson(page.rows.first()).object().value(QStringLiteral("name")), listed.first());
+        QCOMPARE(cache.loads(), loads);
+    }
+
     void indexAnswersLikeAScan_data()
     {
         QTest::addColumn<QString>("term");
         for (const char *term : {"a", "e", "é", "ca", "caf", "café", "ठा", "ठाकुर", "sharma", "arma tr", "01", "017",
-                                 "0175", "@ex", "r\nc", "zz", "zzzz", "a a", "ers"})
+                                 "0175", "@ex", "r\nc", "zz", "zzzz", "a a", "ers", "in", ".i", "n\n"})
             QTest::newRow(term) << QString::fromUtf8(term);
     }
     void indexAnswersLikeAScan()

@@ -173,6 +173,14 @@ private slots:
             QCOMPARE(qRound64(stats.value(QStringLiteral("last_month")).toDouble() * 100),
                      stored(QStringLiteral("2024-02-01"), QStringLiteral("2024-03-01")));
             QCOMPARE(stats.value(QStringLiteral("clients_count")).toInt(), clients);
+            const auto open = m_server.db().selectOne(
+                QStringLiteral("SELECT COALESCE(SUM(CASE WHEN status IN ('unpaid', 'partial') THEN CAST(ROUND(total * 100) AS INTEGER) "
+                               "- CAST(ROUND(amount_paid * 100) AS INTEGER) ELSE 0 END), 0) AS owed, "
+                               "COALESCE(SUM(CASE WHEN status <> 'paid' AND due_date <= '2024-03-15' THEN 1 ELSE 0 END), 0) AS overdue "
+                               "FROM invoices WHERE business_id = ?"),
+                {account.businessId});
+            QCOMPARE(qRound64(stats.value(QStringLiteral("outstanding_total")).toDouble() * 100), open->integer(QStringLiteral("owed")));
+            QCOMPARE(stats.value(QStringLiteral("invoices_overdue_count")).toInt(), open->integer(QStringLiteral("overdue")));
         };
         int clients = 1;
         // The clients' search index is loaded too, so that the count is taken from it.
@@ -183,6 +191,23 @@ private slots:
         for (int i = 0; i < 10; ++i) {
             pay(invoices.at(i % invoices.size()), 12.34 + i, dates.at(i % dates.size()), &account);
             check(clients);
+            if (i % 4 == 1) {
+                // A draft edited: its due day and total move, so does what it adds to the figures.
+                const QString draft = m_server.createDocument(account, QStringLiteral("invoices"), client,
+                                                              {line(QStringLiteral("Draft"), 1, 10 + i)},
+                                                              {{QStringLiteral("due_date"), dates.at(i % dates.size())}})
+                                          .value(QStringLiteral("id")).toString();
+                check(clients);
+                const Reply edited = m_server.put(QStringLiteral("/api/invoices/") + draft,
+                                                  {{QStringLiteral("client_id"), client},
+                                                   {QStringLiteral("due_date"), QStringLiteral("2024-04-01")},
+                                                   {QStringLiteral("items"), QJsonArray{line(QStringLiteral("Draft"), 2, 99.99)}}},
+                                                  account.accessToken);
+                QVERIFY2(edited.status == 200, edited.body.constData());
+                check(clients);
+                QCOMPARE(m_server.post(QStringLiteral("/api/invoices/%1/send").arg(draft), account.accessToken).status, 200);
+                check(clients);
+            }
             if (i % 3 == 0) {
                 m_server.createClient(account, QStringLiteral("Extra %1").arg(i));
                 check(++clients);
@@ -223,8 +248,15 @@ private slots:
                           QStringLiteral("DROP INDEX invoices_unpaid_due"), QStringLiteral("DROP INDEX access_tokens_expiry"),
                           QStringLiteral("DROP INDEX refresh_tokens_expiry"),
                           QStringLiteral("ALTER TABLE businesses DROP COLUMN quote_count"),
-                          QStringLiteral("ALTER TABLE businesses DROP COLUMN invoice_count")});
-        other.setSchemaVersion(dorvelta::server::schemaVersion() - 1);
+                          QStringLiteral("ALTER TABLE businesses DROP COLUMN invoice_count"),
+                          QStringLiteral("DROP TABLE invoice_figures")});
+        if (other.engine() == dorvelta::server::SqlEngine::Postgres)
+            other.execScript({QStringLiteral("DROP FUNCTION dorvelta_invoice_figures() CASCADE")});
+        else
+            other.execScript({QStringLiteral("DROP TRIGGER invoices_figures_insert"),
+                              QStringLiteral("DROP TRIGGER invoices_figures_delete"),
+                              QStringLiteral("DROP TRIGGER invoices_figures_update")});
+        other.setSchemaVersion(4);
         QVERIFY2(dorvelta::server::migrate(other, &error), qPrintable(error));
 
         const auto mismatches = other.selectOne(QStringLiteral(
@@ -240,6 +272,15 @@ private slots:
             "LEFT JOIN payment_months m ON m.business_id = p.business_id AND m.month = p.month "
             "WHERE m.paise IS NULL OR m.paise <> p.paise"));
         QCOMPARE(months->integer(QStringLiteral("n")), 0);
+        const auto figures = other.selectOne(QStringLiteral(
+            "SELECT COUNT(*) AS n FROM (SELECT business_id, COALESCE(due_date, '') AS due, "
+            "SUM(CASE WHEN status IN ('unpaid', 'partial') THEN CAST(ROUND(total * 100) AS INTEGER) "
+            "- CAST(ROUND(amount_paid * 100) AS INTEGER) ELSE 0 END) AS owed, "
+            "SUM(CASE WHEN status <> 'paid' THEN 1 ELSE 0 END) AS open FROM invoices "
+            "GROUP BY business_id, COALESCE(due_date, '')) i "
+            "LEFT JOIN invoice_figures f ON f.business_id = i.business_id AND f.due_date = i.due "
+            "WHERE COALESCE(f.outstanding, -1) <> i.owed OR COALESCE(f.open_count, -1) <> i.open"));
+        QCOMPARE(figures->integer(QStringLiteral("n")), 0);
         other.close();
         // A write drops the kept figures; the new ones read the rebuilt rows.
         m_server.createClient(m_account, QStringLiteral("After The Upgrade"));

@@ -598,6 +598,26 @@ private slots:
         QCOMPARE(accepted.json().value(QStringLiteral("total")).toDouble(), 17.99);
     }
 
+    // A list page is kept between writes; one written by another process is not served stale.
+    void listsFollowWritesOfAnotherProcess()
+    {
+        const auto statusOfFirst = [&] {
+            const QJsonObject first = m_server.get(QStringLiteral("/api/invoices?limit=5"), token())
+                                          .json().value(QStringLiteral("data")).toArray().first().toObject();
+            return qMakePair(first.value(QStringLiteral("id")).toString(), first.value(QStringLiteral("status")).toString());
+        };
+        const auto [id, status] = statusOfFirst();
+        QCOMPARE(statusOfFirst().second, status);
+        dorvelta::server::Database other;
+        QString error;
+        QVERIFY2(m_server.openOther(other, &error), qPrintable(error));
+        const QString changed = status == QLatin1String("void") ? QStringLiteral("draft") : QStringLiteral("void");
+        other.exec(QStringLiteral("UPDATE invoices SET status = ? WHERE id = ?"), {changed, id});
+        QCOMPARE(statusOfFirst(), qMakePair(id, changed));
+        other.exec(QStringLiteral("UPDATE invoices SET status = ? WHERE id = ?"), {status, id});
+        QCOMPARE(statusOfFirst(), qMakePair(id, status));
+    }
+
     // Last on purpose: by now the documents above went through every kind of write (sent,
     // accepted, converted, paid, edited, expired), and every list must show each of them
     // exactly as its own page does.
@@ -624,6 +644,23 @@ private slots:
         }
         QVERIFY(m_server.db().selectOne(QStringLiteral("SELECT COUNT(*) AS n FROM invoices WHERE list_json IS NULL"))
                     ->integer(QStringLiteral("n")) == 0);
+
+        // The page is the stored forms copied through byte for byte, text outside ASCII too,
+        // each behind its status.
+        const QString accented = m_server.createClient(m_account, QStringLiteral("Café Ṭhākur ठाकुर"));
+        m_server.createDocument(m_account, QStringLiteral("invoices"), accented, {line(QStringLiteral("Chāy ₹"), 1, 10)});
+        QByteArray expected = "[";
+        for (const auto &row : m_server.db().select(QStringLiteral("SELECT status, list_json FROM invoices WHERE business_id = ? "
+                                                                   "ORDER BY created_at DESC, rowid DESC"),
+                                                    {m_account.businessId})) {
+            if (expected.size() > 1)
+                expected += ',';
+            expected += "{\"status\":\"" + row.text(QStringLiteral("status")).toUtf8() + "\","
+                        + row.text(QStringLiteral("list_json")).toUtf8().mid(1);
+        }
+        expected += ']';
+        const QByteArray body = m_server.get(QStringLiteral("/api/invoices?limit=100"), token()).body;
+        QVERIFY(body.startsWith("{\"data\":" + expected + ','));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "core/network/api_client.h"
 
 #include <QCoro/QCoroSignal>
+#include <QFileInfo>
 #include <qt6keychain/keychain.h>
 
 #include <stdexcept>
@@ -41,6 +42,14 @@ void switchToMemory(KeychainState &s)
         s.onUnavailable();
 }
 
+// Before every keychain operation: with no bus the store goes to memory, and tells, at once.
+bool keychainReachable(KeychainState &s)
+{
+    if (!s.memoryOnly && !sessionBusReachable())
+        switchToMemory(s);
+    return !s.memoryOnly;
+}
+
 template <class Job>
 std::unique_ptr<Job, DeleteLater> makeJob(const KeychainState &s, const QString &key)
 {
@@ -74,7 +83,7 @@ QCoro::Task<bool> answeredInTime(std::unique_ptr<Job, DeleteLater> &job, std::ch
 
 QCoro::Task<std::optional<QString>> keychainRead(std::shared_ptr<KeychainState> s, QString key)
 {
-    if (!s->memoryOnly) {
+    if (keychainReachable(*s)) {
         auto job = makeJob<QKeychain::ReadPasswordJob>(*s, key);
         job->start();
         auto answered = answeredInTime(job, s->answerLimit);
@@ -95,7 +104,7 @@ QCoro::Task<std::optional<QString>> keychainRead(std::shared_ptr<KeychainState> 
 
 QCoro::Task<> keychainWrite(std::shared_ptr<KeychainState> s, QString key, QString value)
 {
-    if (!s->memoryOnly) {
+    if (keychainReachable(*s)) {
         auto job = makeJob<QKeychain::WritePasswordJob>(*s, key);
         job->setTextData(value);
         job->start();
@@ -113,7 +122,7 @@ QCoro::Task<> keychainWrite(std::shared_ptr<KeychainState> s, QString key, QStri
 
 QCoro::Task<> keychainRemove(std::shared_ptr<KeychainState> s, QString key)
 {
-    if (!s->memoryOnly) {
+    if (keychainReachable(*s)) {
         auto job = makeJob<QKeychain::DeletePasswordJob>(*s, key);
         job->start();
         auto answered = answeredInTime(job, s->answerLimit);
@@ -173,6 +182,20 @@ QCoro::Task<> removeBoth(CredentialStore store)
 }
 
 } // namespace
+
+bool sessionBusReachable()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    // libdbus's own order: the address in the environment, else the per-user bus socket.
+    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!address.isEmpty())
+        return !address.startsWith("disabled:");
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo(runtime + QStringLiteral("/bus")).exists();
+#else
+    return true;
+#endif
+}
 
 CredentialStore keychainCredentialStore(const QString &service, std::function<void()> onUnavailable,
                                         std::chrono::milliseconds answerLimit)

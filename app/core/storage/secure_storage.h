@@ -23,11 +23,16 @@ struct CredentialStore {
 inline constexpr std::chrono::milliseconds keychainAnswerLimit{4000};
 
 // The system keychain through QtKeychain, never with its plain-file fallback. When no keychain can
-// be reached (a headless machine without a secret service, or one that does not answer within
+// be reached (no session bus, a headless machine without a secret service, or one that does not answer within
 // `answerLimit`) it keeps the items in memory for the rest of the run and calls `onUnavailable`
 // once. A keychain that refuses access fails the operation.
 CredentialStore keychainCredentialStore(const QString &service, std::function<void()> onUnavailable,
                                         std::chrono::milliseconds answerLimit = keychainAnswerLimit);
+
+// Whether a D-Bus session bus is there to talk to (always true where the keychain is not reached
+// through D-Bus). Without one, the first D-Bus call would have libdbus autolaunch a bus daemon of
+// its own that outlives the app, so the keychain is not even tried.
+bool sessionBusReachable();
 
 // Items in memory only. Tests keep `items` to look at (and seed) what is stored.
 CredentialStore memoryCredentialStore(std::shared_ptr<QMap<QString, QString>> items = std::make_shared<QMap<QString, QString>>());

@@ -177,15 +177,23 @@ QString LineCard::detailText(const LineItem &line, const QString &currency, cons
 
 void LineCard::setLine(const LineItem &line)
 {
+    const QString detail = detailText(line, _currency, _taxLabel);
+    const QString amount = CurrencyFormatter::format(line.computedLineTotal() + line.taxAmount(), _currency);
+    const bool sameText = line.description == _description && detail == _detail && amount == _amount;
     _description = line.description;
-    _detail = detailText(line, _currency, _taxLabel);
-    _amount = CurrencyFormatter::format(line.computedLineTotal() + line.taxAmount(), _currency);
+    _detail = detail;
+    _amount = amount;
     setText(_description);
     setAccessibleName(_description + QStringLiteral(", ") + _amount);
     setToolTip(QStringLiteral("Edit line"));
+    if (sameText) {
+        update();
+        return;
+    }
     // A card whose height stays the same asks for no new layout of the whole list.
     const int width = _measuredWidth;
     const int height = _measuredHeight;
+    _heights.clear();
     _measuredWidth = -1;
     if (width < 0 || heightForWidth(width) != height)
         updateGeometry();
@@ -209,7 +217,14 @@ int LineCard::heightForWidth(int width) const
     if (width == _measuredWidth)
         return _measuredHeight;
     _measuredWidth = width;
+    for (const auto &[kept, height] : std::as_const(_heights)) {
+        if (kept == width)
+            return _measuredHeight = height;
+    }
     _measuredHeight = _measure(width);
+    if (_heights.size() == kKeptHeights)
+        _heights.removeFirst();
+    _heights.append({width, _measuredHeight});
     return _measuredHeight;
 }
 

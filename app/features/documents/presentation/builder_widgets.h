@@ -82,7 +82,12 @@ private:
     qreal _shown = 1;
     qreal _dragStartX = -1;
     qreal _dragOffset = 0;
-    // The last height measured and its width: layouts ask for it many times per pass.
+    // Heights measured per width, the newest last, until the text changes: a layout pass asks at
+    // a few widths (with and without the scroll bar, the hint's), and a card that measured each
+    // of them once answers from here when a line elsewhere in the list changes.
+    static constexpr int kKeptHeights = 4;
+    mutable QList<QPair<int, int>> _heights;
+    // The width the layout last asked about and its height, for sizeHint.
     mutable int _measuredWidth = -1;
     mutable int _measuredHeight = 0;
 };
