@@ -1,9 +1,11 @@
 // The settings area at a small and a large window: top and scrolled, in view and edit mode, a
 // refused save, the logo upload under way, each picker close up, the support sheet and the account
-// screen.
+// screen with its deletion sheet.
 
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/page_scaffold.h"
+#include "core/widgets/app_text_field.h"
+#include "features/settings/presentation/delete_account_sheet.h"
 #include "features/settings/presentation/pdf_choice_cards.h"
 #include "features/settings/presentation/settings_widgets.h"
 #include "features/support/presentation/support_sheet.h"
@@ -12,6 +14,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QJsonArray>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -111,7 +114,11 @@ void gallery::settingsScreens()
             f.router->push(QStringLiteral("/manage-account"));
             shoot(&f.window, QStringLiteral("manage_account") + tag);
             QTest::mouseClick(f.window.findChild<QWidget *>("deleteAccountRow"), Qt::LeftButton);
-            shootDialog(f.window, QStringLiteral("delete_dialog") + tag);
+            DeleteAccountSheet *sheet = nullptr;
+            QTRY_VERIFY((sheet = f.window.findChild<DeleteAccountSheet *>()) != nullptr);
+            shoot(&f.window, QStringLiteral("delete_sheet") + tag);
+            sheet->findChild<AppTextField *>("confirmNameField")->setText(QStringLiteral("Rao Interiors"));
+            shoot(&f.window, QStringLiteral("delete_sheet_name_typed") + tag, 300);
         }
     }
 }
