@@ -98,10 +98,12 @@ void ExportPanel::_setRunning(bool running)
     emit runningChanged(running);
 }
 
-void ExportPanel::_finish(const QString &outcome)
+void ExportPanel::_finish(const QString &outcome, bool failed)
 {
     _job.reset();
     _status->setText(outcome);
+    // The reason stays in view in the danger colour after its notice has gone.
+    AppTextStyles::muted().withColor(failed ? AppColors::danger : AppColors::muted).applyTo(_status);
     _setRunning(false);
 }
 
@@ -139,6 +141,7 @@ QCoro::Task<> ExportPanel::start()
     };
     _job = job;
     _status->setText(QStringLiteral("Starting…"));
+    AppTextStyles::muted().applyTo(_status);
     _setRunning(true);
     ExportSource source{.client = _container->read(apiClientProvider),
                         .business = PdfGenerator::withLogoAddress(*business, _container->read(apiClientOptionsProvider).baseUrl)};
@@ -163,7 +166,7 @@ QCoro::Task<> ExportPanel::start()
         co_return;
     if (failure) {
         const QString message = errorMessage(failure);
-        _finish(message);
+        _finish(message, true);
         AppSnack::error(this, message);
         co_return;
     }

@@ -42,7 +42,7 @@ signals:
 private:
     void _setRunning(bool running);
     // Ends the run on screen with `outcome` as the last word.
-    void _finish(const QString &outcome);
+    void _finish(const QString &outcome, bool failed = false);
     void _show(const ExportProgress &progress);
 
     state::ProviderContainer *_container;
