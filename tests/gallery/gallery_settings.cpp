@@ -1,9 +1,12 @@
 // The settings area at a small and a large window: top and scrolled, in view and edit mode, a
 // refused save, the logo upload under way, each picker close up, the support sheet and the account
-// screen.
+// screen with its deletion sheet, and the export sheet offered, running, cancelled and failed.
 
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/page_scaffold.h"
+#include "core/widgets/app_text_field.h"
+#include "features/settings/presentation/delete_account_sheet.h"
+#include "features/settings/presentation/export_data_sheet.h"
 #include "features/settings/presentation/pdf_choice_cards.h"
 #include "features/settings/presentation/settings_widgets.h"
 #include "features/support/presentation/support_sheet.h"
@@ -12,6 +15,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QJsonArray>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -127,7 +131,36 @@ void gallery::settingsScreens()
             f.router->push(QStringLiteral("/manage-account"));
             shoot(&f.window, QStringLiteral("manage_account") + tag);
             QTest::mouseClick(f.window.findChild<QWidget *>("deleteAccountRow"), Qt::LeftButton);
-            shootDialog(f.window, QStringLiteral("delete_dialog") + tag);
+            DeleteAccountSheet *sheet = nullptr;
+            QTRY_VERIFY((sheet = f.window.findChild<DeleteAccountSheet *>()) != nullptr);
+            shoot(&f.window, QStringLiteral("delete_sheet") + tag);
+            sheet->findChild<AppTextField *>("confirmNameField")->setText(QStringLiteral("Rao Interiors"));
+            shoot(&f.window, QStringLiteral("delete_sheet_name_typed") + tag, 300);
+        }
+        {
+            // The export sheet: offered, under way (the clients never answer), and failed.
+            SettingsFixture f;
+            f.window.resize(size);
+            f.h.server.on("GET", "/business", Reply::json(200, fullBusiness()));
+            f.h.server.on("GET", "/clients", QList<Reply>{Reply::noAnswer(), Reply::json(200, QJsonObject{{"data", QJsonArray{}}})});
+            f.h.server.on("GET", "/services", Reply::error(503, "The service is down for maintenance."));
+            SettingsScreen *s = f.open();
+            QTest::mouseClick(s->findChild<QWidget *>("exportDataRow"), Qt::LeftButton);
+            ExportPanel *panel = nullptr;
+            QTRY_VERIFY((panel = f.window.findChild<ExportPanel *>("exportPanel")) != nullptr);
+            shoot(&f.window, QStringLiteral("export_sheet") + tag);
+            QTemporaryDir dir;
+            FileDialog::setNextFileName(QDir(dir.path()).filePath(QStringLiteral("export.zip")));
+            QTest::mouseClick(panel->findChild<QWidget *>("exportButton"), Qt::LeftButton);
+            QTRY_VERIFY(panel->isRunning());
+            shoot(&f.window, QStringLiteral("export_running") + tag, 400);
+            panel->cancel();
+            shoot(&f.window, QStringLiteral("export_cancelled") + tag, 300);
+            FileDialog::setNextFileName(QDir(dir.path()).filePath(QStringLiteral("export.zip")));
+            QTest::mouseClick(panel->findChild<QWidget *>("exportButton"), Qt::LeftButton);
+            QTRY_VERIFY(!f.snack().isEmpty());
+            QTRY_VERIFY(!panel->isRunning());
+            shoot(&f.window, QStringLiteral("export_failed") + tag, 300);
         }
     }
 }

@@ -22,6 +22,8 @@
 #include "features/documents/presentation/documents_screen.h"
 #include "features/pdf/presentation/document_preview.h"
 #include "features/pdf/presentation/pdf_preview_screen.h"
+#include "features/settings/presentation/delete_account_sheet.h"
+#include "features/settings/presentation/export_data_sheet.h"
 #include "features/settings/presentation/pdf_choice_cards.h"
 #include "features/settings/presentation/settings_widgets.h"
 #include "core/widgets/status_chip.h"
@@ -928,10 +930,27 @@ void TestJourney::deleteTheAccount()
     QTRY_COMPARE(app->location(), QString("/manage-account"));
     QTRY_VERIFY(app->find("deleteAccountRow"));
     shot(app->window.get(), "manage-account");
-    AppDialog::setNextAnswer(true);
     app->click("deleteAccountRow");
+    DeleteAccountSheet *sheet = nullptr;
+    QTRY_VERIFY((sheet = app->window->findChild<DeleteAccountSheet *>()) != nullptr);
+    // The export offered first: the whole account in one ZIP before it goes.
+    QTemporaryDir exportDir;
+    const QString exported = QDir(exportDir.path()).filePath(QStringLiteral("before-deleting.zip"));
+    FileDialog::setNextFileName(exported);
+    QTest::mouseClick(sheet->exportPanel()->findChild<QWidget *>("exportButton"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(sheet->exportPanel()->savedPath(), exported, 60000);
+    QFile zip(exported);
+    QVERIFY(zip.open(QIODevice::ReadOnly));
+    QCOMPARE(zip.read(2), QByteArray("PK"));
+    shot(app->window.get(), "delete-account-sheet");
+    // The business name, typed key by key, is what opens the way to the deletion.
+    QVERIFY(!sheet->deleteButton()->acceptsPresses());
+    auto *name = sheet->findChild<AppTextField *>("confirmNameField");
+    name->editor()->setFocus();
+    QTest::keyClicks(name->lineEdit(), app->session().business->name);
+    QVERIFY(sheet->deleteButton()->acceptsPresses());
+    QTest::mouseClick(sheet->deleteButton(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(app->location(), QString("/onboarding"), 10000);
-    QCOMPARE(AppDialog::lastAskedTitle(), QStringLiteral("Delete your account?"));
     QVERIFY(tokens->isEmpty());
     const int status = server.call("GET", QStringLiteral("/clients"), {}, oldToken).status;
     QVERIFY2(status == 401 || status == 404, qPrintable(QString::number(status)));

@@ -1,5 +1,5 @@
 // The support sheet and the account screen against a scripted service: what a support request
-// sends and when the sheet closes; the confirmed deletion and a refused one.
+// sends and when the sheet closes, and what the account screen shows (its deletion: tst_export_sheets).
 
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/app_text_field.h"
@@ -99,48 +99,6 @@ private slots:
         QTRY_COMPARE(screen->findChild<QLabel *>("accountBusinessName")->text(), QStringLiteral("Rao Interiors"));
         QCOMPARE(screen->findChild<QLabel *>("accountBusinessEmail")->text(), QStringLiteral("anil@rao.in"));
         QCOMPARE(screen->findChild<QLabel *>("dangerCaption")->text(), QStringLiteral("DANGER ZONE"));
-    }
-
-    void deletion_data()
-    {
-        QTest::addColumn<bool>("confirmed");
-        QTest::addColumn<Reply>("reply");
-        QTest::addColumn<bool>("deleted");
-        QTest::newRow("cancelled") << false << Reply::json(204, QJsonObject{}) << false;
-        QTest::newRow("refused") << true << Reply::error(409, "Pay the open invoices first.") << false;
-        QTest::newRow("done") << true << Reply::raw(204, "application/json", QByteArray()) << true;
-    }
-    void deletion()
-    {
-        QFETCH(bool, confirmed);
-        QFETCH(Reply, reply);
-        QFETCH(bool, deleted);
-        SettingsFixture f;
-        f.h.server.on("DELETE", "/business", reply);
-        f.open();
-        testsupport::await(f.h.container.notifier(pdfBrandColorProvider)->select(0xFF0D9488u));
-        f.router->push(QStringLiteral("/manage-account"));
-        auto *screen = f.window.findChild<ManageAccountScreen *>();
-        QVERIFY(screen);
-        AppDialog::setNextAnswer(confirmed);
-        QTest::mouseClick(screen->findChild<QWidget *>("deleteAccountRow"), Qt::LeftButton);
-        if (deleted) {
-            QTRY_COMPARE(f.location(), QStringLiteral("/onboarding"));
-            QCOMPARE(f.session().status, AuthStatus::unauthenticated);
-            QVERIFY(f.h.tokens->isEmpty());
-            // The installation's PDF choices outlive the account.
-            QCOMPARE(testsupport::await(PdfBrandService::load()), QRgb(0xFF0D9488u));
-            return;
-        }
-        if (confirmed)
-            QTRY_COMPARE(f.snack(), QStringLiteral("Pay the open invoices first."));
-        else
-            QTest::qWait(50);
-        QCOMPARE(AppDialog::lastAskedTitle(), QStringLiteral("Delete your account?"));
-        QCOMPARE(f.h.server.requests("DELETE", "/business").size(), confirmed ? 1 : 0);
-        QVERIFY(f.session().isAuthenticated());
-        QVERIFY(!f.h.tokens->isEmpty());
-        QCOMPARE(f.location(), QStringLiteral("/manage-account"));
     }
 };
 

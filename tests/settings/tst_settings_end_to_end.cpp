@@ -16,6 +16,8 @@
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/dashboard/presentation/dashboard_widgets.h"
 #include "features/pdf/domain/pdf_generator.h"
+#include "core/widgets/app_button.h"
+#include "features/settings/presentation/delete_account_sheet.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "features/settings/presentation/settings_widgets.h"
 #include "features/support/presentation/support_sheet.h"
@@ -314,8 +316,11 @@ private slots:
         m_router->push(QStringLiteral("/manage-account"));
         QWidget *row = nullptr;
         QTRY_VERIFY((row = m_window->findChild<QWidget *>("deleteAccountRow")) != nullptr);
-        AppDialog::setNextAnswer(true);
         QTest::mouseClick(row, Qt::LeftButton);
+        DeleteAccountSheet *sheet = nullptr;
+        QTRY_VERIFY((sheet = m_window->findChild<DeleteAccountSheet *>()) != nullptr);
+        sheet->findChild<AppTextField *>("confirmNameField")->setText(session().business->name);
+        QTest::mouseClick(sheet->deleteButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_router->location(), QStringLiteral("/onboarding"), 10000);
         QCOMPARE(session().status, AuthStatus::unauthenticated);
         QVERIFY(m_app->tokens->isEmpty());

@@ -7,10 +7,10 @@
 #include "core/state/providers.h"
 #include "core/utils/app_snack.h"
 #include "core/widgets/app_bar.h"
-#include "core/widgets/app_dialog.h"
 #include "core/widgets/page_scaffold.h"
 #include "core/widgets/section_card.h"
 #include "features/auth/presentation/auth_controller.h"
+#include "features/settings/presentation/delete_account_sheet.h"
 #include "features/settings/presentation/settings_widgets.h"
 
 #include <QLabel>
@@ -52,17 +52,6 @@ protected:
         settingsui::paintCard(p, QRectF(rect()), AppColors::line);
     }
 };
-
-AppDialog::Confirm deletionQuestion()
-{
-    return AppDialog::Confirm{.title = QStringLiteral("Delete your account?"),
-                              .message = QStringLiteral("This permanently deletes your business, clients, quotations, "
-                                                        "invoices, and all other data. This cannot be undone."),
-                              .confirmLabel = QStringLiteral("Delete account"),
-                              .cancelLabel = QStringLiteral("Cancel"),
-                              .danger = true,
-                              .icon = QStringLiteral("settings-delete")};
-}
 
 } // namespace
 
@@ -117,8 +106,11 @@ QCoro::Task<> ManageAccountScreen::deleteAccount()
 {
     if (_deleting || !_container)
         co_return;
+    const std::optional<Business> business = _container->read(authControllerProvider).business;
+    if (!business)
+        co_return; // nothing to name, so nothing can be confirmed
     QPointer<ManageAccountScreen> self(this);
-    auto asking = AppDialog::confirm(this, deletionQuestion());
+    auto asking = showDeleteAccountSheet(this, business->name);
     const bool yes = co_await std::move(asking);
     if (!yes || !self)
         co_return;

@@ -12,7 +12,8 @@ class ProviderContainer;
 }
 
 // "/manage-account": the business the account belongs to and, in the danger zone, the deletion of
-// the account with everything in it. A deletion the service refuses leaves the user signed in here.
+// the account with everything in it: a sheet offers the export first and asks for the business name
+// before anything goes. A deletion the service refuses leaves the user signed in here.
 class ManageAccountScreen : public QWidget {
     Q_OBJECT
 public:

@@ -24,6 +24,7 @@
 #include "features/settings/presentation/pdf_choice_cards.h"
 #include "gst/gst_states.h"
 #include "features/settings/presentation/settings_widgets.h"
+#include "features/settings/presentation/export_data_sheet.h"
 #include "features/support/presentation/support_sheet.h"
 
 #include <QComboBox>
@@ -294,17 +295,20 @@ QWidget *SettingsScreen::_buildMoreSection()
     col->addWidget(caption(QStringLiteral("MORE SETTINGS")));
     auto *support = new SettingsRow(QStringLiteral("settings-support"), QStringLiteral("Contact support"));
     support->setObjectName(QStringLiteral("supportRow"));
+    auto *exportRow = new SettingsRow(QStringLiteral("settings-export"), QStringLiteral("Export my data"));
+    exportRow->setObjectName(QStringLiteral("exportDataRow"));
     auto *account = new SettingsRow(QStringLiteral("settings-account"), QStringLiteral("Manage account"));
     account->setObjectName(QStringLiteral("manageAccountRow"));
     auto *logoutRow = new SettingsRow(QStringLiteral("settings-logout"), QStringLiteral("Log out"), {}, true);
     logoutRow->setObjectName(QStringLiteral("logoutRow"));
     connect(support, &QAbstractButton::clicked, this, [this] { showSupportSheet(this); });
+    connect(exportRow, &QAbstractButton::clicked, this, [this] { showExportDataSheet(this); });
     connect(account, &QAbstractButton::clicked, this, [this] {
         if (_router)
             _router->push(QStringLiteral("/manage-account"));
     });
     connect(logoutRow, &QAbstractButton::clicked, this, [this] { logout(); });
-    for (QWidget *row : {support, account, logoutRow})
+    for (QWidget *row : {support, exportRow, account, logoutRow})
         col->addWidget(row);
     return section;
 }
