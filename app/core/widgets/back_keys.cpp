@@ -39,7 +39,8 @@ namespace {
 
 class PageBackFilter : public QObject {
 public:
-    PageBackFilter(QWidget *page, std::function<void()> onBack) : QObject(page), _page(page), _onBack(std::move(onBack))
+    PageBackFilter(QWidget *page, std::function<void()> onBack, std::function<bool()> when)
+        : QObject(page), _page(page), _onBack(std::move(onBack)), _when(std::move(when))
     {
         qApp->installEventFilter(this);
     }
@@ -55,7 +56,7 @@ protected:
             return false;
         // The page itself or something on it, or the bare window when nothing has the focus.
         const bool onPage = target == _page || _page->isAncestorOf(target) || target == _page->window();
-        if (!onPage)
+        if (!onPage || (_when && !_when()))
             return false;
         // Claimed as a key press, so the root view's shortcut does not fire; the press runs the action.
         event->accept();
@@ -67,11 +68,15 @@ protected:
 private:
     QWidget *_page;
     std::function<void()> _onBack;
+    std::function<bool()> _when;
 };
 
 } // namespace
 
-void interceptFor(QWidget *page, std::function<void()> onBack) { new PageBackFilter(page, std::move(onBack)); }
+void interceptFor(QWidget *page, std::function<void()> onBack, std::function<bool()> when)
+{
+    new PageBackFilter(page, std::move(onBack), std::move(when));
+}
 
 void escapeGoesBack(QWidget *page, std::function<void()> onBack)
 {
