@@ -205,15 +205,21 @@ private slots:
     {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("location");
-        QTest::newRow("new quotation") << "newQuotation" << "/quotations/new";
-        QTest::newRow("new invoice") << "newInvoice" << "/invoices/new";
-        QTest::newRow("invoice card") << "INV-0001" << "/invoices/i1";
-        QTest::newRow("quotation card") << "QT-0003" << "/quotations/q3";
+        QTest::addColumn<int>("key"); // 0: a tap; else the key pressed on the focused control
+        QTest::newRow("new quotation") << "newQuotation" << "/quotations/new" << 0;
+        QTest::newRow("new invoice") << "newInvoice" << "/invoices/new" << 0;
+        QTest::newRow("invoice card") << "INV-0001" << "/invoices/i1" << 0;
+        QTest::newRow("quotation card") << "QT-0003" << "/quotations/q3" << 0;
+        QTest::newRow("new invoice, Return") << "newInvoice" << "/invoices/new" << int(Qt::Key_Return);
+        QTest::newRow("invoice card, Return") << "INV-0001" << "/invoices/i1" << int(Qt::Key_Return);
+        QTest::newRow("quotation card, Enter") << "QT-0003" << "/quotations/q3" << int(Qt::Key_Enter);
+        QTest::newRow("quotation card, Space") << "QT-0003" << "/quotations/q3" << int(Qt::Key_Space);
     }
     void tapsNavigate()
     {
         QFETCH(QString, target);
         QFETCH(QString, location);
+        QFETCH(int, key);
         DashboardFixture f;
         f.serve();
         DashboardScreen *s = f.open();
@@ -225,7 +231,12 @@ private slots:
             if (c->item().number == target)
                 button = c;
         QVERIFY(button);
-        QTest::mouseClick(button, Qt::LeftButton);
+        if (key) {
+            button->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(button, Qt::Key(key));
+        } else {
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
         QTRY_COMPARE(f.location(), location);
     }
 
