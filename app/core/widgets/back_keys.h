@@ -24,7 +24,8 @@ bool closesOverlay(const QKeyEvent *event, const QObject *receiver = nullptr);
 // says so (Settings only while its form is open); otherwise the root view pops as usual.
 void interceptFor(QWidget *page, std::function<void()> onBack, std::function<bool()> when = {});
 
-// Escape on `page` or anything in it runs `onBack` too (a page with nothing to lose).
+// Escape on `page` or anything in it, or on the bare window, runs `onBack` too (a page with nothing
+// to lose). A sheet or dialog over the page still takes its Escape first.
 void escapeGoesBack(QWidget *page, std::function<void()> onBack);
 
 } // namespace BackKeys
