@@ -6,8 +6,10 @@
 #include "dashboard/dashboard_fixture.h"
 #include "features/dashboard/data/dashboard_repository.h"
 #include "features/dashboard/presentation/dashboard_widgets.h"
+#include "support/focus_check.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
 #include <QWheelEvent>
@@ -238,6 +240,30 @@ private slots:
             QTest::mouseClick(button, Qt::LeftButton);
         }
         QTRY_COMPARE(f.location(), location);
+    }
+
+    // Every Tab stop on Home (the navigation bar's too) shows that it has the focus, and nothing
+    // that cannot show it takes a stop: in a narrow and a wide window.
+    void everyTabStopShowsItsFocus_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("380x600") << QSize(380, 600);
+        QTest::newRow("1366x850") << QSize(1366, 850);
+    }
+    void everyTabStopShowsItsFocus()
+    {
+        QFETCH(QSize, size);
+        DashboardFixture f;
+        f.serve();
+        f.window.resize(size);
+        DashboardScreen *s = f.open();
+        QTRY_COMPARE(s->recentView()->face(), AsyncView::Face::Data);
+        QTRY_COMPARE(s->statsView()->face(), AsyncView::Face::Data);
+        QApplication::setActiveWindow(&f.window);
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        QVERIFY(testsupport::tabStops(&f.window).size() >= 8);
+        const QStringList unseen = testsupport::stopsWithoutVisibleFocus(&f.window);
+        QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", "))));
     }
 
     // Under a pushed screen the figures keep their values; leaving the area and coming back fetches
