@@ -3,6 +3,7 @@
 #include "app_shell/app_shell.h"
 #include "app_shell/placeholder_screen.h"
 #include "app_shell/splash_screen.h"
+#include "core/router/leave_guard.h"
 #include "features/auth/presentation/forgot_password_screen.h"
 #include "features/auth/presentation/login_screen.h"
 #include "features/auth/presentation/onboarding_screen.h"
@@ -26,6 +27,20 @@
 #include <QPointer>
 
 namespace {
+
+// A tapped area (or its shortcut) opens once the page being left lets go of unsaved work.
+QCoro::Task<> openArea(QPointer<Router> router, QPointer<QWidget> frame, QString target)
+{
+    if (!router || !frame)
+        co_return;
+    if (router->location() != target) {
+        auto asking = LeaveGuard::mayLeave(frame);
+        const bool allowed = co_await std::move(asking);
+        if (!allowed || !router || !frame)
+            co_return;
+    }
+    router->go(target);
+}
 
 Route placeholder(const QString &pattern, const QString &title, bool inShell = false)
 {
@@ -144,10 +159,9 @@ ShellRoute appShellRoute()
     shell.build = [](Router &router, const QString &location, QWidget *child) -> QWidget * {
         auto *frame = new AppShell(location, child);
         QPointer<Router> r = &router;
-        QObject::connect(frame->inner()->navBar(), &TourNavBar::itemTapped, frame, [r](int index) {
-            if (r)
-                r->go(TourNavBar::targetOf(index));
-        });
+        QPointer<QWidget> f = frame;
+        QObject::connect(frame->inner()->navBar(), &TourNavBar::itemTapped, frame,
+                         [r, f](int index) { openArea(r, f, TourNavBar::targetOf(index)); });
         return frame;
     };
     shell.setLocation = [](QWidget *frame, const QString &location) {

@@ -12,6 +12,8 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using testsupport::Reply;
 using testsupport::ServiceHarness;
@@ -464,6 +466,45 @@ private slots:
         QTRY_COMPARE(b->draft().date, std::optional<QDate>(today.addDays(30)));
         QCOMPARE(b->dateBox()->shownText(), today.addDays(30).toString(QStringLiteral("d MMM yyyy")));
         QTRY_VERIFY(!t.w->window.findChild<QCalendarWidget *>(QStringLiteral("datePicker")));
+    }
+
+    // The tax-exempt switch shows its focus, and when it gets the keyboard (by Tab, or handed back to
+    // it) it comes fully into view above the save bar, in a short window with a long list of lines.
+    void focusedTaxExemptSwitchIsSeen_data()
+    {
+        QTest::addColumn<bool>("byTab");
+        QTest::newRow("Tab from the notes") << true;
+        QTest::newRow("focus handed to it") << false;
+    }
+    void focusedTaxExemptSwitchIsSeen()
+    {
+        QFETCH(bool, byTab);
+        Harness t;
+        t.w->window.resize(380, 600);
+        BuilderScreen *b = t.w->open("/quotations/new");
+        for (int i = 0; i < 6; ++i)
+            b->addLine(lineOf(QStringLiteral("Line %1").arg(i + 1), Number(1), Number(100), Number(0)));
+        QApplication::setActiveWindow(&t.w->window);
+        QVERIFY(QTest::qWaitForWindowActive(&t.w->window));
+        QAbstractButton *toggle = b->taxExemptSwitch();
+        auto *scroll = b->findChild<QScrollArea *>(QStringLiteral("builderScroll"));
+        QWidget *saveBar = b->findChild<QWidget *>(QStringLiteral("saveBar"));
+        QTest::qWait(50);
+        scroll->verticalScrollBar()->setValue(0);
+        const QImage unfocused = toggle->grab().toImage();
+        if (byTab) {
+            b->notesField()->editor()->setFocus(Qt::TabFocusReason);
+            scroll->verticalScrollBar()->setValue(0);
+            QTest::keyClick(b->notesField()->editor(), Qt::Key_Tab);
+        } else {
+            toggle->setFocus(Qt::OtherFocusReason);
+        }
+        QTRY_VERIFY(toggle->hasFocus());
+        QVERIFY(toggle->grab().toImage() != unfocused);
+        const QRect shown(toggle->mapTo(b, QPoint(0, 0)), toggle->size());
+        const QRect viewport(scroll->viewport()->mapTo(b, QPoint(0, 0)), scroll->viewport()->size());
+        QVERIFY2(viewport.contains(shown), qPrintable(QStringLiteral("switch at %1, view %2").arg(shown.y()).arg(viewport.y())));
+        QVERIFY(shown.bottom() < saveBar->mapTo(b, QPoint(0, 0)).y());
     }
 
     // Tab walks the screen top to bottom, lines included; Enter on "Add item" opens the line form,

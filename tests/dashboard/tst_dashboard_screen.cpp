@@ -6,8 +6,10 @@
 #include "dashboard/dashboard_fixture.h"
 #include "features/dashboard/data/dashboard_repository.h"
 #include "features/dashboard/presentation/dashboard_widgets.h"
+#include "support/focus_check.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
 #include <QWheelEvent>
@@ -205,15 +207,21 @@ private slots:
     {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("location");
-        QTest::newRow("new quotation") << "newQuotation" << "/quotations/new";
-        QTest::newRow("new invoice") << "newInvoice" << "/invoices/new";
-        QTest::newRow("invoice card") << "INV-0001" << "/invoices/i1";
-        QTest::newRow("quotation card") << "QT-0003" << "/quotations/q3";
+        QTest::addColumn<int>("key"); // 0: a tap; else the key pressed on the focused control
+        QTest::newRow("new quotation") << "newQuotation" << "/quotations/new" << 0;
+        QTest::newRow("new invoice") << "newInvoice" << "/invoices/new" << 0;
+        QTest::newRow("invoice card") << "INV-0001" << "/invoices/i1" << 0;
+        QTest::newRow("quotation card") << "QT-0003" << "/quotations/q3" << 0;
+        QTest::newRow("new invoice, Return") << "newInvoice" << "/invoices/new" << int(Qt::Key_Return);
+        QTest::newRow("invoice card, Return") << "INV-0001" << "/invoices/i1" << int(Qt::Key_Return);
+        QTest::newRow("quotation card, Enter") << "QT-0003" << "/quotations/q3" << int(Qt::Key_Enter);
+        QTest::newRow("quotation card, Space") << "QT-0003" << "/quotations/q3" << int(Qt::Key_Space);
     }
     void tapsNavigate()
     {
         QFETCH(QString, target);
         QFETCH(QString, location);
+        QFETCH(int, key);
         DashboardFixture f;
         f.serve();
         DashboardScreen *s = f.open();
@@ -225,8 +233,37 @@ private slots:
             if (c->item().number == target)
                 button = c;
         QVERIFY(button);
-        QTest::mouseClick(button, Qt::LeftButton);
+        if (key) {
+            button->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(button, Qt::Key(key));
+        } else {
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
         QTRY_COMPARE(f.location(), location);
+    }
+
+    // Every Tab stop on Home (the navigation bar's too) shows that it has the focus, and nothing
+    // that cannot show it takes a stop: in a narrow and a wide window.
+    void everyTabStopShowsItsFocus_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("380x600") << QSize(380, 600);
+        QTest::newRow("1366x850") << QSize(1366, 850);
+    }
+    void everyTabStopShowsItsFocus()
+    {
+        QFETCH(QSize, size);
+        DashboardFixture f;
+        f.serve();
+        f.window.resize(size);
+        DashboardScreen *s = f.open();
+        QTRY_COMPARE(s->recentView()->face(), AsyncView::Face::Data);
+        QTRY_COMPARE(s->statsView()->face(), AsyncView::Face::Data);
+        QApplication::setActiveWindow(&f.window);
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        QVERIFY(testsupport::tabStops(&f.window).size() >= 8);
+        const QStringList unseen = testsupport::stopsWithoutVisibleFocus(&f.window);
+        QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", "))));
     }
 
     // Under a pushed screen the figures keep their values; leaving the area and coming back fetches

@@ -7,6 +7,7 @@
 #include "documents/documents_fixture.h"
 #include "support/service_harness.h"
 
+#include <QApplication>
 #include <QLineEdit>
 
 using testsupport::Reply;
@@ -160,6 +161,32 @@ private slots:
         QCOMPARE(w.router->location(), QStringLiteral("/quotations/q2"));
     }
 
+    // A focused card opens with Enter (main or keypad) as with Space.
+    void focusedCardOpensFromTheKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+        QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+    }
+    void focusedCardOpensFromTheKeyboard()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        ServiceHarness h;
+        h.signIn();
+        h.server.on("GET", "/quotations", Reply::json(200, pageOf({quotation("sent")})));
+        h.server.on("GET", "/invoices", Reply::json(200, pageOf({})));
+        DocumentsWindow w(h.container);
+        auto *s = w.open<DocumentsScreen>("/documents");
+        QTRY_COMPARE(s->cards(0).size(), 1);
+        QWidget *card = s->cards(0).first();
+        card->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(card, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_COMPARE(w.router->location(), QStringLiteral("/quotations/q1"));
+    }
+
     // The header's refresh, F5 and Ctrl+R fetch both lists again; the cards stay while they load.
     void refreshFetchesBothListsKeepingTheCards_data()
     {
@@ -215,25 +242,36 @@ private slots:
         QCOMPARE(s->tabLabel(1), QStringLiteral("Invoices  1"));
     }
 
+    // By mouse, or by keyboard alone: Enter on the add button, the sheet opens on its first option,
+    // Tab to the one wanted and Enter.
     void addSheetLeadsToEachStart_data()
     {
         QTest::addColumn<int>("option");
         QTest::addColumn<QString>("location");
-        QTest::newRow("quotation") << 0 << "/quotations/new";
-        QTest::newRow("invoice") << 1 << "/invoices/new";
-        QTest::newRow("rate card") << 2 << "/rate-card";
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("quotation") << 0 << "/quotations/new" << false;
+        QTest::newRow("invoice") << 1 << "/invoices/new" << false;
+        QTest::newRow("rate card") << 2 << "/rate-card" << false;
+        QTest::newRow("quotation, keyboard") << 0 << "/quotations/new" << true;
+        QTest::newRow("rate card, keyboard") << 2 << "/rate-card" << true;
     }
     void addSheetLeadsToEachStart()
     {
         QFETCH(int, option);
         QFETCH(QString, location);
+        QFETCH(bool, byKeyboard);
         ServiceHarness h;
         h.signIn();
         h.server.on("GET", "/quotations", Reply::json(200, pageOf({})));
         h.server.on("GET", "/invoices", Reply::json(200, pageOf({})));
         DocumentsWindow w(h.container);
         auto *s = w.open<DocumentsScreen>("/documents");
-        QTest::mouseClick(s->addButton(), Qt::LeftButton);
+        QApplication::setActiveWindow(&w.window);
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        if (byKeyboard)
+            QTest::keyClick(s->addButton(), Qt::Key_Return);
+        else
+            QTest::mouseClick(s->addButton(), Qt::LeftButton);
         auto *sheet = w.window.findChild<ModalSheet *>();
         QVERIFY(sheet);
         QCOMPARE(sheet->findChild<QLabel *>("sheetTitle")->text(), QStringLiteral("Create new document"));
@@ -243,7 +281,15 @@ private slots:
         for (auto *o : options)
             titles.append(o->text());
         QCOMPARE(titles, (QStringList{"New Quotation", "New Invoice", "Rate Card"}));
-        QTest::mouseClick(options.at(option), Qt::LeftButton);
+        if (byKeyboard) {
+            QTRY_COMPARE(QApplication::focusWidget(), options.first());
+            for (int i = 0; i < option; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), options.at(option));
+            QTest::keyClick(options.at(option), Qt::Key_Return);
+        } else {
+            QTest::mouseClick(options.at(option), Qt::LeftButton);
+        }
         QCOMPARE(w.router->location(), location);
         QVERIFY(!sheet->isVisible());
     }

@@ -77,6 +77,8 @@ void gallery::builderScreens()
         if (size.width() == 380) {
             b->lineCards().at(1)->setFocus(Qt::TabFocusReason);
             shot(w.window, QStringLiteral("builder-with-lines-380x600-focused-line"), 200);
+            b->taxExemptSwitch()->setFocus(Qt::TabFocusReason);
+            shot(w.window, QStringLiteral("builder-with-lines-380x600-focused-tax-exempt"), 200);
         }
     }
     {

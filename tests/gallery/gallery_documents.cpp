@@ -138,6 +138,9 @@ void gallery::documentScreens()
         s->searchField()->setText("nobody");
         shot(w.window, QStringLiteral("documents-list-search-no-match-") + tag);
         s->toggleSearch();
+        QTRY_VERIFY(!s->cards(1).isEmpty());
+        s->cards(1).at(1)->setFocus(Qt::TabFocusReason);
+        shot(w.window, QStringLiteral("documents-list-focused-card-") + tag);
         QTest::mouseClick(s->addButton(), Qt::LeftButton);
         shot(w.window, QStringLiteral("documents-new-doc-sheet-") + tag);
     }

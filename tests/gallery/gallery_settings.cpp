@@ -3,6 +3,7 @@
 // screen with its deletion sheet, and the export sheet offered, running, cancelled and failed.
 
 #include "core/widgets/app_dialog.h"
+#include "core/widgets/app_text_field.h"
 #include "core/widgets/page_scaffold.h"
 #include "core/widgets/app_text_field.h"
 #include "features/settings/presentation/delete_account_sheet.h"
@@ -76,6 +77,11 @@ void gallery::settingsScreens()
             s->save();
             QTRY_VERIFY(!f.snack().isEmpty());
             shoot(&f.window, QStringLiteral("edit_refused") + tag, 300);
+            // Another area tapped with the form changed: the question, then "Keep editing".
+            s->findChild<AppTextField *>("nameField")->setText(QStringLiteral("Rao Interiors & Co"));
+            QTest::mouseClick(f.window.findChild<QWidget *>("navHome"), Qt::LeftButton);
+            shootDialog(f.window, QStringLiteral("discard_dialog") + tag);
+            QVERIFY(s->isEditing());
         }
         {
             SettingsFixture f(QJsonObject{{"id", "b1"}, {"name", "Sharma & Sons Interior Decorators and Turnkey Contractors"},

@@ -151,6 +151,45 @@ private slots:
         QCOMPARE(router.location(), QStringLiteral("/dashboard"));
     }
 
+    // Escape goes back from the pages that have nothing to lose, as their back button does; a sheet
+    // open over one closes first.
+    void escapeGoesBack_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<bool>("withSheet");
+        QTest::newRow("tax rates") << "/tax-rates" << false;
+        QTest::newRow("tax rates, sheet open") << "/tax-rates" << true;
+        QTest::newRow("client detail") << "/clients/c1" << false;
+    }
+    void escapeGoesBack()
+    {
+        QFETCH(QString, page);
+        QFETCH(bool, withSheet);
+        ServiceHarness h;
+        state::ProviderContainer::setCurrent(&h.container);
+        const auto unset = qScopeGuard([] { state::ProviderContainer::setCurrent(nullptr); });
+        h.signIn();
+        h.server.on("GET", "/auth/me", meAnswer());
+        DorveltaApp app(&h.container);
+        app.resize(420, 760);
+        app.show();
+        QApplication::setActiveWindow(&app);
+        QVERIFY(QTest::qWaitForWindowActive(&app));
+        Router &router = appRouter(&h.container);
+        QTRY_COMPARE(router.location(), QStringLiteral("/dashboard"));
+        router.push(page);
+        QWidget *screen = router.currentPage();
+        if (withSheet) {
+            QTest::mouseClick(screen->findChild<QWidget *>(QStringLiteral("addButton")), Qt::LeftButton);
+            QTRY_VERIFY(app.findChild<QWidget *>(QStringLiteral("modalSheet")));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QTRY_VERIFY(!app.findChild<QWidget *>(QStringLiteral("modalSheet")));
+            QCOMPARE(router.location(), page);
+        }
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : screen, Qt::Key_Escape);
+        QTRY_COMPARE(router.location(), QStringLiteral("/dashboard"));
+    }
+
     // Signing out from the settings area ends on "/onboarding" without the bar and without a way back.
     void signOutFromSettings()
     {

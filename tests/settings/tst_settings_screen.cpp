@@ -423,6 +423,63 @@ private slots:
         QTRY_COMPARE(f.location(), location);
     }
 
+    // An open form is not dropped unasked, whichever way the user leaves it: another area in the
+    // navigation, its shortcut, or the back action (which closes the form and keeps the area).
+    void leavingTheFormAsksFirst_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<bool>("discard");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<bool>("stillEditing");
+        QTest::newRow("navigation, discard") << "nav" << true << true << "/dashboard" << false;
+        QTest::newRow("navigation, keep editing") << "nav" << true << false << "/settings" << true;
+        QTest::newRow("navigation, nothing changed") << "nav" << false << false << "/dashboard" << false;
+        QTest::newRow("Ctrl+2, discard") << "shortcut" << true << true << "/documents" << false;
+        QTest::newRow("Ctrl+2, keep editing") << "shortcut" << true << false << "/settings" << true;
+        QTest::newRow("back, discard") << "back" << true << true << "/settings" << false;
+        QTest::newRow("back, keep editing") << "back" << true << false << "/settings" << true;
+        QTest::newRow("back, nothing changed") << "back" << false << false << "/settings" << false;
+    }
+    void leavingTheFormAsksFirst()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, edited);
+        QFETCH(bool, discard);
+        QFETCH(QString, location);
+        QFETCH(bool, stillEditing);
+        SettingsFixture f;
+        SettingsScreen *s = f.open();
+        f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        const ProfileForm stored = s->form();
+        // Clears the title a previous question left behind.
+        AppDialog::setNextAnswer(false);
+        testsupport::await(AppDialog::confirm(s, AppDialog::Confirm{.title = QStringLiteral("nothing asked")}));
+        s->startEditing();
+        QLineEdit *name = field(s, "name")->lineEdit();
+        QTRY_VERIFY(name->hasFocus());
+        if (edited) {
+            QTest::keyClicks(name, " Studio");
+            AppDialog::setNextAnswer(discard);
+        }
+        if (how == "nav")
+            QTest::mouseClick(f.window.findChild<QWidget *>("navHome"), Qt::LeftButton);
+        else if (how == "shortcut")
+            QTest::keyClick(name, Qt::Key_2, Qt::ControlModifier);
+        else
+            QTest::keyClick(name, Qt::Key_Left, Qt::AltModifier);
+        QTRY_COMPARE(f.location(), location);
+        QTRY_COMPARE(AppDialog::lastAskedTitle(), edited ? QStringLiteral("Discard changes?") : QStringLiteral("nothing asked"));
+        if (location != "/settings")
+            return;
+        QTRY_COMPARE(s->isEditing(), stillEditing);
+        if (stillEditing)
+            QCOMPARE(name->text(), QStringLiteral("Rao Interiors Studio"));
+        else
+            QCOMPARE(s->form(), stored);
+    }
+
     // Edit, type, save, choose a layout and a colour without the mouse, in a small and a large window.
     void keyboardOnly_data()
     {

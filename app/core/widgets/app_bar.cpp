@@ -3,6 +3,7 @@
 #include "core/constants/app_colors.h"
 #include "core/constants/app_text_styles.h"
 #include "core/widgets/app_icon.h"
+#include "core/widgets/enter_key.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -16,6 +17,7 @@ public:
     {
         setObjectName(QStringLiteral("backButton"));
         setFixedSize(40, 40);
+        EnterKey::presses(this);
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
         setToolTip(QStringLiteral("Back"));

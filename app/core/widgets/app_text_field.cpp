@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -174,6 +175,8 @@ bool AppTextField::eventFilter(QObject *watched, QEvent *event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+bool AppTextField::handlesEnter() const { return isSignalConnected(QMetaMethod::fromSignal(&AppTextField::submitted)); }
 
 void AppTextField::mousePressEvent(QMouseEvent *) { editor()->setFocus(Qt::MouseFocusReason); }
 

@@ -32,6 +32,9 @@ public:
     // Marks the field as refused (a danger-coloured outline and label) until its text changes.
     void setError(bool error);
     bool hasError() const { return _error; }
+    // Something listens to Enter here (a form that moves on or submits its own way), so a sheet
+    // around the field leaves Enter to it.
+    bool handlesEnter() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

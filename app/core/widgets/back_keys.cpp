@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QShortcut>
 #include <QWidget>
 
 namespace BackKeys {
@@ -37,9 +36,14 @@ bool closesOverlay(const QKeyEvent *event, const QObject *receiver)
 
 namespace {
 
+using KeyTest = bool (*)(const QKeyEvent *, const QObject *);
+
+bool isEscape(const QKeyEvent *event, const QObject *) { return event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier; }
+
 class PageBackFilter : public QObject {
 public:
-    PageBackFilter(QWidget *page, std::function<void()> onBack) : QObject(page), _page(page), _onBack(std::move(onBack))
+    PageBackFilter(QWidget *page, KeyTest matches, std::function<void()> onBack, std::function<bool()> when)
+        : QObject(page), _page(page), _matches(matches), _onBack(std::move(onBack)), _when(std::move(when))
     {
         qApp->installEventFilter(this);
     }
@@ -51,11 +55,11 @@ protected:
         if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress)
             return false;
         auto *target = qobject_cast<QWidget *>(watched);
-        if (!target || !_page->isVisible() || !isBack(static_cast<QKeyEvent *>(event), watched))
+        if (!target || !_page->isVisible() || !_matches(static_cast<QKeyEvent *>(event), watched))
             return false;
         // The page itself or something on it, or the bare window when nothing has the focus.
         const bool onPage = target == _page || _page->isAncestorOf(target) || target == _page->window();
-        if (!onPage)
+        if (!onPage || (_when && !_when()))
             return false;
         // Claimed as a key press, so the root view's shortcut does not fire; the press runs the action.
         event->accept();
@@ -66,18 +70,23 @@ protected:
 
 private:
     QWidget *_page;
+    KeyTest _matches;
     std::function<void()> _onBack;
+    std::function<bool()> _when;
 };
 
 } // namespace
 
-void interceptFor(QWidget *page, std::function<void()> onBack) { new PageBackFilter(page, std::move(onBack)); }
+void interceptFor(QWidget *page, std::function<void()> onBack, std::function<bool()> when)
+{
+    new PageBackFilter(page, isBack, std::move(onBack), std::move(when));
+}
 
+// Like the back action, Escape also counts while nothing has the focus: a page opened with the
+// mouse leaves the keyboard on the bare window.
 void escapeGoesBack(QWidget *page, std::function<void()> onBack)
 {
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), page);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    QObject::connect(escape, &QShortcut::activated, page, std::move(onBack));
+    new PageBackFilter(page, isEscape, std::move(onBack), {});
 }
 
 } // namespace BackKeys

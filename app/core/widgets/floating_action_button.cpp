@@ -2,6 +2,7 @@
 
 #include "core/constants/app_colors.h"
 #include "core/widgets/app_icon.h"
+#include "core/widgets/enter_key.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
@@ -14,6 +15,7 @@ FloatingActionButton::FloatingActionButton(const QString &icon, const QString &t
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
+    EnterKey::presses(this);
     setToolTip(toolTip);
     setAccessibleName(toolTip);
     auto *shadow = new QGraphicsDropShadowEffect(this);

@@ -1,18 +1,36 @@
 #include "core/widgets/modal_sheet.h"
 
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_text_field.h"
 #include "core/widgets/sheet_keyboard.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
 namespace {
 constexpr qreal kPanelRadius = 24;
 constexpr int kHandleArea = 24;
+
+bool isEnter(const QKeyEvent *e)
+{
+    return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & ~Qt::KeypadModifier);
+}
+
+// The button Enter stands for: the form's filled primary action, not an outlined secondary one.
+AppButton *primaryButton(QWidget *content)
+{
+    for (AppButton *button : content->findChildren<AppButton *>())
+        if (button->isVisible() && button->hasAction() && button->look() != AppButton::Look::Outlined)
+            return button;
+    return nullptr;
+}
 
 QCoro::Task<> waitClosed(PendingResult<bool> result)
 {
@@ -62,6 +80,16 @@ ModalSheet::ModalSheet(QWidget *window, QWidget *content, Options options)
     show();
     raise();
     setFocus(Qt::OtherFocusReason);
+    // Some sheets add their controls, or focus one of their own choosing, only once the sheet exists.
+    // Controls added to a shown sheet are shown a turn later, so the first field is picked the turn
+    // after that.
+    QTimer::singleShot(0, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            QWidget *focused = QApplication::focusWidget();
+            if (!_done && (!focused || !_content->isAncestorOf(focused)))
+                _focusFirstField();
+        });
+    });
     _appear->start();
 }
 
@@ -108,6 +136,44 @@ void ModalSheet::_place()
 }
 
 void ModalSheet::resizeEvent(QResizeEvent *) { _place(); }
+
+void ModalSheet::_focusFirstField()
+{
+    QWidget *firstControl = nullptr;
+    QWidget *firstField = nullptr;
+    int guard = 0;
+    for (QWidget *w = _content->nextInFocusChain(); w && w != _content && guard < 10000; w = w->nextInFocusChain(), ++guard) {
+        if (!_content->isAncestorOf(w) || !w->isVisibleTo(this) || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        firstControl = firstControl ? firstControl : w;
+        if (w->testAttribute(Qt::WA_InputMethodEnabled)) {
+            firstField = w;
+            break;
+        }
+    }
+    QWidget *target = firstField ? firstField : firstControl;
+    if (target)
+        target->setFocus(Qt::TabFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
+}
+
+// Enter that no control inside took (a line edit lets it through) submits the form.
+void ModalSheet::keyPressEvent(QKeyEvent *e)
+{
+    if (!isEnter(e) || _done) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    for (QWidget *w = QApplication::focusWidget(); w && w != this; w = w->parentWidget())
+        if (auto *field = qobject_cast<AppTextField *>(w); field && field->handlesEnter()) {
+            e->accept();
+            return;
+        }
+    if (AppButton *button = primaryButton(_content); button && button->acceptsPresses())
+        button->click();
+    e->accept();
+}
 
 void ModalSheet::paintEvent(QPaintEvent *)
 {

@@ -15,7 +15,9 @@ class QVariantAnimation;
 // as tall as its content up to 90 % of the window and scrolling beyond that. A tap outside, Escape,
 // the back action or dragging the handle down close it, as does `dismiss()` from the content when its
 // work is done. While it is open the keyboard stays inside it; when it closes, the focus goes back to
-// the control that opened it.
+// the control that opened it. It opens with the keyboard in its first field (or its first control
+// when it has no field), and Enter presses its primary button (the first filled `AppButton`) unless
+// the focused control takes Enter itself.
 //
 //   auto *sheet = new ModalSheet(context->window(), new AddTaxRateSheet(...), {.maxWidth = 640});
 //   return sheet->untilClosed();   // completes when the sheet closes, however it closes
@@ -48,10 +50,12 @@ protected:
     void resizeEvent(QResizeEvent *) override;
     void mousePressEvent(QMouseEvent *) override;
     void mouseReleaseEvent(QMouseEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void _place();
+    void _focusFirstField();
     qreal _shown() const;
 
     QWidget *_content;

@@ -56,6 +56,9 @@ QScrollArea *plainScrollArea(const QString &objectName)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
+    // The controls on the page take the focus, not the frame around them, which cannot show it;
+    // the page keys still scroll while one of them has it.
+    scroll->setFocusPolicy(Qt::NoFocus);
     return scroll;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/constants/app_colors.h"
 #include "core/widgets/app_icon.h"
+#include "core/widgets/enter_key.h"
 
 #include <QPainter>
 #include <QShortcut>
@@ -12,6 +13,7 @@ RefreshButton::RefreshButton(QWidget *parent) : QAbstractButton(parent)
     setFixedSize(40, 40);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    EnterKey::presses(this);
     setAttribute(Qt::WA_Hover);
     setAccessibleName(QStringLiteral("Refresh"));
     setToolTip(QStringLiteral("Refresh (F5)"));

@@ -2,6 +2,7 @@
 
 #include "core/constants/app_colors.h"
 #include "core/widgets/app_icon.h"
+#include "core/widgets/enter_key.h"
 
 #include <QPainter>
 
@@ -11,6 +12,7 @@ RoundIconButton::RoundIconButton(const QString &icon, const QString &toolTip, Lo
     setFixedSize(_look.size, _look.size);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    EnterKey::presses(this);
     setAttribute(Qt::WA_Hover);
     setToolTip(toolTip);
     setAccessibleName(toolTip);

@@ -3,6 +3,7 @@
 #include "core/constants/app_colors.h"
 #include "core/constants/app_text_styles.h"
 #include "core/widgets/app_icon.h"
+#include "core/widgets/enter_key.h"
 #include "core/widgets/sheet_keyboard.h"
 
 #include <QAbstractButton>
@@ -35,6 +36,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
         setFocusPolicy(Qt::TabFocus);
+        EnterKey::presses(this);
         setFixedHeight(addNew ? 56 : (subtitle.isEmpty() ? 56 : 64));
     }
     QString subtitle() const { return _subtitle; }
@@ -102,6 +104,7 @@ public:
     IconButton(const QString &icon, int size, QWidget *parent) : QAbstractButton(parent), _icon(icon)
     {
         setFixedSize(size, size);
+        EnterKey::presses(this);
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
     }

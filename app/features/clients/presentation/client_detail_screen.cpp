@@ -8,6 +8,7 @@
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/async_view.h"
+#include "core/widgets/back_keys.h"
 #include "core/widgets/list_tile_card.h"
 #include "core/widgets/page_scaffold.h"
 #include "core/widgets/round_icon_button.h"
@@ -96,12 +97,14 @@ ClientDetailScreen::ClientDetailScreen(Router &router, QString clientId, QWidget
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    auto *bar = new AppBar(QStringLiteral("Client"), [this] {
+    auto back = [this] {
         if (_router && _router->canPop())
             _router->pop();
         else if (_router)
             _router->go(QStringLiteral("/clients"));
-    });
+    };
+    auto *bar = new AppBar(QStringLiteral("Client"), back);
+    BackKeys::escapeGoesBack(this, back);
     // The add form, filled in with this client.
     auto *edit = new RoundIconButton(QStringLiteral("edit"), QStringLiteral("Edit"),
                                      {AppColors::ink, Qt::transparent, AppColors::withOpacity(AppColors::ink, 0.08)});

@@ -6,6 +6,7 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/async_view.h"
 #include "core/widgets/empty_state.h"
+#include "core/widgets/enter_key.h"
 #include "core/widgets/floating_action_button.h"
 #include "core/widgets/header_band.h"
 #include "core/widgets/page_scaffold.h"
@@ -40,6 +41,7 @@ public:
     {
         setObjectName(QStringLiteral("searchToggle"));
         setFixedSize(44, 44);
+        EnterKey::presses(this);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setToolTip(QStringLiteral("Search clients"));

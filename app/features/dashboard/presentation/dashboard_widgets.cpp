@@ -5,6 +5,7 @@
 #include "core/utils/currency_formatter.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_logo.h"
+#include "core/widgets/enter_key.h"
 #include "core/widgets/status_chip.h"
 
 #include <QGridLayout>
@@ -141,6 +142,7 @@ QuickAction::QuickAction(const QString &title, const QString &subtitle, const QS
     setAccessibleDescription(subtitle);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    EnterKey::presses(this);
     setAttribute(Qt::WA_Hover);
     setMinimumHeight(112);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -186,6 +188,7 @@ ActivityCard::ActivityCard(const RecentItem &item, QWidget *parent)
     setAccessibleName(item.number + QStringLiteral(", ") + item.clientName);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    EnterKey::presses(this);
     setAttribute(Qt::WA_Hover);
     setFixedHeight(72);
 

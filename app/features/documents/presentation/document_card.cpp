@@ -5,6 +5,7 @@
 #include "core/utils/currency_formatter.h"
 #include "core/utils/date_formatter.h"
 #include "core/widgets/app_icon.h"
+#include "core/widgets/enter_key.h"
 #include "core/widgets/status_chip.h"
 #include "features/documents/domain/document_status.h"
 
@@ -127,6 +128,7 @@ DocumentCard::DocumentCard(DocCardModel model, QWidget *parent) : QAbstractButto
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
+    EnterKey::presses(this);
     setText(_model.number);
     setAccessibleName(_model.tag + QLatin1Char(' ') + _model.number + QStringLiteral(", ") + _model.client);
     setFixedHeight(sizeHint().height());
@@ -145,7 +147,11 @@ void DocumentCard::paintEvent(QPaintEvent *)
     shape.addRoundedRect(r, 16, 16);
     const bool hot = underMouse() || hasFocus();
     p.fillPath(shape, hot ? AppColors::rowHover : AppColors::surface);
-    p.setPen(QPen(hot ? AppColors::lineHover : AppColors::line, 1));
+    // The keyboard's card carries a brand outline, so it is told apart from the one under the mouse.
+    if (hasFocus())
+        p.setPen(QPen(AppColors::withOpacity(AppColors::brand, 0.6), 1.5));
+    else
+        p.setPen(QPen(hot ? AppColors::lineHover : AppColors::line, 1));
     p.drawPath(shape);
     // The side bar in the status colour, clipped to the card's rounded left edge.
     p.save();

@@ -6,6 +6,7 @@
 #include "core/state/providers.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/async_view.h"
+#include "core/widgets/enter_key.h"
 #include "core/widgets/page_scaffold.h"
 #include "core/widgets/refresh_button.h"
 #include "core/widgets/round_icon_button.h"
@@ -83,6 +84,7 @@ public:
     {
         setObjectName(QStringLiteral("newDocButton"));
         setFixedSize(kFabSize, kFabSize);
+        EnterKey::presses(this);
         setCursor(Qt::PointingHandCursor);
         setToolTip(QStringLiteral("Create new document"));
         setAccessibleName(toolTip());

@@ -4,6 +4,7 @@
 #include "core/constants/app_text_styles.h"
 #include "core/router/router.h"
 #include "core/widgets/app_icon.h"
+#include "core/widgets/enter_key.h"
 #include "core/widgets/modal_sheet.h"
 
 #include <QAbstractButton>
@@ -22,6 +23,7 @@ public:
         setText(title);
         setObjectName(QStringLiteral("newDocOption"));
         setFixedHeight(72);
+        EnterKey::presses(this);
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
     }

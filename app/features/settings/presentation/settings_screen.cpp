@@ -4,6 +4,7 @@
 #include "core/constants/app_text_styles.h"
 #include "core/network/api_client.h"
 #include "core/network/media_image.h"
+#include "core/router/leave_guard.h"
 #include "core/router/router.h"
 #include "core/state/providers.h"
 #include "core/utils/app_snack.h"
@@ -11,6 +12,7 @@
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_text_field.h"
+#include "core/widgets/back_keys.h"
 #include "core/widgets/labeled_combo.h"
 #include "core/widgets/page_scaffold.h"
 #include "core/widgets/section_card.h"
@@ -95,6 +97,15 @@ AppDialog::Confirm logoutQuestion()
                               .icon = QStringLiteral("settings-logout")};
 }
 
+AppDialog::Confirm discardQuestion()
+{
+    return AppDialog::Confirm{.title = QStringLiteral("Discard changes?"),
+                              .message = QStringLiteral("What you changed in your business profile will be lost."),
+                              .confirmLabel = QStringLiteral("Discard"),
+                              .cancelLabel = QStringLiteral("Keep editing"),
+                              .danger = true};
+}
+
 QLabel *caption(const QString &text)
 {
     auto *l = new QLabel(text);
@@ -177,6 +188,9 @@ SettingsScreen::SettingsScreen(Router &router, QWidget *parent)
         state::watch(this, authControllerProvider, [this](const AuthState &s) { _onSession(s.business); }, _container);
     else
         _onSession(std::nullopt);
+    // The form is not thrown away unasked: not by another area, its shortcut, nor the back action.
+    LeaveGuard::install(this, [this] { return mayLeave(); });
+    BackKeys::interceptFor(this, [this] { leaveEditing(); }, [this] { return _editing; });
 }
 
 QWidget *SettingsScreen::_buildEditSection()
@@ -361,6 +375,7 @@ void SettingsScreen::_syncFromBusiness()
     _fillCurrencies(f.currency);
     _gst->setGstin(f.gstin);
     _gst->setValues(f.gstRegistration, f.stateCode, f.hsnDigits, f.lutReference);
+    _pristine = form();
 }
 
 ProfileForm SettingsScreen::form() const
@@ -397,6 +412,36 @@ void SettingsScreen::cancelEditing()
     _syncFromBusiness();
     _setEditing(false);
     _editButton->setFocus(Qt::OtherFocusReason);
+}
+
+bool SettingsScreen::hasUnsavedChanges() const
+{
+    return _editing && form() != _pristine;
+}
+
+QCoro::Task<bool> SettingsScreen::mayLeave()
+{
+    if (!hasUnsavedChanges())
+        co_return true;
+    if (_asking)
+        co_return false;
+    QPointer<SettingsScreen> self = this;
+    _asking = true;
+    auto asking = AppDialog::confirm(this, discardQuestion());
+    const bool discard = co_await std::move(asking);
+    if (!self)
+        co_return false;
+    _asking = false;
+    co_return discard;
+}
+
+QCoro::Task<> SettingsScreen::leaveEditing()
+{
+    QPointer<SettingsScreen> self = this;
+    auto asking = mayLeave();
+    const bool allowed = co_await std::move(asking);
+    if (self && allowed && _editing)
+        cancelEditing();
 }
 
 void SettingsScreen::_setSaving(bool saving)
@@ -447,6 +492,7 @@ QCoro::Task<> SettingsScreen::save()
         [repository = _container->read(businessRepositoryProvider), controller = _container->notifier(authControllerProvider),
          updated] { return storeProfile(repository, controller, updated); },
         [this](Business) {
+            _pristine = form();
             _setEditing(false);
             AppSnack::success(this, QStringLiteral("Profile updated"));
         },

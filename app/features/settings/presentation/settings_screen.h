@@ -50,6 +50,12 @@ public:
 
     void startEditing();
     void cancelEditing();
+    // The open form differs from the stored profile.
+    bool hasUnsavedChanges() const;
+    // True when the screen may lose its form now; asks "Discard changes?" first when it holds edits.
+    QCoro::Task<bool> mayLeave();
+    // Back while editing: closes the form, after the same question.
+    QCoro::Task<> leaveEditing();
     QCoro::Task<> save();
     QCoro::Task<> pickLogo();
     QCoro::Task<> logout();
@@ -91,6 +97,8 @@ private:
     bool _saving = false;
     bool _uploading = false;
     bool _synced = false;
+    bool _asking = false;
+    ProfileForm _pristine; // the form as last filled from the profile
     qint64 _logoVersion;
     QUrl _logoUrl;
     QImage _logoImage;

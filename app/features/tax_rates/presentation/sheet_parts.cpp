@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 SwitchButton::SwitchButton(QWidget *parent) : QAbstractButton(parent)
@@ -21,12 +22,30 @@ void SwitchButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = QRectF(rect()).adjusted(ringGap, ringGap, -ringGap, -ringGap);
+    if (hasFocus()) {
+        p.setPen(QPen(AppColors::withOpacity(AppColors::brand, 0.45), 2));
+        p.setBrush(Qt::NoBrush);
+        const QRectF ring = QRectF(rect()).adjusted(1, 1, -1, -1);
+        p.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
+    }
     p.setPen(Qt::NoPen);
     p.setBrush(isChecked() ? AppColors::brand : AppColors::handle);
-    p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
     p.setBrush(AppColors::surface);
-    const qreal d = height() - 6;
-    p.drawEllipse(QRectF(isChecked() ? width() - d - 3 : 3, 3, d, d));
+    const qreal d = track.height() - 6;
+    p.drawEllipse(QRectF(isChecked() ? track.right() - d - 3 : track.left() + 3, track.top() + 3, d, d));
+}
+
+void SwitchButton::focusInEvent(QFocusEvent *e)
+{
+    QAbstractButton::focusInEvent(e);
+    QWidget *row = parentWidget() ? parentWidget() : this;
+    for (QWidget *w = row->parentWidget(); w; w = w->parentWidget())
+        if (auto *scroll = qobject_cast<QScrollArea *>(w)) {
+            scroll->ensureWidgetVisible(row, 0, 16);
+            break;
+        }
 }
 
 namespace sheetparts {

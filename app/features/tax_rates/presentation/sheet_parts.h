@@ -10,15 +10,19 @@
 
 class QWidget;
 
-// A brand-coloured on/off switch.
+// A brand-coloured on/off switch, ringed while it has the focus.
 class SwitchButton : public QAbstractButton {
     Q_OBJECT
 public:
     explicit SwitchButton(QWidget *parent = nullptr);
-    QSize sizeHint() const override { return {46, 26}; }
+    // The 46 × 26 track with room around it for the focus ring.
+    QSize sizeHint() const override { return {46 + 2 * ringGap, 26 + 2 * ringGap}; }
+    static constexpr int ringGap = 3;
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    // A switch reached by the keyboard comes into view in its scrolling page, row and all.
+    void focusInEvent(QFocusEvent *) override;
 };
 
 namespace sheetparts {

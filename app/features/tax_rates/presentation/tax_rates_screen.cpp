@@ -4,6 +4,7 @@
 #include "core/constants/app_text_styles.h"
 #include "core/router/router.h"
 #include "core/widgets/async_view.h"
+#include "core/widgets/back_keys.h"
 #include "core/widgets/floating_action_button.h"
 #include "core/widgets/header_band.h"
 #include "core/widgets/page_scaffold.h"
@@ -116,6 +117,10 @@ TaxRatesScreen::TaxRatesScreen(Router &router, QWidget *parent)
     auto *add = new FloatingActionButton(QStringLiteral("add"), QStringLiteral("Add tax rate"), this);
     add->setObjectName(QStringLiteral("addButton"));
     connect(add, &QAbstractButton::clicked, this, [this] { showAddTaxRateSheet(this); });
+    BackKeys::escapeGoesBack(this, [this] {
+        if (_router)
+            _router->pop();
+    });
 }
 
 QWidget *TaxRatesScreen::_buildHeader()
