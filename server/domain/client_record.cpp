@@ -14,6 +14,7 @@ const QStringList &columns()
     static const QStringList all = {
         QStringLiteral("id"),      QStringLiteral("name"),    QStringLiteral("contact_name"),
         QStringLiteral("email"),   QStringLiteral("phone"),   QStringLiteral("gstin"),
+        QStringLiteral("state_code"),
         QStringLiteral("address"), QStringLiteral("city"),    QStringLiteral("notes"),
         QStringLiteral("created_at"), QStringLiteral("updated_at")};
     return all;

@@ -1,14 +1,18 @@
 #include "domain/document_store.h"
 
 #include "auth/tokens.h"
+#include "domain/business_gst.h"
 #include "domain/client_record.h"
 #include "domain/json_values.h"
 #include "domain/tax_components.h"
 #include "domain/validation.h"
+#include "gst/document_numbers.h"
+#include "gst/gst_states.h"
 #include "storage/database.h"
 
 #include <QHash>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -21,11 +25,11 @@ constexpr int MaxNotes = 4000;
 
 const QString LineColumns = QStringLiteral(
     "id, quotation_id, invoice_id, service_id, description, unit, quantity, unit_price, tax_rate, "
-    "tax_components, line_total, tax_amount");
+    "tax_components, line_total, tax_amount, hsn_sac");
 
 QJsonObject lineJson(const SqlRow &row)
 {
-    return {{QStringLiteral("id"), row.text(QStringLiteral("id"))},
+    QJsonObject json{{QStringLiteral("id"), row.text(QStringLiteral("id"))},
             {QStringLiteral("service_id"), textOrNullJson(row.value(QStringLiteral("service_id")))},
             {QStringLiteral("description"), row.text(QStringLiteral("description"))},
             {QStringLiteral("unit"), textOrNullJson(row.value(QStringLiteral("unit")))},
@@ -35,6 +39,59 @@ QJsonObject lineJson(const SqlRow &row)
             {QStringLiteral("tax_components"), storedJsonArray(row.value(QStringLiteral("tax_components")))},
             {QStringLiteral("line_total"), moneyJson(row.value(QStringLiteral("line_total")))},
             {QStringLiteral("tax_amount"), moneyJson(row.value(QStringLiteral("tax_amount")))}};
+    // Only lines that have one carry the key, so lines made before HSN/SAC read as they did.
+    const QString hsn = row.text(QStringLiteral("hsn_sac"));
+    if (!hsn.isEmpty())
+        json.insert(QStringLiteral("hsn_sac"), hsn);
+    return json;
+}
+
+// HSN for goods, SAC for services: 4, 6 or 8 digits; a regular business prints at least as
+// many as its turnover requires.
+void checkHsnSac(BodyReader &line, const QString &hsn, const BusinessGst &business)
+{
+    static const QRegularExpression digits(QStringLiteral("^([0-9]{4}|[0-9]{6}|[0-9]{8})$"));
+    if (hsn.isEmpty())
+        return;
+    if (!digits.match(hsn).hasMatch())
+        line.problem(QStringLiteral("hsn_sac"), QStringLiteral("HSN/SAC must have 4, 6 or 8 digits."));
+    else if (business.registration == gst::Registration::Regular && hsn.size() < business.hsnDigits)
+        line.problem(QStringLiteral("hsn_sac"), QStringLiteral("HSN/SAC must have at least %1 digits.").arg(business.hsnDigits));
+}
+
+// The document-level GST choices of a registered business's request; the place of supply
+// is left empty when not chosen, to be derived from the client.
+DocumentGst readDocumentGst(BodyReader &reader, const QJsonObject &body, const BusinessGst &business)
+{
+    DocumentGst gst;
+    gst.registration = business.registration;
+    gst.placeOfSupply = reader.optionalText(QStringLiteral("place_of_supply"), QStringLiteral("Place of supply"), 2);
+    checkStateCode(reader, QStringLiteral("place_of_supply"), gst.placeOfSupply);
+    // Only an export is chosen; within or across states follows from the place of supply.
+    if (body.value(QStringLiteral("supply_type")).toString() == QLatin1String("export"))
+        gst.supplyType = gst::SupplyType::Export;
+    gst.reverseCharge = reader.flag(QStringLiteral("reverse_charge"), QStringLiteral("Reverse charge"), false);
+    return gst;
+}
+
+// Each line's tax as the place of supply makes it: the components follow from the rate and
+// are never taken from the request; a composition business and an export charge none.
+void deriveLineTaxes(QList<LineInput> &items, const DocumentGst &gst)
+{
+    const bool untaxed = gst.registration == gst::Registration::Composition || gst.supplyType == gst::SupplyType::Export;
+    for (LineInput &line : items) {
+        if (untaxed)
+            line.taxRate = Number::integer(0);
+        QJsonArray components;
+        for (const gst::Component &part : gst::splitRate(line.taxRate.toDouble(), gst.registration, gst.supplyType,
+                                                         gst.placeOfSupply)) {
+            QJsonObject component;
+            component.insert(QStringLiteral("name"), part.name);
+            component.insert(QStringLiteral("rate"), part.rate);
+            components.append(component);
+        }
+        line.taxComponents = components;
+    }
 }
 
 QJsonObject paymentJson(const SqlRow &row)
@@ -78,7 +135,7 @@ const DocumentStore::Names &DocumentStore::names() const
         QStringLiteral("next_quote_seq"), QStringLiteral("quote_count"),
         QStringLiteral("d.id, d.number, d.status, d.client_id, d.quote_date, d.valid_until, d.notes, "
                        "d.subtotal, d.tax_amount, d.total, d.converted_to, d.sent_at, d.created_at, "
-                       "d.updated_at"),
+                       "d.updated_at, d.gst_registration, d.place_of_supply, d.supply_type, d.reverse_charge"),
         QStringLiteral("quotation")};
     static const Names invoice{
         QStringLiteral("invoices"), QStringLiteral("invoice_id"), QStringLiteral("invoice_date"),
@@ -86,7 +143,8 @@ const DocumentStore::Names &DocumentStore::names() const
         QStringLiteral("next_invoice_seq"), QStringLiteral("invoice_count"),
         QStringLiteral("d.id, d.number, d.status, d.client_id, d.quotation_id, d.invoice_date, "
                        "d.due_date, d.notes, d.subtotal, d.tax_amount, d.total, d.amount_paid, "
-                       "d.paid_at, d.sent_at, d.created_at, d.updated_at"),
+                       "d.paid_at, d.sent_at, d.created_at, d.updated_at, d.gst_registration, d.place_of_supply, "
+                       "d.supply_type, d.reverse_charge"),
         QStringLiteral("invoice")};
     return m_kind == DocumentKind::Quotation ? quotation : invoice;
 }
@@ -119,9 +177,13 @@ DocumentInput DocumentStore::readInput(const QJsonObject &body, const QString &b
                                        const QString &currentClientId) const
 {
     const Names &n = names();
+    const BusinessGst business = businessGst(m_context.db, businessId);
     FieldErrors errors;
     BodyReader reader(body, errors);
     DocumentInput input;
+    // An unregistered business's documents stay as they always were: the GST keys are not read.
+    if (business.registered())
+        input.gst = readDocumentGst(reader, body, business);
     input.clientId = reader.requiredText(QStringLiteral("client_id"), QStringLiteral("Client"), 64);
     input.date = reader.optionalDate(n.optionalDate, n.optionalDateLabel);
 
@@ -163,7 +225,11 @@ DocumentInput DocumentStore::readInput(const QJsonObject &body, const QString &b
         const auto taxRate = line.optionalNumber(QStringLiteral("tax_rate"), QStringLiteral("Tax rate"), Number::integer(0));
         if (taxRate && (taxRate->toDouble() < 0 || taxRate->toDouble() > 100))
             line.problem(QStringLiteral("tax_rate"), QStringLiteral("Tax rate must be between 0 and 100."));
-        parsed.taxComponents = readTaxComponents(line, taxRate);
+        // A registered business's components are derived once the place of supply is known.
+        if (!business.registered())
+            parsed.taxComponents = readTaxComponents(line, taxRate);
+        parsed.hsnSac = line.optionalText(QStringLiteral("hsn_sac"), QStringLiteral("HSN/SAC"), 100);
+        checkHsnSac(line, parsed.hsnSac, business);
         parsed.quantity = quantity.value_or(Number());
         parsed.unitPrice = unitPrice.value_or(Number());
         parsed.taxRate = taxRate.value_or(Number());
@@ -186,9 +252,10 @@ DocumentInput DocumentStore::readInput(const QJsonObject &body, const QString &b
     // Another business's client or service reads exactly like one that does not exist. A
     // document keeps the client it was made for, even one removed since.
     const bool keptClient = !currentClientId.isEmpty() && input.clientId == currentClientId;
-    if (!m_context.db.selectOne(QStringLiteral("SELECT id FROM clients WHERE id = ? AND business_id = ? "
-                                               "AND (deleted_at IS NULL OR ? = 1)"),
-                                {input.clientId, businessId, keptClient ? 1 : 0}))
+    const auto client = m_context.db.selectOne(QStringLiteral("SELECT gstin, state_code FROM clients WHERE id = ? "
+                                                              "AND business_id = ? AND (deleted_at IS NULL OR ? = 1)"),
+                                               {input.clientId, businessId, keptClient ? 1 : 0});
+    if (!client)
         errors.add(QStringLiteral("client_id"), QStringLiteral("Choose a client."));
     for (qsizetype i = 0; i < input.items.size(); ++i) {
         LineInput &line = input.items[i];
@@ -204,11 +271,24 @@ DocumentInput DocumentStore::readInput(const QJsonObject &body, const QString &b
             line.unit = service->text(QStringLiteral("unit"));
     }
     errors.throwIfAny();
+
+    if (input.gst) {
+        DocumentGst &gst = *input.gst;
+        if (gst.placeOfSupply.isEmpty())
+            gst.placeOfSupply = gst::placeOfSupply(business.stateCode, client->text(QStringLiteral("gstin")),
+                                                   client->text(QStringLiteral("state_code")));
+        gst.supplyType = gst::supplyTypeOf(business.stateCode, gst.placeOfSupply,
+                                           gst.supplyType == gst::SupplyType::Export);
+        deriveLineTaxes(input.items, gst);
+        // Without tax, discounts may now outweigh the other lines.
+        if (computeTotals(input.items).total < 0)
+            throw ApiError::validation(QStringLiteral("items"),
+                                       QStringLiteral("The document total cannot be below zero: the discounts are larger than the other lines."));
+    }
     return input;
 }
 
-QString DocumentStore::create(const QString &businessId, const DocumentInput &input,
-                              const QString &quotationId) const
+QString DocumentStore::nextNumber(const QString &businessId, const QDate &date, bool taxInvoice) const
 {
     const Names &n = names();
     Database &db = m_context.db;
@@ -218,37 +298,89 @@ QString DocumentStore::create(const QString &businessId, const DocumentInput &in
     if (!business)
         throw ApiError::notFound();
     const QString prefix = business->text(QStringLiteral("prefix"));
-    qint64 sequence = business->integer(QStringLiteral("seq"));
+    // A prefix that names the financial year counts from 1 in each year, by the document's
+    // date; a plain one keeps the business's single counter.
+    const QString series = gst::seriesOf(prefix, date);
+    const QString expanded = gst::expandPrefix(prefix, date);
+    std::optional<SqlRow> counter;
+    if (!series.isEmpty())
+        counter = db.selectOne(QStringLiteral("SELECT next_seq FROM document_counters "
+                                              "WHERE business_id = ? AND kind = ? AND series = ?"),
+                               {businessId, n.label, series});
+    qint64 sequence = series.isEmpty() ? business->integer(QStringLiteral("seq"))
+                      : counter        ? counter->integer(QStringLiteral("next_seq"))
+                                       : 1;
     QString number;
     // The sequence only grows, so a number is never handed out twice; the loop only
     // steps over a clash that a changed prefix could produce (QT-1 + 0005 vs QT- + 10005).
     for (;;) {
-        number = prefix + QStringLiteral("%1").arg(sequence, 4, 10, QChar(u'0'));
+        number = gst::formatNumber(expanded, sequence);
         if (!db.selectOne(QStringLiteral("SELECT id FROM %1 WHERE business_id = ? AND number = ?").arg(n.table),
                           {businessId, number}))
             break;
         ++sequence;
     }
+    // Cutting the number would repeat one already issued; the user has to choose.
+    if (taxInvoice && number.size() > gst::MaxNumberLength)
+        throw ApiError::conflict(
+            QStringLiteral("NUMBER_TOO_LONG"),
+            QStringLiteral("The next %1 number, %2, would be longer than the %3 characters a tax invoice may have. "
+                           "Choose a shorter prefix in Settings, or add {FY} so that numbers start again each year.")
+                .arg(n.label, number)
+                .arg(gst::MaxNumberLength));
     // The count is kept with the business, so that a list's total is read, not counted.
-    db.exec(QStringLiteral("UPDATE businesses SET %1 = ?, %2 = %2 + 1 WHERE id = ?").arg(n.sequenceColumn, n.countColumn),
-            {sequence + 1, businessId});
+    if (series.isEmpty()) {
+        db.exec(QStringLiteral("UPDATE businesses SET %1 = ?, %2 = %2 + 1 WHERE id = ?").arg(n.sequenceColumn, n.countColumn),
+                {sequence + 1, businessId});
+    } else {
+        db.exec(QStringLiteral("UPDATE businesses SET %1 = %1 + 1 WHERE id = ?").arg(n.countColumn), {businessId});
+        db.exec(counter ? QStringLiteral("UPDATE document_counters SET next_seq = ? WHERE business_id = ? AND kind = ? AND series = ?")
+                        : QStringLiteral("INSERT INTO document_counters (next_seq, business_id, kind, series) VALUES (?, ?, ?, ?)"),
+                {sequence + 1, businessId, n.label, series});
+    }
+    return number;
+}
 
+namespace {
+
+// The GST columns of a document row: all null for an unregistered business.
+QVariantList gstValues(const std::optional<DocumentGst> &gst)
+{
+    if (!gst)
+        return {QVariant(), QVariant(), QVariant(), 0};
+    return {gst::registrationKey(gst->registration), gst->placeOfSupply, gst::supplyTypeKey(gst->supplyType),
+            gst->reverseCharge ? 1 : 0};
+}
+
+} // namespace
+
+QString DocumentStore::create(const QString &businessId, const DocumentInput &input,
+                              const QString &quotationId) const
+{
+    Database &db = m_context.db;
+    const QDate today = m_context.today();
+    const QString number = nextNumber(businessId, today, input.gst.has_value());
     const QString id = newId();
     const QString stamp = m_context.timestamp();
     const DocumentTotals totals = computeTotals(input.items);
     const QVariant date = input.date ? QVariant(apiDate(*input.date)) : QVariant();
+    const QVariantList gst = gstValues(input.gst);
     if (m_kind == DocumentKind::Quotation) {
         db.exec(QStringLiteral("INSERT INTO quotations (id, business_id, client_id, number, status, quote_date, "
-                               "valid_until, notes, subtotal, tax_amount, total, created_at, updated_at) "
-                               "VALUES (?, ?, ?, ?, 'draft', ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {id, businessId, input.clientId, number, apiDate(m_context.today()), date,
-                 textOrNull(input.notes), totals.subtotal, totals.tax, totals.total, stamp, stamp});
+                               "valid_until, notes, subtotal, tax_amount, total, created_at, updated_at, "
+                               "gst_registration, place_of_supply, supply_type, reverse_charge) "
+                               "VALUES (?, ?, ?, ?, 'draft', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                QVariantList{id, businessId, input.clientId, number, apiDate(today), date,
+                             textOrNull(input.notes), totals.subtotal, totals.tax, totals.total, stamp, stamp}
+                    + gst);
     } else {
         db.exec(QStringLiteral("INSERT INTO invoices (id, business_id, client_id, quotation_id, number, status, "
-                               "invoice_date, due_date, notes, subtotal, tax_amount, total, created_at, updated_at) "
-                               "VALUES (?, ?, ?, ?, ?, 'draft', ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {id, businessId, input.clientId, textOrNull(quotationId), number, apiDate(m_context.today()),
-                 date, textOrNull(input.notes), totals.subtotal, totals.tax, totals.total, stamp, stamp});
+                               "invoice_date, due_date, notes, subtotal, tax_amount, total, created_at, updated_at, "
+                               "gst_registration, place_of_supply, supply_type, reverse_charge) "
+                               "VALUES (?, ?, ?, ?, ?, 'draft', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                QVariantList{id, businessId, input.clientId, textOrNull(quotationId), number, apiDate(today),
+                             date, textOrNull(input.notes), totals.subtotal, totals.tax, totals.total, stamp, stamp}
+                    + gst);
     }
     insertLines(id, input.items, totals);
     return id;
@@ -264,9 +396,11 @@ void DocumentStore::replace(const QString &businessId, const QString &id, const 
     const DocumentTotals totals = computeTotals(input.items);
     m_context.db.exec(
         QStringLiteral("UPDATE %1 SET client_id = ?, %2 = ?, notes = ?, subtotal = ?, tax_amount = ?, "
-                       "total = ?, updated_at = ? WHERE id = ? AND business_id = ?").arg(n.table, n.optionalDate),
-        {input.clientId, input.date ? QVariant(apiDate(*input.date)) : QVariant(), textOrNull(input.notes),
-         totals.subtotal, totals.tax, totals.total, m_context.timestamp(), id, businessId});
+                       "total = ?, updated_at = ?, gst_registration = ?, place_of_supply = ?, supply_type = ?, "
+                       "reverse_charge = ? WHERE id = ? AND business_id = ?").arg(n.table, n.optionalDate),
+        QVariantList{input.clientId, input.date ? QVariant(apiDate(*input.date)) : QVariant(), textOrNull(input.notes),
+                     totals.subtotal, totals.tax, totals.total, m_context.timestamp()}
+            + gstValues(input.gst) + QVariantList{id, businessId});
     m_context.db.exec(QStringLiteral("DELETE FROM line_items WHERE %1 = ?").arg(n.lineKey), {id});
     insertLines(id, input.items, totals);
 }
@@ -290,11 +424,12 @@ void DocumentStore::insertLines(const QString &documentId, const QList<LineInput
         const LineInput &line = items.at(i);
         m_context.db.exec(
             QStringLiteral("INSERT INTO line_items (id, %1, position, service_id, description, unit, quantity, "
-                           "unit_price, tax_rate, tax_components, line_total, tax_amount) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(n.lineKey),
+                           "unit_price, tax_rate, tax_components, line_total, tax_amount, hsn_sac) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(n.lineKey),
             {newId(), documentId, int(i), textOrNull(line.serviceId), line.description, textOrNull(line.unit),
              line.quantity.toVariant(), line.unitPrice.toVariant(), line.taxRate.toVariant(),
-             jsonArrayText(line.taxComponents), totals.lines.at(i).lineTotal, totals.lines.at(i).tax});
+             jsonArrayText(line.taxComponents), totals.lines.at(i).lineTotal, totals.lines.at(i).tax,
+             textOrNull(line.hsnSac)});
     }
 }
 
@@ -313,9 +448,23 @@ QList<LineInput> DocumentStore::storedLines(const QString &id) const
         line.unitPrice = Number::fromVariant(row.value(QStringLiteral("unit_price")));
         line.taxRate = Number::fromVariant(row.value(QStringLiteral("tax_rate")));
         line.taxComponents = storedJsonArray(row.value(QStringLiteral("tax_components")));
+        line.hsnSac = row.text(QStringLiteral("hsn_sac"));
         lines.append(line);
     }
     return lines;
+}
+
+std::optional<DocumentGst> DocumentStore::storedGst(const SqlRow &row)
+{
+    const auto registration = gst::registrationFromKey(row.text(QStringLiteral("gst_registration")));
+    if (!registration || *registration == gst::Registration::None)
+        return std::nullopt;
+    DocumentGst gst;
+    gst.registration = *registration;
+    gst.placeOfSupply = row.text(QStringLiteral("place_of_supply"));
+    gst.supplyType = gst::supplyTypeFromKey(row.text(QStringLiteral("supply_type"))).value_or(gst::SupplyType::Intra);
+    gst.reverseCharge = row.integer(QStringLiteral("reverse_charge")) != 0;
+    return gst;
 }
 
 SqlRow DocumentStore::row(const QString &businessId, const QString &id) const
@@ -376,6 +525,17 @@ QJsonObject DocumentStore::documentJson(const SqlRow &row, const QJsonArray &ite
         json.insert(QStringLiteral("amount_paid"), moneyJson(row.value(QStringLiteral("amount_paid"))));
         json.insert(QStringLiteral("paid_at"), textOrNullJson(row.value(QStringLiteral("paid_at"))));
         json.insert(QStringLiteral("payments"), payments);
+    }
+    // Only a registered business's documents carry GST; the others read as they always did.
+    if (const auto gst = storedGst(row)) {
+        QJsonObject place;
+        place.insert(QStringLiteral("code"), gst->placeOfSupply);
+        const auto state = gst::stateByCode(gst->placeOfSupply);
+        place.insert(QStringLiteral("name"), state ? state->name : gst->placeOfSupply);
+        json.insert(QStringLiteral("place_of_supply"), place);
+        json.insert(QStringLiteral("supply_type"), gst::supplyTypeKey(gst->supplyType));
+        json.insert(QStringLiteral("reverse_charge"), gst->reverseCharge);
+        json.insert(QStringLiteral("gst_registration"), gst::registrationKey(gst->registration));
     }
     return json;
 }

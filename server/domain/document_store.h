@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/money.h"
+#include "gst/gst_supply.h"
 #include "service/server_context.h"
 
 #include <QDate>
@@ -23,6 +24,15 @@ struct LineInput {
     Number unitPrice;
     Number taxRate;
     QJsonArray taxComponents;
+    QString hsnSac; // empty when none
+};
+
+// What a registered business's document is made under, kept with it as saved.
+struct DocumentGst {
+    gst::Registration registration = gst::Registration::Regular;
+    QString placeOfSupply; // a state code
+    gst::SupplyType supplyType = gst::SupplyType::Intra;
+    bool reverseCharge = false;
 };
 
 struct DocumentInput {
@@ -30,6 +40,7 @@ struct DocumentInput {
     std::optional<QDate> date; // a quotation's "valid_until", an invoice's "due_date"
     QString notes;             // as typed; empty means none
     QList<LineInput> items;
+    std::optional<DocumentGst> gst; // none for an unregistered business
 };
 
 struct DocumentTotals {
@@ -76,6 +87,8 @@ public:
                     bool recentFirst = false) const;
     qint64 count(const QString &businessId, const QString &clientId = {}) const;
     QList<LineInput> storedLines(const QString &id) const;
+    // What a stored document was made under, read from its row (see row()).
+    static std::optional<DocumentGst> storedGst(const SqlRow &row);
 
     // A sent quotation whose validity date has passed reads as "expired".
     QString effectiveStatus(const SqlRow &row) const;
@@ -87,6 +100,7 @@ private:
     const Names &names() const;
     QJsonObject documentJson(const SqlRow &row, const QJsonArray &items, const QJsonArray &payments) const;
     QJsonArray documentsJson(const QList<SqlRow> &rows) const;
+    QString nextNumber(const QString &businessId, const QDate &date, bool taxInvoice) const;
     void insertLines(const QString &documentId, const QList<LineInput> &items,
                      const DocumentTotals &totals) const;
 

@@ -1,6 +1,7 @@
 #include "domain/validation.h"
 
 #include "gst/gstin.h"
+#include "gst/gst_states.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -226,6 +227,12 @@ void checkGstin(BodyReader &reader, const QString &key, QString &gstin)
     else
         reader.problem(key, QStringLiteral("This GSTIN is not valid: a character seems to be mistyped. Please check it "
                                            "against the GST registration certificate."));
+}
+
+void checkStateCode(BodyReader &reader, const QString &key, const QString &code)
+{
+    if (!code.isEmpty() && !gst::stateByCode(code))
+        reader.problem(key, QStringLiteral("Choose a state or union territory from the list."));
 }
 
 void checkPan(BodyReader &reader, const QString &key, QString &pan)

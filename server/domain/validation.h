@@ -83,5 +83,7 @@ std::optional<QDate> parseApiDate(const QString &text);
 void checkEmail(BodyReader &reader, const QString &key, QString &email);
 void checkGstin(BodyReader &reader, const QString &key, QString &gstin);
 void checkPan(BodyReader &reader, const QString &key, QString &pan);
+// A GST state code ("27") that must name a state or union territory; empty passes.
+void checkStateCode(BodyReader &reader, const QString &key, const QString &code);
 
 } // namespace dorvelta::server

@@ -1,5 +1,6 @@
 #include "routes/business_routes.h"
 
+#include "domain/business_gst.h"
 #include "domain/business_record.h"
 #include "domain/validation.h"
 #include "http/multipart.h"
@@ -8,6 +9,9 @@
 #include "service/server_context.h"
 #include "storage/database.h"
 #include "storage/media_store.h"
+
+#include "gst/document_numbers.h"
+#include "gst/gstin.h"
 
 #include <QRegularExpression>
 
@@ -20,6 +24,42 @@ using M = QHttpServerRequest::Method;
 QString withDefault(const QString &value, const QString &fallback)
 {
     return value.isEmpty() ? fallback : value;
+}
+
+// The GST keys of a profile update over what is stored: a key left out keeps its value, so
+// an unregistered business's request can stay as it always was.
+BusinessGst readGst(BodyReader &reader, const QJsonObject &body, BusinessGst gst, const QString &gstin)
+{
+    const QString registrationKey = QStringLiteral("gst_registration");
+    if (body.contains(registrationKey)) {
+        const QJsonValue value = body.value(registrationKey);
+        const auto registration = value.isString() ? gst::registrationFromKey(value.toString()) : std::nullopt;
+        if (registration)
+            gst.registration = *registration;
+        else
+            reader.problem(registrationKey,
+                           QStringLiteral("GST registration must be \"none\", \"regular\" or \"composition\"."));
+    }
+    if (body.contains(QStringLiteral("state_code"))) {
+        gst.stateCode = reader.optionalText(QStringLiteral("state_code"), QStringLiteral("State"), 2);
+        checkStateCode(reader, QStringLiteral("state_code"), gst.stateCode);
+    }
+    // The GSTIN names the state it was issued in; nothing else can be right.
+    if (gst::isValidGstin(gstin))
+        gst.stateCode = gst::stateCodeOfGstin(gstin);
+    const QString digitsKey = QStringLiteral("hsn_digits");
+    if (body.contains(digitsKey)) {
+        const QJsonValue value = body.value(digitsKey);
+        if (value.isDouble() && (value.toDouble() == 4 || value.toDouble() == 6))
+            gst.hsnDigits = value.toInt();
+        else
+            reader.problem(digitsKey, QStringLiteral("HSN/SAC digits must be 4 or 6."));
+    }
+    if (body.contains(QStringLiteral("lut_reference")))
+        gst.lutReference = reader.optionalText(QStringLiteral("lut_reference"), QStringLiteral("LUT reference"), 40);
+    if (gst.registered() && gst.stateCode.isEmpty())
+        reader.problem(QStringLiteral("state_code"), QStringLiteral("Choose the state where the business is registered."));
+    return gst;
 }
 
 ApiResponse updateBusiness(const ServerContext &context, const ApiRequest &request)
@@ -49,14 +89,24 @@ ApiResponse updateBusiness(const ServerContext &context, const ApiRequest &reque
         reader.optionalText(QStringLiteral("invoice_prefix"), QStringLiteral("Invoice prefix"), 12), QStringLiteral("INV-"));
     const QString quotePrefix = withDefault(
         reader.optionalText(QStringLiteral("quote_prefix"), QStringLiteral("Quote prefix"), 12), QStringLiteral("QT-"));
+    const BusinessGst gst = readGst(reader, body, businessGst(context.db, request.businessId()), gstin);
+    // A tax invoice's number has at most 16 characters of a few kinds.
+    if (gst.registered()) {
+        if (const QString problem = gst::gstPrefixProblem(invoicePrefix); !problem.isEmpty())
+            reader.problem(QStringLiteral("invoice_prefix"), QStringLiteral("Invoice prefix ") + problem);
+        if (const QString problem = gst::gstPrefixProblem(quotePrefix); !problem.isEmpty())
+            reader.problem(QStringLiteral("quote_prefix"), QStringLiteral("Quote prefix ") + problem);
+    }
     errors.throwIfAny();
 
     context.db.exec(QStringLiteral("UPDATE businesses SET name = ?, owner_name = ?, email = ?, phone = ?, "
                                    "address = ?, city = ?, gstin = ?, pan = ?, currency = ?, tax_label = ?, "
-                                   "invoice_prefix = ?, quote_prefix = ?, updated_at = ? WHERE id = ?"),
+                                   "invoice_prefix = ?, quote_prefix = ?, gst_registration = ?, state_code = ?, "
+                                   "hsn_digits = ?, lut_reference = ?, updated_at = ? WHERE id = ?"),
                     {name, ownerName, email, textOrNull(phone), textOrNull(address), textOrNull(city),
                      textOrNull(gstin), textOrNull(pan), currency, taxLabel, invoicePrefix, quotePrefix,
-                     context.timestamp(), request.businessId()});
+                     gst::registrationKey(gst.registration), textOrNull(gst.stateCode), gst.hsnDigits,
+                     textOrNull(gst.lutReference), context.timestamp(), request.businessId()});
     return ApiResponse::json(businessJson(context.db, request.businessId()));
 }
 

@@ -4,6 +4,7 @@
 #include "domain/client_record.h"
 #include "domain/document_store.h"
 #include "domain/validation.h"
+#include "gst/gstin.h"
 #include "http/router.h"
 #include "routes/route_helpers.h"
 #include "service/server_context.h"
@@ -17,7 +18,7 @@ namespace {
 using M = QHttpServerRequest::Method;
 
 const QString ClientSelect = QStringLiteral(
-    "SELECT id, name, contact_name, email, phone, gstin, address, city, notes, created_at, updated_at "
+    "SELECT id, name, contact_name, email, phone, gstin, state_code, address, city, notes, created_at, updated_at "
     "FROM clients WHERE id = ? AND business_id = ? AND deleted_at IS NULL");
 
 // A removed client is hidden like one that never existed; its documents keep it.
@@ -43,7 +44,7 @@ ApiResponse listClients(const ServerContext &context, const ApiRequest &request)
 
 // A client as sent, for adding or for replacing one: the same rules either way.
 struct ClientInput {
-    QString name, contact, email, phone, gstin, address, city, notes;
+    QString name, contact, email, phone, gstin, stateCode, address, city, notes;
 
     QString searchText() const { return clientSearchText(name, contact, email, gstin); }
     QString sortKey() const { return name.toLower(); }
@@ -62,6 +63,11 @@ ClientInput readClient(const ApiRequest &request)
     in.phone = reader.optionalText(QStringLiteral("phone"), QStringLiteral("Phone"), 30);
     in.gstin = reader.optionalText(QStringLiteral("gstin"), QStringLiteral("GSTIN"), 15);
     checkGstin(reader, QStringLiteral("gstin"), in.gstin);
+    // The state of a registered client is the one its GSTIN was issued in; another is chosen.
+    in.stateCode = reader.optionalText(QStringLiteral("state_code"), QStringLiteral("State"), 2);
+    checkStateCode(reader, QStringLiteral("state_code"), in.stateCode);
+    if (isValidGstin(in.gstin))
+        in.stateCode = gst::stateCodeOfGstin(in.gstin);
     in.address = reader.optionalText(QStringLiteral("address"), QStringLiteral("Address"), 300);
     in.city = reader.optionalText(QStringLiteral("city"), QStringLiteral("City"), 100);
     in.notes = reader.optionalText(QStringLiteral("notes"), QStringLiteral("Notes"), 2000);
@@ -78,10 +84,10 @@ ApiResponse createClient(const ServerContext &context, const ApiRequest &request
     // of their change numbers (PostgreSQL).
     Transaction transaction(context.db);
     context.db.exec(QStringLiteral("INSERT INTO clients (id, business_id, name, contact_name, email, phone, gstin, "
-                                   "address, city, notes, sort_key, search_text, created_at, updated_at) "
-                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                   "state_code, address, city, notes, sort_key, search_text, created_at, updated_at) "
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                     {id, request.businessId(), in.name, textOrNull(in.contact), textOrNull(in.email), textOrNull(in.phone),
-                     textOrNull(in.gstin), textOrNull(in.address), textOrNull(in.city), textOrNull(in.notes), in.sortKey(),
+                     textOrNull(in.gstin), textOrNull(in.stateCode), textOrNull(in.address), textOrNull(in.city), textOrNull(in.notes), in.sortKey(),
                      in.searchText(), stamp, stamp});
     const ApiResponse response = ApiResponse::json(clientJson(*context.db.selectOne(ClientSelect, {id, request.businessId()})), 201);
     transaction.commit();
@@ -97,11 +103,11 @@ ApiResponse updateClient(const ServerContext &context, const ApiRequest &request
     const QString businessId = request.businessId();
     Transaction transaction(context.db);
     const int changed = context.db.exec(
-        QStringLiteral("UPDATE clients SET name = ?, contact_name = ?, email = ?, phone = ?, gstin = ?, address = ?, "
+        QStringLiteral("UPDATE clients SET name = ?, contact_name = ?, email = ?, phone = ?, gstin = ?, state_code = ?, address = ?, "
                        "city = ?, notes = ?, sort_key = ?, search_text = ?, updated_at = ? "
                        "WHERE id = ? AND business_id = ? AND deleted_at IS NULL"),
         {in.name, textOrNull(in.contact), textOrNull(in.email), textOrNull(in.phone), textOrNull(in.gstin),
-         textOrNull(in.address), textOrNull(in.city), textOrNull(in.notes), in.sortKey(), in.searchText(),
+         textOrNull(in.stateCode), textOrNull(in.address), textOrNull(in.city), textOrNull(in.notes), in.sortKey(), in.searchText(),
          context.timestamp(), id, businessId});
     if (changed == 0) // removed meanwhile
         throw ApiError::notFound(QStringLiteral("This client does not exist."));

@@ -79,6 +79,8 @@ ApiResponse convertQuotation(const ServerContext &context, const ApiRequest &req
     input.clientId = row.text(QStringLiteral("client_id"));
     input.notes = row.text(QStringLiteral("notes"));
     input.items = quotations.storedLines(quotationId);
+    // The invoice is made under what the quotation was: its place of supply and its taxes.
+    input.gst = DocumentStore::storedGst(row);
     const QString invoiceId = invoices.create(businessId, input, quotationId);
     // Converting is the user's "issue this": the invoice is dated today and open for payments
     // at once, not a draft that must be sent first.

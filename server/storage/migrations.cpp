@@ -259,6 +259,34 @@ const QList<QStringList> &steps()
                            "SUM(CASE WHEN status <> 'paid' THEN 1 ELSE 0 END) "
                            "FROM invoices GROUP BY business_id, COALESCE(due_date, '')"),
         },
+        // 7: GST tax invoices. How the business is registered and where; the client's state;
+        // each line's HSN/SAC; and, on a registered business's documents, the place of supply
+        // and the registration they were made under, kept as saved so that a later change of
+        // the profile never changes an issued document.
+        {
+            QStringLiteral("ALTER TABLE businesses ADD COLUMN gst_registration TEXT NOT NULL DEFAULT 'none'"),
+            QStringLiteral("ALTER TABLE businesses ADD COLUMN state_code TEXT"),
+            QStringLiteral("ALTER TABLE businesses ADD COLUMN hsn_digits INTEGER NOT NULL DEFAULT 4"),
+            QStringLiteral("ALTER TABLE businesses ADD COLUMN lut_reference TEXT"),
+            QStringLiteral("ALTER TABLE clients ADD COLUMN state_code TEXT"),
+            QStringLiteral("ALTER TABLE line_items ADD COLUMN hsn_sac TEXT"),
+            QStringLiteral("ALTER TABLE quotations ADD COLUMN gst_registration TEXT"),
+            QStringLiteral("ALTER TABLE quotations ADD COLUMN place_of_supply TEXT"),
+            QStringLiteral("ALTER TABLE quotations ADD COLUMN supply_type TEXT"),
+            QStringLiteral("ALTER TABLE quotations ADD COLUMN reverse_charge INTEGER NOT NULL DEFAULT 0"),
+            QStringLiteral("ALTER TABLE invoices ADD COLUMN gst_registration TEXT"),
+            QStringLiteral("ALTER TABLE invoices ADD COLUMN place_of_supply TEXT"),
+            QStringLiteral("ALTER TABLE invoices ADD COLUMN supply_type TEXT"),
+            QStringLiteral("ALTER TABLE invoices ADD COLUMN reverse_charge INTEGER NOT NULL DEFAULT 0"),
+            // Prefixes with {FY} count from 1 in every financial year: one counter per
+            // business, kind and year. A plain prefix keeps the business's one counter.
+            QStringLiteral(R"(CREATE TABLE document_counters (
+                business_id TEXT NOT NULL REFERENCES businesses(id) ON DELETE CASCADE,
+                kind TEXT NOT NULL,
+                series TEXT NOT NULL,
+                next_seq INTEGER NOT NULL,
+                PRIMARY KEY (business_id, kind, series)))"),
+        },
     };
     return all;
 }

@@ -22,7 +22,7 @@ namespace {
 constexpr int MaxBusinesses = 64;
 
 // What a client's answer is made of, plus what the index keeps beside it.
-const QString IndexedClientColumns = QStringLiteral("id, name, contact_name, email, phone, gstin, address, city, notes, "
+const QString IndexedClientColumns = QStringLiteral("id, name, contact_name, email, phone, gstin, state_code, address, city, notes, "
                                                     "created_at, updated_at, search_text, sort_key");
 // Answers kept per business, in list order: the terms being typed right now.
 constexpr qsizetype MaxKeptAnswers = 64;
@@ -486,7 +486,7 @@ ReadCache::Page ReadCache::searchDatabase(const QString &businessId, const QStri
     QVariantList pageBinds = binds;
     pageBinds << qint64(limit) << qint64(offset);
     const SqlRows rows = m_db.select(
-        QStringLiteral("SELECT id, name, contact_name, email, phone, gstin, address, city, notes, created_at, "
+        QStringLiteral("SELECT id, name, contact_name, email, phone, gstin, state_code, address, city, notes, created_at, "
                        "updated_at, COUNT(*) OVER () AS total_count FROM clients WHERE %1 "
                        "ORDER BY sort_key, rowid LIMIT ? OFFSET ?").arg(where),
         pageBinds);

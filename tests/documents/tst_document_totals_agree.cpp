@@ -4,10 +4,15 @@
 // A table that ever disagreed is kept in the fixed table below.
 
 #include "core/network/app_exception.h"
+#include "features/clients/domain/client.h"
 #include "features/documents/data/quotations_repository.h"
+#include "features/documents/domain/document_draft.h"
 #include "features/documents/domain/tax_arithmetic.h"
 #include "support/await.h"
 #include "support/live_server.h"
+
+#include "gst/gst_states.h"
+#include "gst/gstin.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -45,10 +50,25 @@ LineItem lineOf(Number quantity, Number price, Number rate, Split split)
 struct Table {
     QList<LineItem> lines;
     bool exempt = false;
+    // A GST-registered business's document: its supply, and the client it goes to.
+    std::optional<DraftSupply> supply;
+    QString clientId;
 
-    // The lines as the builder sends them: a tax-exempt document sends no tax at all.
+    DocumentDraft draft() const
+    {
+        DocumentDraft d = DocumentDraft::empty(DocumentType::quotation);
+        d.lines = lines;
+        d.taxExempt = exempt;
+        d.supply = supply;
+        return d;
+    }
+
+    // The lines as the builder sends them: a tax-exempt document sends no tax at all; a registered
+    // business's lines carry the split of their rate by the place of supply.
     QList<LineItem> sent() const
     {
+        if (supply)
+            return linesToSend(draft());
         if (!exempt)
             return lines;
         QList<LineItem> out;
@@ -66,7 +86,17 @@ struct Table {
             parts.append(QStringLiteral("lineOf(Number(%1), Number(%2), Number(%3), Split::%4)")
                              .arg(l.quantity.toString(), l.unitPrice.toString(), l.taxRate.toString(), split));
         }
-        return QStringLiteral("{{%1}, %2}").arg(parts.join(", "), exempt ? "true" : "false");
+        const QString row = QStringLiteral("{{%1}, %2}").arg(parts.join(", "), exempt ? "true" : "false");
+        if (!supply)
+            return row;
+        return row + QStringLiteral(" supplied from %1 to %2%3").arg(supply->businessState, supply->place,
+                                                                     supply->placeChosen ? " (chosen)" : "");
+    }
+
+    // What the builder shows before saving.
+    LineTotals appTotals() const
+    {
+        return supply ? totalsOf(sent()) : totalsOf(lines, exempt);
     }
 };
 
@@ -97,10 +127,12 @@ Table randomTable(QRandomGenerator &rng)
 
 using Outcome = std::variant<Quotation, QString>; // the stored quotation, or the service's refusal
 
-QCoro::Task<Outcome> post(std::shared_ptr<QuotationsRepository> repo, QString clientId, QList<LineItem> lines)
+QCoro::Task<Outcome> post(std::shared_ptr<QuotationsRepository> repo, QString clientId, QList<LineItem> lines,
+                          std::optional<documentbodies::Supply> supply)
 {
     try {
-        co_return Outcome(co_await repo->create(clientId, lines, QString(), std::nullopt));
+        auto created = repo->create(clientId, lines, QString(), std::nullopt, supply);
+        co_return Outcome(co_await std::move(created));
     } catch (const AppException &e) {
         co_return Outcome(e.message);
     }
@@ -115,7 +147,7 @@ QString money(double v)
 QStringList disagreements(const Table &table, const Outcome &outcome, const QJsonObject &raw)
 {
     const QList<LineItem> sent = table.sent();
-    const LineTotals app = totalsOf(table.lines, table.exempt);
+    const LineTotals app = table.appTotals();
     QStringList out;
     if (const QString *refusal = std::get_if<QString>(&outcome)) {
         if (app.total >= 0 || !refusal->contains(QStringLiteral("below zero")))
@@ -139,6 +171,25 @@ QStringList disagreements(const Table &table, const Outcome &outcome, const QJso
         check(QStringLiteral("line %1 amount").arg(i + 1), sent[i].computedLineTotal(), q.items[i].computedLineTotal());
         check(QStringLiteral("line %1 tax").arg(i + 1), sent[i].taxAmount(),
               items[i].toObject().value(QStringLiteral("tax_amount")).toDouble());
+        if (!table.supply)
+            continue;
+        // The service derives the split itself; it must be the one the builder showed.
+        QStringList shown, stored;
+        for (const TaxComponent &c : sent[i].taxComponents)
+            shown.append(QStringLiteral("%1 %2").arg(c.name, money(c.rate.toDouble())));
+        for (const QJsonValue &c : items[i].toObject().value(QStringLiteral("tax_components")).toArray())
+            stored.append(QStringLiteral("%1 %2").arg(c.toObject().value(QStringLiteral("name")).toString(),
+                                                      money(c.toObject().value(QStringLiteral("rate")).toDouble())));
+        if (shown != stored)
+            out.append(QStringLiteral("line %1 split: app %2, stored %3").arg(i + 1).arg(shown.join('+'), stored.join('+')));
+    }
+    if (table.supply) {
+        const QString place = raw.value(QStringLiteral("place_of_supply")).toObject().value(QStringLiteral("code")).toString();
+        if (place != table.supply->place)
+            out.append(QStringLiteral("place of supply: app %1, stored %2").arg(table.supply->place, place));
+        if (supplyTypeOf(table.draft()) != raw.value(QStringLiteral("supply_type")).toString())
+            out.append(QStringLiteral("supply type: app %1, stored %2")
+                           .arg(supplyTypeOf(table.draft()), raw.value(QStringLiteral("supply_type")).toString()));
     }
     // The tax rows: from the lines as built, and from the lines as the service returned them.
     const TaxBreakdown built = aggregateTaxByName(sent, QStringLiteral("GST"));
@@ -159,6 +210,13 @@ class TestDocumentTotalsAgree : public QObject {
     std::unique_ptr<testsupport::SignedInApp> m_app;
     QString m_clientId;
 
+    static std::optional<documentbodies::Supply> supplyOf(const Table &table)
+    {
+        if (!table.supply)
+            return std::nullopt;
+        return documentbodies::Supply{table.supply->place, table.exempt, table.supply->reverseCharge};
+    }
+
     // Posts every table (many in flight at once) and compares each answer; returns the failures.
     QStringList postAndCompare(const QList<Table> &tables)
     {
@@ -167,7 +225,8 @@ class TestDocumentTotalsAgree : public QObject {
         for (qsizetype start = 0; start < tables.size(); start += InFlight) {
             std::vector<QCoro::Task<Outcome>> batch;
             for (qsizetype i = start; i < std::min<qsizetype>(start + InFlight, tables.size()); ++i)
-                batch.push_back(post(repo, m_clientId, tables[i].sent()));
+                batch.push_back(post(repo, tables[i].clientId.isEmpty() ? m_clientId : tables[i].clientId,
+                                     tables[i].sent(), supplyOf(tables[i])));
             for (auto &task : batch)
                 outcomes.append(testsupport::await(std::move(task), 60000));
         }
@@ -246,6 +305,64 @@ private slots:
         const QStringList failures = postAndCompare(tables);
         qInfo("%d tables compared in %lld ms", RandomTables, timer.elapsed());
         // Each failure is printed as a row to keep in fixedTables_data.
+        QVERIFY2(failures.isEmpty(), qPrintable(QString::number(failures.size()) + " tables disagree:\n" + failures.mid(0, 20).join('\n')));
+    }
+
+    // Last, as it registers the business: a regular business in Maharashtra billing clients
+    // across India. The builder splits each rate by the place of supply before saving; the
+    // service derives the split again and must store the same components and totals.
+    void randomGstTables()
+    {
+        QJsonObject business = m_server.call("GET", QStringLiteral("/business"), {}, m_app->accessToken()).object();
+        business.insert(QStringLiteral("gst_registration"), QStringLiteral("regular"));
+        business.insert(QStringLiteral("state_code"), QStringLiteral("27"));
+        QCOMPARE(m_server.call("PUT", QStringLiteral("/business"), QJsonDocument(business), m_app->accessToken()).status, 200);
+
+        // Registered in the state, in another, in a union territory, only a chosen state, nothing.
+        const auto gstinOf = [](const QString &state) {
+            const QString first = state + QStringLiteral("AAACR5055K1Z");
+            return first + gst::gstinCheckCharacter(first);
+        };
+        QList<Client> clients;
+        for (const auto &[gstin, state] : {std::pair{gstinOf("27"), QString()}, std::pair{gstinOf("29"), QString()},
+                                           std::pair{gstinOf("04"), QString()}, std::pair{QString(), QStringLiteral("33")},
+                                           std::pair{QString(), QString()}}) {
+            Client c;
+            c.name = QStringLiteral("Client %1").arg(clients.size() + 1);
+            if (!gstin.isEmpty())
+                c.gstin = gstin;
+            if (!state.isEmpty())
+                c.stateCode = state;
+            const auto reply = m_server.call("POST", QStringLiteral("/clients"), QJsonDocument(c.toJson()), m_app->accessToken());
+            QCOMPARE(reply.status, 201);
+            c.id = reply.object().value(QStringLiteral("id")).toString();
+            c.stateCode = reply.object().value(QStringLiteral("state_code")).toString();
+            clients.append(c);
+        }
+
+        bool fromEnv = false;
+        const quint32 envSeed = qEnvironmentVariable("DORVELTA_TOTALS_SEED").toUInt(&fromEnv);
+        const quint32 seed = fromEnv ? envSeed : DefaultSeed;
+        qInfo("random GST line tables: seed %u", seed);
+        QRandomGenerator rng(seed);
+        const QList<gst::State> &states = gst::states();
+        QList<Table> tables;
+        for (int i = 0; i < RandomTables / 3; ++i) {
+            Table t = randomTable(rng);
+            // The builder sends rates only; the split is the supply's.
+            for (LineItem &l : t.lines)
+                l.taxComponents.clear();
+            const Client &client = clients.at(rng.bounded(int(clients.size())));
+            t.clientId = client.id;
+            t.supply = supplyFor(std::nullopt, QStringLiteral("regular"), QStringLiteral("27"), client);
+            if (rng.bounded(6) == 0) {
+                t.supply->place = states.at(rng.bounded(int(states.size()))).code;
+                t.supply->placeChosen = true;
+            }
+            t.supply->reverseCharge = rng.bounded(10) == 0;
+            tables.append(t);
+        }
+        const QStringList failures = postAndCompare(tables);
         QVERIFY2(failures.isEmpty(), qPrintable(QString::number(failures.size()) + " tables disagree:\n" + failures.mid(0, 20).join('\n')));
     }
 };

@@ -256,6 +256,17 @@ private slots:
             other.execScript({QStringLiteral("DROP TRIGGER invoices_figures_insert"),
                               QStringLiteral("DROP TRIGGER invoices_figures_delete"),
                               QStringLiteral("DROP TRIGGER invoices_figures_update")});
+        // Nor had it the GST columns of a later step.
+        QStringList gstColumns{QStringLiteral("DROP TABLE document_counters"),
+                               QStringLiteral("ALTER TABLE clients DROP COLUMN state_code"),
+                               QStringLiteral("ALTER TABLE line_items DROP COLUMN hsn_sac")};
+        for (const char *column : {"gst_registration", "state_code", "hsn_digits", "lut_reference"})
+            gstColumns.append(QStringLiteral("ALTER TABLE businesses DROP COLUMN %1").arg(QLatin1String(column)));
+        for (const char *table : {"quotations", "invoices"}) {
+            for (const char *column : {"gst_registration", "place_of_supply", "supply_type", "reverse_charge"})
+                gstColumns.append(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(QLatin1String(table), QLatin1String(column)));
+        }
+        other.execScript(gstColumns);
         other.setSchemaVersion(4);
         QVERIFY2(dorvelta::server::migrate(other, &error), qPrintable(error));
 
