@@ -209,9 +209,10 @@ Box gth(const QString &title, Align align, qreal width)
     return gcell(pdfbox::wrapped(title, font(7, true), colors::white), align, width, true);
 }
 
+// Numbers, codes and rates fit their columns on one line.
 Box gtd(const QString &value, Align align, qreal width, bool bold = false)
 {
-    return gcell(pdfbox::wrapped(value, font(8, bold)), align, width);
+    return gcell(pdfbox::text(value, font(8, bold)), align, width);
 }
 
 QString percent(const Number &rate) { return rate.toString() + QLatin1Char('%'); }
