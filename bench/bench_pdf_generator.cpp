@@ -1,6 +1,8 @@
 // Time to draw the bytes of a printed invoice (without the logo fetch) in each layout, with the size
 // of the file; a 200-line invoice that runs over several pages; and the preview's first page rendered
-// from the bytes by Qt PDF.
+// from the bytes by Qt PDF. The 30-line invoice is also drawn in GST form (a registered business's tax
+// invoice: HSN on every line, tax by rate, the tax summary and the amount in words) beside the plain
+// one; it should cost at most 15 % more.
 
 #include "features/pdf/domain/pdf_generator.h"
 
@@ -54,6 +56,35 @@ Invoice invoiceOf(int lines)
                                          {"notes", "Bank: HDFC 0012 3456 7890, IFSC HDFC0000123."}});
 }
 
+// The same lines as a registered business's tax invoice to another state: each with an HSN code and
+// split as IGST, two rates among them so the tax summary has several rows.
+Invoice gstInvoiceOf(int lines)
+{
+    Invoice invoice = invoiceOf(lines);
+    for (qsizetype i = 0; i < invoice.items.size(); ++i) {
+        LineItem &item = invoice.items[i];
+        const bool reduced = i % 5 == 0;
+        item.hsnSac = i % 3 == 0 ? QStringLiteral("998314") : QStringLiteral("998315");
+        item.taxRate = Number(reduced ? 5 : 18);
+        item.taxComponents = {TaxComponent{QStringLiteral("IGST"), Number(reduced ? 5 : 18)}};
+    }
+    invoice.number = QStringLiteral("INV/26-27/0107");
+    invoice.client.gstin = QStringLiteral("27AAACM1234A1Z2");
+    invoice.client.address = QStringLiteral("42 Residency Road");
+    invoice.client.city = QStringLiteral("Pune");
+    invoice.gst = DocumentGst{QStringLiteral("27"), QStringLiteral("Maharashtra"), QStringLiteral("inter"), false,
+                              QStringLiteral("regular")};
+    return invoice;
+}
+
+Business gstBusiness()
+{
+    Business b = business();
+    b.gstRegistration = QStringLiteral("regular");
+    b.stateCode = QStringLiteral("29");
+    return b;
+}
+
 void BM_Invoice30Lines(benchmark::State &state)
 {
     const auto layout = PdfTemplate(state.range(0));
@@ -69,6 +100,22 @@ void BM_Invoice30Lines(benchmark::State &state)
     state.counters["KB"] = double(size) / 1024;
 }
 BENCHMARK(BM_Invoice30Lines)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+void BM_Invoice30LinesGst(benchmark::State &state)
+{
+    const auto layout = PdfTemplate(state.range(0));
+    const Invoice invoice = gstInvoiceOf(30);
+    const Business owner = gstBusiness();
+    qsizetype size = 0;
+    for (auto _ : state) {
+        const QByteArray bytes = PdfGenerator::drawInvoice(invoice, owner, 0xFF3A3AE8u, layout);
+        size = bytes.size();
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetLabel(pdf_template::name(layout).toStdString());
+    state.counters["KB"] = double(size) / 1024;
+}
+BENCHMARK(BM_Invoice30LinesGst)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 void BM_Invoice200Lines(benchmark::State &state)
 {

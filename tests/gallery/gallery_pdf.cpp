@@ -65,6 +65,32 @@ void gallery::pdfScreens()
             shot(w.window, QStringLiteral("pdf-preview-loaded-") + tag, 900);
         }
         {
+            // A registered business's tax invoice to another state, with the copy choice above it.
+            testsupport::ServiceHarness h;
+            h.signIn();
+            QJsonObject business = testsupport::record(QStringLiteral("business"));
+            business.insert("gstin", "27ABCDE1234F1Z5");
+            business.insert("address", "14 Linking Road, Bandra West");
+            business.insert("city", "Mumbai");
+            business.insert("gst_registration", "regular");
+            business.insert("state_code", "27");
+            QJsonObject me;
+            me.insert("user", testsupport::record(QStringLiteral("user")));
+            me.insert("business", business);
+            h.server.on("GET", "/auth/me", Reply::json(200, me));
+            QJsonObject taxed = doctest::invoice("unpaid", 3540, 0);
+            QJsonObject item = doctest::line();
+            item.insert("hsn_sac", "998314");
+            item.insert("tax_components", QJsonArray{QJsonObject{{"name", "IGST"}, {"rate", 18}}});
+            taxed.insert("items", QJsonArray{item});
+            taxed.insert("place_of_supply", QJsonObject{{"code", "29"}, {"name", "Karnataka"}});
+            taxed.insert("supply_type", "inter");
+            h.server.on("GET", "/invoices/g1", Reply::json(200, taxed));
+            PdfWindow w(h.container, size);
+            w.open<PdfPreviewScreen>("/invoices/g1/pdf");
+            shot(w.window, QStringLiteral("pdf-preview-gst-invoice-") + tag, 900);
+        }
+        {
             testsupport::ServiceHarness h;
             h.signIn();
             h.server.on("GET", "/auth/me", pdftest::meAnswer());

@@ -15,6 +15,7 @@
 #include "support/service_harness.h"
 
 #include <QBuffer>
+#include <QComboBox>
 #include <QPushButton>
 
 using pdftest::PdfWindow;
@@ -270,6 +271,57 @@ private Q_SLOTS:
         QCOMPARE(spy.calls->at(1).name, QStringLiteral("Document"));
         for (const auto &call : *spy.calls)
             QVERIFY(pdftest::pdfText(call.pdf).contains(number));
+    }
+
+    // An invoice in GST form offers its copy; the choice redraws the pages, and printing both copies
+    // hands one file with each copy's label. Plain invoices and quotations offer none.
+    void aTaxInvoiceOffersItsCopies()
+    {
+        PrintShareSpy spy;
+        spy.install();
+        testsupport::ServiceHarness h;
+        h.signIn();
+        h.server.on("GET", "/auth/me", pdftest::meAnswer());
+        QJsonObject taxed = numbered(doctest::invoice("unpaid", 3540, 0, "g1"), "INV/26-27/0001", "Wiring");
+        taxed.insert("place_of_supply", QJsonObject{{"code", "29"}, {"name", "Karnataka"}});
+        taxed.insert("supply_type", "inter");
+        h.server.on("GET", "/invoices/g1", Reply::json(200, taxed));
+        h.server.on("GET", "/invoices/d7", Reply::json(200, numbered(doctest::invoice("unpaid", 3540, 0, "d7"), "INV-0042", "Wiring")));
+        h.server.on("GET", "/quotations/d7", Reply::json(200, numbered(doctest::quotation("sent", QJsonValue::Null, "d7"), "QT-0042", "Tiling")));
+        for (const char *plain : {"/invoices/d7/pdf", "/quotations/d7/pdf"}) {
+            PdfWindow w(h.container);
+            auto *s = w.open<PdfPreviewScreen>(QString::fromLatin1(plain));
+            QVERIFY(drawn(s));
+            QVERIFY2(!s->copyChoice()->isVisibleTo(s), plain);
+        }
+
+        PdfWindow w(h.container);
+        auto *s = w.open<PdfPreviewScreen>("/invoices/g1/pdf");
+        QVERIFY(drawn(s));
+        auto *choice = s->findChild<QComboBox *>("copyChoice");
+        QVERIFY(choice && choice->isVisibleTo(s));
+        QVERIFY(pdftest::pdfText(s->preview()->shownBytes()).contains("ORIGINAL FOR RECIPIENT"));
+        const struct {
+            QString item;
+            QStringList labels;
+            int pages;
+        } choices[] = {{"Duplicate for supplier", {"DUPLICATE FOR SUPPLIER"}, 1},
+                       {"Print both copies", {"ORIGINAL FOR RECIPIENT", "DUPLICATE FOR SUPPLIER"}, 2}};
+        for (const auto &c : choices) {
+            const int before = s->preview()->drawCount();
+            choice->setCurrentIndex(choice->findText(c.item));
+            QTRY_VERIFY(s->preview()->drawCount() > before);
+            QVERIFY(drawn(s));
+            QCOMPARE(s->lastLook()->copy == PdfCopy::both, c.pages == 2);
+            QCOMPARE(pdftest::pdfPageCount(s->preview()->shownBytes()), c.pages);
+            spy.calls->clear();
+            QTest::mouseClick(s->preview()->printButton(), Qt::LeftButton);
+            QVERIFY(QTest::qWaitFor([&] { return spy.calls->size() == 1; }, 3000));
+            const QString printed = pdftest::pdfText(spy.calls->first().pdf);
+            for (const QString &label : c.labels)
+                QVERIFY2(printed.count(label) == 1, qPrintable(label));
+            QCOMPARE(printed.contains("ORIGINAL FOR RECIPIENT"), c.labels.contains("ORIGINAL FOR RECIPIENT"));
+        }
     }
 
     // Every action is reached with Tab alone, at a phone-narrow and a laptop-wide window, and

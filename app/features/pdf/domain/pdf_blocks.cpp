@@ -5,10 +5,13 @@
 #include "core/utils/currency_formatter.h"
 #include "core/utils/date_formatter.h"
 #include "features/documents/domain/tax_arithmetic.h"
+#include "gst/amount_in_words.h"
+#include "gst/gst_states.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
 
+#include <algorithm>
 #include <cmath>
 
 using pdfbox::Align;
@@ -33,6 +36,14 @@ void addWhenPresent(QList<Box> &lines, const std::optional<QString> &value, cons
         lines << pdfbox::wrapped(prefix + *value, font(size), color);
 }
 
+// "State: Maharashtra (27)" under a registered business's GSTIN.
+void addState(QList<Box> &lines, const Business &b, int size, const QColor &color)
+{
+    const QString code = stateOf(b);
+    if (!code.isEmpty())
+        lines << pdfbox::wrapped(QStringLiteral("State: ") + stateName(code), font(size), color);
+}
+
 // The logo scaled to fit `side` × `side`, centred, on an optional rounded background.
 Box logoBox(const QImage &logo, qreal side, qreal inner = 0, const QColor &background = QColor(), qreal radius = 0)
 {
@@ -43,11 +54,34 @@ Box headerClassic(const Business &b, const Style &style)
 {
     QList<Box> left{pdfbox::wrapped(b.name, font(20, true), style.brand), pdfbox::space(3),
                     pdfbox::wrapped(b.ownerName, font(10))};
-    addWhenPresent(left, b.address, QString(), 9, colors::contact);
-    addWhenPresent(left, b.city, QString(), 9, colors::contact);
-    addWhenPresent(left, b.phone, QString(), 9, colors::contact);
-    left << pdfbox::wrapped(b.email, font(9), colors::contact);
-    addWhenPresent(left, b.gstin, QStringLiteral("GSTIN: "), 9, colors::contact);
+    if (style.gst) {
+        // The GST form's longer letterhead keeps to the same height: address with city, GSTIN with state.
+        QStringList where, registered;
+        if (b.address)
+            where << *b.address;
+        if (b.city)
+            where << *b.city;
+        if (b.gstin)
+            registered << QStringLiteral("GSTIN: ") + *b.gstin;
+        if (!stateOf(b).isEmpty())
+            registered << QStringLiteral("State: ") + stateName(stateOf(b));
+        const QString dot = QStringLiteral("  \u00B7  ");
+        if (!where.isEmpty())
+            left << pdfbox::wrapped(where.join(QStringLiteral(", ")), font(9), colors::contact);
+        QStringList contact;
+        if (b.phone)
+            contact << *b.phone;
+        contact << b.email;
+        left << pdfbox::wrapped(contact.join(dot), font(9), colors::contact);
+        if (!registered.isEmpty())
+            left << pdfbox::wrapped(registered.join(dot), font(9), colors::contact);
+    } else {
+        addWhenPresent(left, b.address, QString(), 9, colors::contact);
+        addWhenPresent(left, b.city, QString(), 9, colors::contact);
+        addWhenPresent(left, b.phone, QString(), 9, colors::contact);
+        left << pdfbox::wrapped(b.email, font(9), colors::contact);
+        addWhenPresent(left, b.gstin, QStringLiteral("GSTIN: "), 9, colors::contact);
+    }
 
     QList<Box> parts{pdfbox::column(left).flexed()};
     if (!style.logo.isNull())
@@ -64,10 +98,17 @@ Box headerCorporate(const Business &b, const Style &style)
                              pdfbox::wrapped(b.ownerName, font(10), colors::white)})
                  .flexed();
     QList<Box> contact;
+    if (style.gst) {
+        addWhenPresent(contact, b.address, QString(), 9, colors::white);
+        addWhenPresent(contact, b.city, QString(), 9, colors::white);
+    }
     addWhenPresent(contact, b.phone, QString(), 9, colors::white);
     contact << pdfbox::text(b.email, font(9), colors::white);
     addWhenPresent(contact, b.gstin, QStringLiteral("GSTIN: "), 9, colors::white);
-    addWhenPresent(contact, b.city, QString(), 9, colors::white);
+    if (style.gst)
+        addState(contact, b, 9, colors::white);
+    else
+        addWhenPresent(contact, b.city, QString(), 9, colors::white);
     parts << pdfbox::column(contact, Align::end);
     return pdfbox::column({pdfbox::row(parts, Align::center)})
         .padded(QMarginsF(40, 24, 40, 24))
@@ -80,10 +121,16 @@ Box headerMinimal(const Business &b, const Style &style)
     if (!style.logo.isNull())
         right << logoBox(style.logo, 56);
     right << pdfbox::space(4);
+    if (style.gst) {
+        addWhenPresent(right, b.address, QString(), 8, colors::faint);
+        addWhenPresent(right, b.city, QString(), 8, colors::faint);
+    }
     if (!b.email.isEmpty())
         right << pdfbox::text(b.email, font(8), colors::faint);
     addWhenPresent(right, b.phone, QString(), 8, colors::faint);
     addWhenPresent(right, b.gstin, QStringLiteral("GSTIN: "), 8, colors::faint);
+    if (style.gst)
+        addState(right, b, 8, colors::faint);
 
     const Box name = pdfbox::column({pdfbox::wrapped(b.name, font(22, true), colors::navy), pdfbox::space(4),
                                      pdfbox::wrapped(b.ownerName, font(10), colors::label)});
@@ -105,8 +152,21 @@ Box headerBold(const Business &b, const Style &style)
         contact << b.email;
     if (!contact.isEmpty())
         left << pdfbox::space(2) << pdfbox::wrapped(contact.join(QStringLiteral("  \u00B7  ")), font(8), colors::light);
+    if (style.gst) {
+        QStringList where;
+        if (b.address)
+            where << *b.address;
+        if (b.city)
+            where << *b.city;
+        if (!where.isEmpty())
+            left << pdfbox::space(2) << pdfbox::wrapped(where.join(QStringLiteral(", ")), font(8), colors::light);
+    }
     if (b.gstin)
         left << pdfbox::space(2) << pdfbox::text(QStringLiteral("GSTIN: ") + *b.gstin, font(8), colors::light);
+    if (style.gst) {
+        left << pdfbox::space(2);
+        addState(left, b, 8, colors::light);
+    }
 
     QList<Box> parts{pdfbox::column(left).flexed()};
     if (!style.logo.isNull())
@@ -135,6 +195,27 @@ Box tableRow(QList<Box> cells, int index)
     Box r = pdfbox::row(std::move(cells), Align::start);
     return index % 2 == 0 ? r.filled(colors::stripe) : r;
 }
+
+// A cell of the GST tables, which have nine columns on the page and so narrower inner spaces.
+Box gcell(const Box &content, Align align, qreal width, bool headerCell = false)
+{
+    const QMarginsF inner = headerCell ? QMarginsF(4, 6, 4, 6) : QMarginsF(4, 5, 4, 5);
+    Box c = pdfbox::column({content}, align).padded(inner);
+    return width > 0 ? c.sized(width) : c.flexed();
+}
+
+Box gth(const QString &title, Align align, qreal width)
+{
+    return gcell(pdfbox::wrapped(title, font(7, true), colors::white), align, width, true);
+}
+
+// Numbers, codes and rates fit their columns on one line.
+Box gtd(const QString &value, Align align, qreal width, bool bold = false)
+{
+    return gcell(pdfbox::text(value, font(8, bold)), align, width);
+}
+
+QString percent(const Number &rate) { return rate.toString() + QLatin1Char('%'); }
 
 Box totalRow(const QString &label, const QString &value, bool bold = false, const QColor &color = Qt::black)
 {
@@ -228,9 +309,12 @@ Box billTo(const Client &client, bool withGstin)
     return pdfbox::column(lines);
 }
 
-Box docMeta(const QString &title, const std::optional<QString> &number, const QList<MetaRow> &rows, const Style &style)
+Box docMeta(const QString &title, const std::optional<QString> &number, const QList<MetaRow> &rows, const Style &style,
+            const QString &copyLabel)
 {
     QList<Box> lines{pdfbox::text(title, font(17, true), style.brand)};
+    if (!copyLabel.isEmpty())
+        lines << pdfbox::text(copyLabel, font(8, true), colors::label) << pdfbox::space(2);
     if (number)
         lines << pdfbox::text(*number, font(11, true));
     lines << pdfbox::space(6);
@@ -239,6 +323,37 @@ Box docMeta(const QString &title, const std::optional<QString> &number, const QL
                               pdfbox::text(r.value, font(9, true))})
                      .padded(QMarginsF(0, 0, 0, 2));
     return pdfbox::column(lines, Align::end);
+}
+
+QString stateName(const QString &code)
+{
+    return code.isEmpty() ? QString() : gst::stateLabel(code);
+}
+
+QString stateOf(const Business &business)
+{
+    if (business.stateCode && !business.stateCode->isEmpty())
+        return *business.stateCode;
+    return business.gstin && business.gstin->size() >= 2 ? business.gstin->left(2) : QString();
+}
+
+Box gstBillTo(const Client &client, const QString &fallbackState)
+{
+    QList<Box> lines{pdfbox::text(QStringLiteral("BILL TO"), font(8, true), colors::label), pdfbox::space(3),
+                     pdfbox::wrapped(client.name, font(12, true))};
+    addWhenPresent(lines, client.address, QString(), 9, colors::contact);
+    addWhenPresent(lines, client.city, QString(), 9, colors::contact);
+    addWhenPresent(lines, client.email, QString(), 9, colors::contact);
+    addWhenPresent(lines, client.phone, QString(), 9, colors::contact);
+    addWhenPresent(lines, client.gstin, QStringLiteral("GSTIN: "), 9, colors::contact);
+    QString state = client.stateCode.value_or(QString());
+    if (state.isEmpty() && client.gstin && client.gstin->size() >= 2)
+        state = client.gstin->left(2);
+    if (state.isEmpty())
+        state = fallbackState;
+    if (!state.isEmpty())
+        lines << pdfbox::wrapped(QStringLiteral("State: ") + stateName(state), font(9), colors::contact);
+    return pdfbox::column(lines);
 }
 
 Box partyRow(const Box &billTo, const Box &meta)
@@ -266,6 +381,137 @@ Box itemRow(const LineItem &item, int index, const Style &style)
                     index);
 }
 
+// Widths of the GST table's fixed columns; the description takes what is left (about 140 points).
+namespace gstcol {
+constexpr qreal number = 18, hsn = 48, qty = 30, unit = 36, rate = 66, taxable = 70, gst = 34, amount = 72;
+}
+
+Box gstItemsHeader(const Style &style, bool withTax)
+{
+    QList<Box> cells{gth(QStringLiteral("#"), Align::center, gstcol::number),
+                     gth(QStringLiteral("DESCRIPTION"), Align::start, 0),
+                     gth(QStringLiteral("HSN/SAC"), Align::start, gstcol::hsn),
+                     gth(QStringLiteral("QTY"), Align::end, gstcol::qty),
+                     gth(QStringLiteral("UNIT"), Align::start, gstcol::unit),
+                     gth(QStringLiteral("RATE"), Align::end, gstcol::rate)};
+    if (withTax)
+        cells << gth(QStringLiteral("TAXABLE VALUE"), Align::end, gstcol::taxable)
+              << gth(QStringLiteral("GST %"), Align::end, gstcol::gst);
+    cells << gth(QStringLiteral("AMOUNT"), Align::end, gstcol::amount);
+    return pdfbox::row(cells, Align::start).filled(style.brand);
+}
+
+Box gstItemRow(const LineItem &item, int index, const Style &style, bool withTax)
+{
+    const QString dash = QStringLiteral("\u2014");
+    const double taxable = item.computedLineTotal();
+    QList<Box> cells{gcell(pdfbox::text(QString::number(index + 1), font(8), colors::label), Align::center, gstcol::number),
+                     gcell(pdfbox::wrapped(item.description, font(8)), Align::start, 0),
+                     gtd(item.hsnSac.value_or(dash), Align::start, gstcol::hsn),
+                     gtd(qty(item.quantity.toDouble()), Align::end, gstcol::qty),
+                     gcell(pdfbox::wrapped(item.unit.value_or(dash), font(8), colors::label), Align::start, gstcol::unit),
+                     gtd(money(item.unitPrice.toDouble(), style), Align::end, gstcol::rate)};
+    double amount = taxable;
+    if (withTax) {
+        amount = CurrencyFormatter::roundToCents(taxable + item.taxAmount());
+        cells << gtd(money(taxable, style), Align::end, gstcol::taxable)
+              << gtd(percent(item.taxRate), Align::end, gstcol::gst);
+    }
+    cells << gtd(money(amount, style), Align::end, gstcol::amount);
+    return tableRow(cells, index);
+}
+
+bool hasTax(const QList<LineItem> &items, const QString &taxLabel)
+{
+    for (const auto &[name, amount] : aggregateTaxByName(items, taxLabel))
+        if (amount != 0)
+            return true;
+    return false;
+}
+
+Box gstSummary(const QList<LineItem> &items, const QString &taxLabel, const Style &style)
+{
+    // The component columns: every tax the lines carry, in the order it first appears.
+    QStringList names;
+    for (const auto &[name, amount] : aggregateTaxByName(items, taxLabel))
+        if (amount != 0)
+            names << name;
+    if (names.isEmpty())
+        return pdfbox::column({});
+
+    // Groups of lines with the same HSN/SAC and rate, in the order each first appears.
+    struct Group {
+        QString hsn;
+        Number rate;
+        QList<LineItem> lines;
+    };
+    QList<Group> groups;
+    for (const LineItem &item : items) {
+        const QString hsn = item.hsnSac.value_or(QStringLiteral("\u2014"));
+        auto found = std::find_if(groups.begin(), groups.end(),
+                                  [&](const Group &g) { return g.hsn == hsn && g.rate == item.taxRate; });
+        if (found == groups.end())
+            groups.append(Group{hsn, item.taxRate, {item}});
+        else
+            found->lines << item;
+    }
+
+    constexpr qreal rateWidth = 38, amountWidth = 70, valueWidth = 76;
+    QList<Box> head{gth(QStringLiteral("HSN/SAC"), Align::start, 0),
+                    gth(QStringLiteral("TAXABLE VALUE"), Align::end, valueWidth)};
+    for (const QString &name : names)
+        head << gth(name + QStringLiteral(" RATE"), Align::end, rateWidth)
+             << gth(name + QStringLiteral(" AMOUNT"), Align::end, amountWidth);
+    head << gth(QStringLiteral("TOTAL TAX"), Align::end, valueWidth);
+
+    QList<Box> rows{pdfbox::column({pdfbox::text(QStringLiteral("Tax summary"), font(9, true)), pdfbox::space(4)}),
+                    pdfbox::row(head, Align::start).filled(style.brand)};
+    double allTaxable = 0, allTax = 0;
+    QList<double> byName(names.size(), 0);
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        const Group &group = groups[g];
+        double taxable = 0;
+        for (const LineItem &line : group.lines)
+            taxable += line.computedLineTotal();
+        const TaxBreakdown shares = aggregateTaxByName(group.lines, taxLabel);
+        QList<Box> cells{gtd(group.hsn, Align::start, 0), gtd(money(taxable, style), Align::end, valueWidth)};
+        double groupTax = 0;
+        for (qsizetype n = 0; n < names.size(); ++n) {
+            double share = 0;
+            for (const auto &[name, amount] : shares)
+                if (name == names[n])
+                    share = amount;
+            // The component's rate on these lines; a line without components pays its whole rate.
+            QString rate = QStringLiteral("\u2014");
+            for (const TaxComponent &c : group.lines.first().taxComponents)
+                if (c.name == names[n])
+                    rate = percent(c.rate);
+            if (group.lines.first().taxComponents.isEmpty() && share != 0)
+                rate = percent(group.rate);
+            cells << gtd(share != 0 ? rate : QStringLiteral("\u2014"), Align::end, rateWidth)
+                  << gtd(share != 0 ? money(share, style) : QStringLiteral("\u2014"), Align::end, amountWidth);
+            groupTax += share;
+            byName[n] += share;
+        }
+        cells << gtd(money(groupTax, style), Align::end, valueWidth);
+        rows << tableRow(cells, int(g));
+        allTaxable += taxable;
+        allTax += groupTax;
+    }
+    QList<Box> sum{gtd(QStringLiteral("Total"), Align::start, 0, true),
+                   gtd(money(allTaxable, style), Align::end, valueWidth, true)};
+    for (double amount : byName)
+        sum << gcell(pdfbox::space(0), Align::end, rateWidth) << gtd(money(amount, style), Align::end, amountWidth, true);
+    sum << gtd(money(allTax, style), Align::end, valueWidth, true);
+    rows << pdfbox::rule(0.5, colors::light) << pdfbox::row(sum, Align::start);
+    return pdfbox::column(rows);
+}
+
+Box statement(const QString &text, bool bold)
+{
+    return pdfbox::wrapped(text, font(9, bold));
+}
+
 Box rateCardHeader(const Style &style)
 {
     return pdfbox::row({th(QStringLiteral("#"), Align::center, 24), th(QStringLiteral("SERVICE"), Align::start, 0),
@@ -287,12 +533,14 @@ Box rateCardRow(const Service &service, int index, const Style &style)
                     index);
 }
 
-Box totals(const QList<LineItem> &items, double total, double amountPaid, const QString &taxLabel, const Style &style)
+Box totals(const QList<LineItem> &items, double total, double amountPaid, const QString &taxLabel, const Style &style,
+           bool byRate)
 {
     double subtotal = 0;
     for (const LineItem &item : items)
         subtotal += item.computedLineTotal();
-    const TaxBreakdown taxes = aggregateTaxByName(items, taxLabel.isEmpty() ? QStringLiteral("GST") : taxLabel);
+    const QString label = taxLabel.isEmpty() ? QStringLiteral("GST") : taxLabel;
+    const TaxBreakdown taxes = byRate ? aggregateTaxByRate(items, label) : aggregateTaxByName(items, label);
     double allTax = 0;
     for (const auto &[name, amount] : taxes)
         allTax += amount;
@@ -327,15 +575,21 @@ QList<Box> notesLines(const QString &notes, qreal width, const QPaintDevice *dev
     return lines;
 }
 
-Box footer(int page, int pageCount)
+Box footer(int page, int pageCount, const QString &signFor)
 {
     const bool last = page == pageCount;
     const Box caption = pdfbox::text(QStringLiteral("Authorised Signatory"), font(8), colors::label);
     Box signature = pdfbox::column({pdfbox::rule(0.5, colors::label, 160), pdfbox::space(4), caption});
+    qreal signatureHeight = 0.5 + 4 + QFontMetricsF(caption.font).height();
+    if (!signFor.isEmpty()) {
+        const Box forLine = pdfbox::text(QStringLiteral("For ") + signFor, font(9, true));
+        signature = pdfbox::column({forLine, pdfbox::space(22), signature});
+        signatureHeight += QFontMetricsF(forLine.font).height() + 22;
+    }
     // Earlier pages keep the signature's room empty, so the footer's rule sits at the same height on
     // every page.
     if (!last)
-        signature = pdfbox::space(0.5 + 4 + QFontMetricsF(caption.font).height());
+        signature = pdfbox::space(signatureHeight);
     QList<Box> parts{signature.flexed()};
     if (pageCount > 1)
         parts << pdfbox::text(QStringLiteral("Page %1 of %2").arg(page).arg(pageCount), font(8), colors::label);

@@ -43,6 +43,9 @@ struct Style {
     QColor brand;
     QString currency;
     QImage logo; // null: no logo
+    // The GST form of a registered business: the supplier's address, GSTIN and state in every
+    // letterhead. Without it every block is drawn as for an unregistered business.
+    bool gst = false;
 };
 
 // Page margins (left, top, right, bottom) and the extra side inset of the blocks below the header.
@@ -57,8 +60,9 @@ struct MetaRow {
     QString label;
     QString value;
 };
+// `copyLabel` ("ORIGINAL FOR RECIPIENT"), when there is one, sits under the title.
 pdfbox::Box docMeta(const QString &title, const std::optional<QString> &number, const QList<MetaRow> &rows,
-                    const Style &style);
+                    const Style &style, const QString &copyLabel = QString());
 pdfbox::Box partyRow(const pdfbox::Box &billTo, const pdfbox::Box &meta);
 
 // The table's header row and one row per line (or service), in order.
@@ -67,16 +71,37 @@ pdfbox::Box itemRow(const LineItem &item, int index, const Style &style);
 pdfbox::Box rateCardHeader(const Style &style);
 pdfbox::Box rateCardRow(const Service &service, int index, const Style &style);
 
+// The GST form of the bill-to: name, address, city, GSTIN and "State: Karnataka (29)". A client with
+// neither a state nor a GSTIN on record is in `fallbackState` (the supplier's).
+pdfbox::Box gstBillTo(const Client &client, const QString &fallbackState);
+// "Karnataka (29)"; "" for no code.
+QString stateName(const QString &code);
+// The business's state: the one on record, else the one its GSTIN opens with.
+QString stateOf(const Business &business);
+
+// The GST table: #, description, HSN/SAC, quantity, unit, rate, taxable value, GST %, amount. A bill
+// of supply (`withTax` false) leaves out taxable value and GST %.
+pdfbox::Box gstItemsHeader(const Style &style, bool withTax);
+pdfbox::Box gstItemRow(const LineItem &item, int index, const Style &style, bool withTax);
+// The tax by HSN/SAC and rate: taxable value, each component's rate and amount, total tax, and a
+// total row. Nothing (an empty column) when the lines carry no tax.
+pdfbox::Box gstSummary(const QList<LineItem> &items, const QString &taxLabel, const Style &style);
+bool hasTax(const QList<LineItem> &items, const QString &taxLabel);
+// A full-width line of small print: the amount in words, a declaration.
+pdfbox::Box statement(const QString &text, bool bold = false);
+
 // The totals block at the right edge of the body. `amountPaid` is the invoice's; 0 for a quotation.
+// With `byRate` the tax rows name their rate: "CGST @ 9%".
 pdfbox::Box totals(const QList<LineItem> &items, double total, double amountPaid, const QString &taxLabel,
-                   const Style &style);
+                   const Style &style, bool byRate = false);
 // The rule and caption above the notes, and the notes' lines at `width`.
 pdfbox::Box notesHeading();
 QList<pdfbox::Box> notesLines(const QString &notes, qreal width, const QPaintDevice *device);
 
 // The footer at the foot of a page: the signature only on the last page, "Page 2 of 3" only when the
-// document has more than one page.
-pdfbox::Box footer(int page, int pageCount);
+// document has more than one page. With `signFor` ("Rao Interiors") the signature reads "For Rao
+// Interiors" above its line.
+pdfbox::Box footer(int page, int pageCount, const QString &signFor = QString());
 
 // "5 Mar 2025" for an ISO date, "—" for an empty text, any other text as it is.
 QString fmtDate(const QString &text);

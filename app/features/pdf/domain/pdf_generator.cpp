@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include "gst/amount_in_words.h"
+
 #include <functional>
 
 using pdfbox::Box;
@@ -31,6 +33,7 @@ struct Content {
     Box top;              // letterhead and its gap: first page only, across the full width inside the margins
     Box tableHeader;      // repeated above table rows that start a page
     QList<FlowItem> body; // everything below the letterhead, at the body's width
+    QString signFor;      // the business named over the signature; "" for none
 };
 
 struct Placed {
@@ -48,10 +51,11 @@ QImage preparedLogo(const QImage &logo)
     return logo.scaled(largest, largest, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
-pdfblocks::Style styleOf(QRgb brandColor, const Business &business, PdfTemplate layout, const QImage &logo)
+pdfblocks::Style styleOf(QRgb brandColor, const Business &business, PdfTemplate layout, const QImage &logo,
+                         bool gst = false)
 {
     // QColor keeps each 8-bit channel as its fraction of 255, which is the PDF's own colour form.
-    return {layout, QColor::fromRgba(brandColor), business.currency, preparedLogo(logo)};
+    return {layout, QColor::fromRgba(brandColor), business.currency, preparedLogo(logo), gst};
 }
 
 Box letterhead(const Business &business, const pdfblocks::Style &style)
@@ -73,12 +77,13 @@ void addNotes(QList<FlowItem> &body, const std::optional<QString> &notes, qreal 
 QList<QList<Placed>> paginate(const Content &content, const pdfblocks::Style &style, const QPaintDevice *device,
                               qreal footGap)
 {
+    const pdfbox::Box footer = pdfblocks::footer(1, 1, content.signFor);
     const QSizeF page = QPageSize(QPageSize::A4).size(QPageSize::Point);
     const QMarginsF margins = pdfblocks::pageMargins(style.layout);
     const qreal inner = page.width() - margins.left() - margins.right();
     const qreal bodyWidth = inner - 2 * pdfblocks::bodyInset(style.layout);
     const qreal bottom = page.height() - margins.top() - margins.bottom()
-                         - pdfbox::measure(pdfblocks::footer(1, 1), bodyWidth, device).height() - footGap;
+                         - pdfbox::measure(footer, bodyWidth, device).height() - footGap;
     // The banded layouts have no top margin; later pages, which have no band, keep the side margin's 40.
     const qreal continuedTop = margins.top() > 0 ? 0 : 40;
     const qreal headerHeight = pdfbox::measure(content.tableHeader, bodyWidth, device).height();
@@ -111,8 +116,10 @@ QList<QList<Placed>> paginate(const Content &content, const pdfblocks::Style &st
     return pages;
 }
 
-QByteArray render(const pdfblocks::Style &style,
-                  const std::function<Content(const QPaintDevice *device, qreal bodyWidth)> &build)
+// Draws each of `copies` documents on pages of its own, one after the other in the same file; each
+// copy counts its own pages. `build` makes copy number `copy`.
+QByteArray render(const pdfblocks::Style &style, int copies,
+                  const std::function<Content(const QPaintDevice *device, qreal bodyWidth, int copy)> &build)
 {
     pdfblocks::ensureFonts();
     QByteArray bytes;
@@ -133,26 +140,32 @@ QByteArray render(const pdfblocks::Style &style,
         const qreal inset = pdfblocks::bodyInset(style.layout);
         const qreal bodyWidth = inner - 2 * inset;
 
-        const Content content = build(&writer, bodyWidth);
-        writer.setTitle(content.title);
-        // A document that fits is the one page it always was, however close it comes to the footer;
-        // once it runs over, each full page leaves a little air above its footer.
-        QList<QList<Placed>> pages = paginate(content, style, &writer, 0);
-        if (pages.size() > 1)
-            pages = paginate(content, style, &writer, 14);
+        QPainter painter;
+        for (int copy = 0; copy < copies; ++copy) {
+            const Content content = build(&writer, bodyWidth, copy);
+            if (copy == 0)
+                writer.setTitle(content.title);
+            // A document that fits is the one page it always was, however close it comes to the footer;
+            // once it runs over, each full page leaves a little air above its footer.
+            QList<QList<Placed>> pages = paginate(content, style, &writer, 0);
+            if (pages.size() > 1)
+                pages = paginate(content, style, &writer, 14);
 
-        QPainter painter(&writer);
-        painter.setRenderHint(QPainter::Antialiasing);
-        for (qsizetype p = 0; p < pages.size(); ++p) {
-            if (p > 0)
-                writer.newPage();
-            if (p == 0)
-                pdfbox::paint(painter, content.top, QPointF(0, 0), inner);
-            for (const Placed &placed : pages[p])
-                pdfbox::paint(painter, *placed.box, QPointF(inset, placed.y), bodyWidth);
-            const Box footer = pdfblocks::footer(int(p + 1), int(pages.size()));
-            const qreal footerHeight = pdfbox::measure(footer, bodyWidth, &writer).height();
-            pdfbox::paint(painter, footer, QPointF(inset, innerHeight - footerHeight), bodyWidth);
+            if (copy == 0) {
+                painter.begin(&writer);
+                painter.setRenderHint(QPainter::Antialiasing);
+            }
+            for (qsizetype p = 0; p < pages.size(); ++p) {
+                if (p > 0 || copy > 0)
+                    writer.newPage();
+                if (p == 0)
+                    pdfbox::paint(painter, content.top, QPointF(0, 0), inner);
+                for (const Placed &placed : pages[p])
+                    pdfbox::paint(painter, *placed.box, QPointF(inset, placed.y), bodyWidth);
+                const Box footer = pdfblocks::footer(int(p + 1), int(pages.size()), content.signFor);
+                const qreal footerHeight = pdfbox::measure(footer, bodyWidth, &writer).height();
+                pdfbox::paint(painter, footer, QPointF(inset, innerHeight - footerHeight), bodyWidth);
+            }
         }
     }
     return bytes;
@@ -195,6 +208,60 @@ Content billingDocument(const QString &title, const QString &number, const Clien
     return content;
 }
 
+// What a document in GST form says beyond the plain one.
+struct GstForm {
+    DocumentGst gst;
+    QString copyLabel; // "" for a quotation
+};
+
+// The body of a document in GST form: the full bill-to, place of supply and reverse charge, the
+// nine-column table, the totals by rate, the tax by HSN and rate, the amount in words and what the
+// supply declares.
+Content gstDocument(const QString &title, const QString &number, const Client &client,
+                    QList<pdfblocks::MetaRow> meta, const QList<LineItem> &items, double total, double amountPaid,
+                    const std::optional<QString> &notes, const Business &business, const GstForm &form,
+                    const pdfblocks::Style &style, const QPaintDevice *device, qreal bodyWidth)
+{
+    const DocumentGst &gst = form.gst;
+    const bool withTax = !gst.isBillOfSupply();
+    const QString place = gst.placeOfSupplyName.isEmpty()
+                              ? pdfblocks::stateName(gst.placeOfSupplyCode)
+                              : QStringLiteral("%1 (%2)").arg(gst.placeOfSupplyName, gst.placeOfSupplyCode);
+    meta << pdfblocks::MetaRow{QStringLiteral("Place of supply"), place}
+         << pdfblocks::MetaRow{QStringLiteral("Tax payable on reverse charge"),
+                               gst.reverseCharge ? QStringLiteral("Yes") : QStringLiteral("No")};
+
+    Content content;
+    content.title = title + QLatin1Char(' ') + number;
+    content.top = letterhead(business, style);
+    content.signFor = business.name;
+    content.tableHeader = pdfblocks::gstItemsHeader(style, withTax);
+    content.body = openingOf(pdfblocks::gstBillTo(client, pdfblocks::stateOf(business)),
+                             pdfblocks::docMeta(title.toUpper(), number, meta, style, form.copyLabel), content.tableHeader);
+    for (qsizetype i = 0; i < items.size(); ++i)
+        content.body << FlowItem{pdfblocks::gstItemRow(items[i], int(i), style, withTax), true};
+    content.body << FlowItem{pdfbox::column({pdfbox::space(14), pdfblocks::totals(items, total, amountPaid,
+                                                                                  business.taxLabel, style, true)})};
+    if (withTax && pdfblocks::hasTax(items, business.taxLabel))
+        content.body << FlowItem{pdfbox::column(
+            {pdfbox::space(14), pdfblocks::gstSummary(items, business.taxLabel, style)})};
+    QList<Box> said;
+    if (business.currency == QLatin1String("INR"))
+        said << pdfblocks::statement(QStringLiteral("Amount in words: ") + gst::amountInWords(total), true);
+    if (gst.isBillOfSupply())
+        said << pdfblocks::statement(QStringLiteral("Composition taxable person, not eligible to collect tax on supplies"));
+    else if (gst.isExport()) {
+        const QString lut = business.lutReference && !business.lutReference->isEmpty()
+                                ? QStringLiteral(" ") + *business.lutReference
+                                : QString();
+        said << pdfblocks::statement(QStringLiteral("Supply meant for export under LUT%1 without payment of IGST").arg(lut));
+    }
+    for (const Box &line : said)
+        content.body << FlowItem{pdfbox::column({pdfbox::space(8), line})};
+    addNotes(content.body, notes, bodyWidth, device);
+    return content;
+}
+
 // The business's stored logo from the service in use; a null image when there is none or it cannot be
 // had, and the document is drawn without it.
 QCoro::Task<QImage> logoOf(const Business &owner)
@@ -213,11 +280,28 @@ Business withLogoAddress(Business business, const QString &serviceBaseUrl)
     return business;
 }
 
+QString copyLabel(PdfCopy copy)
+{
+    switch (copy) {
+    case PdfCopy::original: return QStringLiteral("ORIGINAL FOR RECIPIENT");
+    case PdfCopy::duplicate: return QStringLiteral("DUPLICATE FOR SUPPLIER");
+    case PdfCopy::both: break;
+    }
+    return QString();
+}
+
 QByteArray drawQuotation(const Quotation &quotation, const Business &business, QRgb brandColor, PdfTemplate layout,
                          const QImage &logo)
 {
-    const pdfblocks::Style style = styleOf(brandColor, business, layout, logo);
-    return render(style, [&](const QPaintDevice *device, qreal bodyWidth) {
+    const pdfblocks::Style style = styleOf(brandColor, business, layout, logo, quotation.gst.has_value());
+    return render(style, 1, [&](const QPaintDevice *device, qreal bodyWidth, int) {
+        const auto meta = dateRows(QStringLiteral("Quote date"), quotation.quoteDate, QStringLiteral("Valid until"),
+                                   quotation.validUntil);
+        // A quotation is not a tax invoice: its title stays, and it has no copies.
+        if (quotation.gst)
+            return gstDocument(QStringLiteral("Quotation"), quotation.number, quotation.client, meta, quotation.items,
+                               quotation.total.toDouble(), 0, quotation.notes, business, GstForm{*quotation.gst, QString()},
+                               style, device, bodyWidth);
         return billingDocument(QStringLiteral("Quotation"), quotation.number, quotation.client, true,
                                dateRows(QStringLiteral("Quote date"), quotation.quoteDate,
                                         QStringLiteral("Valid until"), quotation.validUntil),
@@ -227,10 +311,21 @@ QByteArray drawQuotation(const Quotation &quotation, const Business &business, Q
 }
 
 QByteArray drawInvoice(const Invoice &invoice, const Business &business, QRgb brandColor, PdfTemplate layout,
-                       const QImage &logo)
+                       const QImage &logo, PdfCopy copy)
 {
-    const pdfblocks::Style style = styleOf(brandColor, business, layout, logo);
-    return render(style, [&](const QPaintDevice *device, qreal bodyWidth) {
+    const pdfblocks::Style style = styleOf(brandColor, business, layout, logo, invoice.gst.has_value());
+    const bool both = invoice.gst && copy == PdfCopy::both;
+    return render(style, both ? 2 : 1, [&](const QPaintDevice *device, qreal bodyWidth, int index) {
+        if (invoice.gst) {
+            const PdfCopy printed = both ? (index == 0 ? PdfCopy::original : PdfCopy::duplicate) : copy;
+            const QString title = invoice.gst->isBillOfSupply() ? QStringLiteral("Bill of supply")
+                                                                : QStringLiteral("Tax invoice");
+            return gstDocument(title, invoice.number, invoice.client,
+                               dateRows(QStringLiteral("Invoice date"), invoice.invoiceDate, QStringLiteral("Due date"),
+                                        invoice.dueDate),
+                               invoice.items, invoice.total.toDouble(), invoice.amountPaid.toDouble(), invoice.notes,
+                               business, GstForm{*invoice.gst, copyLabel(printed)}, style, device, bodyWidth);
+        }
         // An invoice never prints the client's GSTIN under "BILL TO".
         return billingDocument(QStringLiteral("Invoice"), invoice.number, invoice.client, false,
                                dateRows(QStringLiteral("Invoice date"), invoice.invoiceDate, QStringLiteral("Due date"),
@@ -244,7 +339,7 @@ QByteArray drawRateCard(QRgb brandColor, const Business &business, const Client 
                         PdfTemplate layout, const QImage &logo, const QDate &today)
 {
     const pdfblocks::Style style = styleOf(brandColor, business, layout, logo);
-    return render(style, [&](const QPaintDevice *, qreal) {
+    return render(style, 1, [&](const QPaintDevice *, qreal, int) {
         Content content;
         content.title = QStringLiteral("Rate card for ") + client.name;
         content.top = letterhead(business, style);
@@ -273,14 +368,15 @@ QCoro::Task<QByteArray> quotation(const Quotation &quotation, const Business &bu
     co_return drawQuotation(document, owner, brandColor, layout, logo);
 }
 
-QCoro::Task<QByteArray> invoice(const Invoice &invoice, const Business &business, QRgb brandColor, PdfTemplate layout)
+QCoro::Task<QByteArray> invoice(const Invoice &invoice, const Business &business, QRgb brandColor, PdfTemplate layout,
+                                PdfCopy copy)
 {
     const Invoice document = invoice;
     const Business owner = business;
     pdfblocks::ensureFonts();
     auto fetching = logoOf(owner);
     const QImage logo = co_await std::move(fetching);
-    co_return drawInvoice(document, owner, brandColor, layout, logo);
+    co_return drawInvoice(document, owner, brandColor, layout, logo, copy);
 }
 
 QCoro::Task<QByteArray> rateCard(QRgb brandColor, const Business &business, const Client &client,

@@ -21,7 +21,19 @@
 // A document that fits one page is one page; longer tables continue on further pages under a repeated
 // table header, with the totals, notes and signature after the last line and "Page 2 of 3" in the
 // footers.
+//
+// A document that carries GST (saved by a registered business) is printed in GST form: "TAX
+// INVOICE" or "BILL OF SUPPLY", the supplier's and the recipient's addresses, GSTINs and states, the
+// place of supply and reverse charge, HSN/SAC and GST % on every line, the tax by HSN and rate, the
+// amount in words and "For <business>" over the signature. Any other document is drawn as it always was.
+
+// Which copy of a tax invoice is printed: its label under the title, or both copies one after the
+// other in the same file. Quotations and documents without GST have no copy label.
+enum class PdfCopy { original, duplicate, both };
+
 namespace PdfGenerator {
+// "ORIGINAL FOR RECIPIENT", "DUPLICATE FOR SUPPLIER"; "" for both.
+QString copyLabel(PdfCopy copy);
 // The business with its stored logo path made a full address on `serviceBaseUrl`, the service this
 // app talks to. The generator resolves a bare path against the built-in address, which is wrong as
 // soon as the app is pointed at another service.
@@ -29,7 +41,7 @@ Business withLogoAddress(Business business, const QString &serviceBaseUrl);
 QCoro::Task<QByteArray> quotation(const Quotation &quotation, const Business &business, QRgb brandColor,
                                   PdfTemplate layout);
 QCoro::Task<QByteArray> invoice(const Invoice &invoice, const Business &business, QRgb brandColor,
-                                PdfTemplate layout);
+                                PdfTemplate layout, PdfCopy copy = PdfCopy::original);
 // A price list of `services`, in the order given, addressed to `client`.
 QCoro::Task<QByteArray> rateCard(QRgb brandColor, const Business &business, const Client &client,
                                  const QList<Service> &services, PdfTemplate layout);
@@ -39,7 +51,7 @@ QCoro::Task<QByteArray> rateCard(QRgb brandColor, const Business &business, cons
 QByteArray drawQuotation(const Quotation &quotation, const Business &business, QRgb brandColor, PdfTemplate layout,
                          const QImage &logo = QImage());
 QByteArray drawInvoice(const Invoice &invoice, const Business &business, QRgb brandColor, PdfTemplate layout,
-                       const QImage &logo = QImage());
+                       const QImage &logo = QImage(), PdfCopy copy = PdfCopy::original);
 QByteArray drawRateCard(QRgb brandColor, const Business &business, const Client &client,
                         const QList<Service> &services, PdfTemplate layout, const QImage &logo = QImage(),
                         const QDate &today = QDate::currentDate());

@@ -16,6 +16,9 @@
 #include "features/pdf/domain/pdf_generator.h"
 #include "features/pdf/presentation/document_preview.h"
 
+#include "core/widgets/labeled_combo.h"
+
+#include <QComboBox>
 #include <QVBoxLayout>
 
 PdfPreviewScreen::PdfPreviewScreen(Router &router, DocumentType type, QString id, QWidget *parent)
@@ -25,7 +28,7 @@ PdfPreviewScreen::PdfPreviewScreen(Router &router, DocumentType type, QString id
                           if (_router)
                               _router->pop();
                       })),
-      _view(new AsyncView), _preview(new DocumentPreview)
+      _copyRow(new QWidget), _copy(new QComboBox), _view(new AsyncView), _preview(new DocumentPreview)
 {
     setObjectName(QStringLiteral("pdfPreviewScreen"));
     docui::paintPageBackground(this);
@@ -33,7 +36,20 @@ PdfPreviewScreen::PdfPreviewScreen(Router &router, DocumentType type, QString id
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     col->addWidget(_bar);
+    col->addWidget(_copyRow);
     col->addWidget(_view, 1);
+
+    _copy->addItem(QStringLiteral("Original for recipient"), QVariant::fromValue(int(PdfCopy::original)));
+    _copy->addItem(QStringLiteral("Duplicate for supplier"), QVariant::fromValue(int(PdfCopy::duplicate)));
+    _copy->addItem(QStringLiteral("Print both copies"), QVariant::fromValue(int(PdfCopy::both)));
+    auto *copyLayout = new QVBoxLayout(_copyRow);
+    copyLayout->setContentsMargins(16, 8, 16, 0);
+    copyLayout->addWidget(labeledCombo(QStringLiteral("Copy"), _copy, QStringLiteral("copyChoice")));
+    _copyRow->setVisible(false);
+    connect(_copy, &QComboBox::currentIndexChanged, this, [this] {
+        _look.copy = PdfCopy(_copy->currentData().toInt());
+        _redraw();
+    });
     BackKeys::escapeGoesBack(this, [this] {
         if (_router)
             _router->pop();
@@ -93,6 +109,7 @@ QString PdfPreviewScreen::title() const { return _bar->title(); }
 
 QWidget *PdfPreviewScreen::_showRecord()
 {
+    _copyRow->setVisible(_invoice && _invoice->gst);
     _redraw();
     return _preview;
 }
@@ -120,6 +137,7 @@ void PdfPreviewScreen::_redraw()
         _preview->setSource([q, business, look] { return PdfGenerator::quotation(q, business, look.brandColor, look.layout); });
     } else {
         const Invoice i = *_invoice;
-        _preview->setSource([i, business, look] { return PdfGenerator::invoice(i, business, look.brandColor, look.layout); });
+        _preview->setSource(
+            [i, business, look] { return PdfGenerator::invoice(i, business, look.brandColor, look.layout, look.copy); });
     }
 }

@@ -4,6 +4,7 @@
 #include "features/documents/domain/document_status.h"
 #include "features/documents/domain/invoice.h"
 #include "features/documents/domain/quotation.h"
+#include "features/pdf/domain/pdf_generator.h"
 #include "features/pdf/domain/pdf_template.h"
 
 #include <QPointer>
@@ -14,6 +15,7 @@
 
 class AppBar;
 class AsyncView;
+class QComboBox;
 class DocumentPreview;
 class Router;
 namespace state {
@@ -24,12 +26,15 @@ class ProviderContainer;
 struct PdfLook {
     PdfTemplate layout = PdfTemplate::classic;
     QRgb brandColor = 0;
+    PdfCopy copy = PdfCopy::original; // of a tax invoice
     bool operator==(const PdfLook &) const = default;
 };
 
 // "/quotations/:id/pdf" and "/invoices/:id/pdf": the document as it prints, drawn afresh from the
 // record, the business profile and the chosen layout and colour whenever any of them changes, with
-// Print, Share and "Save as…". Nothing is stored: every action draws the document again.
+// Print, Share and "Save as…". Nothing is stored: every action draws the document again. An invoice
+// in GST form offers its copy above the pages: the original for the recipient, the duplicate for the
+// supplier, or both copies in one file (and one print job).
 class PdfPreviewScreen : public QWidget {
     Q_OBJECT
 public:
@@ -42,6 +47,8 @@ public:
     QString id() const { return _id; }
     QString title() const;
     AsyncView *view() const { return _view; }
+    // The copy choice; shown only for an invoice in GST form.
+    QComboBox *copyChoice() const { return _copy; }
     DocumentPreview *preview() const { return _preview; }
     // What the newest drawing was asked to use (nothing before the first).
     std::optional<PdfLook> lastLook() const { return _lastLook; }
@@ -55,6 +62,8 @@ private:
     DocumentType _type;
     QString _id;
     AppBar *_bar;
+    QWidget *_copyRow;
+    QComboBox *_copy;
     AsyncView *_view;
     DocumentPreview *_preview;
     std::optional<Quotation> _quotation;
