@@ -236,7 +236,9 @@ Content gstDocument(const QString &title, const QString &number, const Client &c
     content.top = letterhead(business, style);
     content.signFor = business.name;
     content.tableHeader = pdfblocks::gstItemsHeader(style, withTax);
-    content.body = openingOf(pdfblocks::gstBillTo(client, pdfblocks::stateOf(business)),
+    // A recipient with no state on record is where the supply goes.
+    const QString recipientState = gst.placeOfSupplyCode.isEmpty() ? pdfblocks::stateOf(business) : gst.placeOfSupplyCode;
+    content.body = openingOf(pdfblocks::gstBillTo(client, recipientState),
                              pdfblocks::docMeta(title.toUpper(), number, meta, style, form.copyLabel), content.tableHeader);
     for (qsizetype i = 0; i < items.size(); ++i)
         content.body << FlowItem{pdfblocks::gstItemRow(items[i], int(i), style, withTax), true};
