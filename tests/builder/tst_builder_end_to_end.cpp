@@ -7,7 +7,10 @@
 #include "builder_fixture.h"
 #include "core/utils/currency_formatter.h"
 #include "core/widgets/async_view.h"
+#include "features/auth/presentation/auth_controller.h"
+#include "features/documents/data/invoices_repository.h"
 #include "features/documents/data/quotations_repository.h"
+#include "features/settings/data/business_repository.h"
 #include "support/await.h"
 #include "support/live_server.h"
 
@@ -107,6 +110,62 @@ class TestBuilderEndToEnd : public QObject {
     Q_OBJECT
 
 private slots:
+    // A business registered in Maharashtra bills a client whose GSTIN is from Karnataka: the builder
+    // shows IGST before saving, and the service stores the same split, the HSN and the place of supply.
+    void taxInvoiceAcrossStates()
+    {
+        testsupport::LiveServer server;
+        QVERIFY(server.start());
+        testsupport::SignedInApp app(server);
+        QVERIFY(app.signUp());
+        seedCatalogue(server, app.accessToken());
+        const auto made = server.call("POST", "/clients",
+                    QJsonDocument(QJsonObject{{"name", "Rao Traders"}, {"gstin", "29AAACR5055K1Z3"}, {"address", "12 MG Road"},
+                                              {"city", "Bengaluru"}}),
+                    app.accessToken());
+        QVERIFY2(!idOf(made).isEmpty(), made.body.toJson().constData());
+        server.call("POST", "/services",
+                    QJsonDocument(QJsonObject{{"name", "Interior design"}, {"rate", 20000}, {"hsn_sac", "998391"}, {"tax_rate", 18},
+                                              {"tax_components", components({{"CGST", 9}, {"SGST", 9}})}}),
+                    app.accessToken());
+        const Business current = *app.container.read(authControllerProvider).business;
+        const Business registered = testsupport::await(app.container.read(businessRepositoryProvider)
+                                                           ->update(current.copyWith({.gstin = QStringLiteral("27AABCU9603R1ZN"),
+                                                                                      .gstRegistration = QStringLiteral("regular")})));
+        QCOMPARE(registered.stateCode, std::optional<QString>("27"));
+        app.container.notifier(authControllerProvider)->updateBusiness(registered);
+
+        BuilderWindow w(app.container, QSize(560, 1000));
+        BuilderScreen *b = w.open(QStringLiteral("/invoices/new"));
+        QVERIFY(b);
+        QTRY_COMPARE(b->clientField()->shownText(), QStringLiteral("Search and select a client"));
+        QTest::mouseClick(b->clientField(), Qt::LeftButton);
+        QTRY_VERIFY(w.picker());
+        QAbstractButton *rao = nullptr;
+        for (QAbstractButton *r : w.picker()->findChildren<QAbstractButton *>(QStringLiteral("pickerRow")))
+            if (r->text() == QStringLiteral("Rao Traders"))
+                rao = r;
+        QVERIFY(rao);
+        QTest::mouseClick(rao, Qt::LeftButton);
+        QTRY_COMPARE(b->supplyText(), QStringLiteral("Karnataka (29) · IGST"));
+        addServiceLine(w, b, QStringLiteral("Interior design"), QStringLiteral("1"));
+        const Rows shown = b->totalsRows();
+        QCOMPARE(shown, (Rows{{"Subtotal", "₹20,000.00"}, {"IGST @ 18%", "₹3,600.00"}, {"Total", "₹23,600.00"}}));
+
+        QTest::mouseClick(b->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<InvoiceDetailScreen *>(w.router->currentPage()));
+        auto *detail = qobject_cast<InvoiceDetailScreen *>(w.router->currentPage());
+        const Invoice stored = testsupport::await(app.container.read(invoicesRepositoryProvider)->get(detail->id()));
+        QVERIFY(stored.gst);
+        QCOMPARE(stored.gst->placeOfSupplyCode, QStringLiteral("29"));
+        QCOMPARE(stored.gst->supplyType, QStringLiteral("inter"));
+        QCOMPARE(stored.items.first().hsnSac, std::optional<QString>("998391"));
+        QCOMPARE(stored.items.first().taxComponents, (QList<TaxComponent>{{"IGST", Number(18)}}));
+        QCOMPARE(stored.total.toDouble(), 23600.0);
+        QTRY_COMPARE(detail->view()->face(), AsyncView::Face::Data);
+        QCOMPARE(detailValue(detail, "Place of supply"), QStringLiteral("Karnataka (29) · IGST"));
+    }
+
     void createThenEdit()
     {
         testsupport::LiveServer server;
