@@ -7,6 +7,7 @@
 #include "features/documents/domain/tax_arithmetic.h"
 #include "gst/amount_in_words.h"
 #include "gst/gst_states.h"
+#include "gst/gstin.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -334,7 +335,7 @@ QString stateOf(const Business &business)
 {
     if (business.stateCode && !business.stateCode->isEmpty())
         return *business.stateCode;
-    return business.gstin && business.gstin->size() >= 2 ? business.gstin->left(2) : QString();
+    return gst::stateCodeOfGstin(business.gstin.value_or(QString()));
 }
 
 Box gstBillTo(const Client &client, const QString &fallbackState)
@@ -347,8 +348,8 @@ Box gstBillTo(const Client &client, const QString &fallbackState)
     addWhenPresent(lines, client.phone, QString(), 9, colors::contact);
     addWhenPresent(lines, client.gstin, QStringLiteral("GSTIN: "), 9, colors::contact);
     QString state = client.stateCode.value_or(QString());
-    if (state.isEmpty() && client.gstin && client.gstin->size() >= 2)
-        state = client.gstin->left(2);
+    if (state.isEmpty())
+        state = gst::stateCodeOfGstin(client.gstin.value_or(QString()));
     if (state.isEmpty())
         state = fallbackState;
     if (!state.isEmpty())
