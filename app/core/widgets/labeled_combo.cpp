@@ -3,6 +3,8 @@
 #include "core/constants/app_colors.h"
 #include "core/constants/app_text_styles.h"
 
+#include "gst/gst_states.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -31,4 +33,12 @@ QWidget *labeledCombo(const QString &label, QComboBox *box, const QString &objec
                                 AppColors::track.name(), AppColors::muted.name()));
     col->addWidget(box);
     return w;
+}
+
+void addGstStates(QComboBox *box, const QString &noneLabel)
+{
+    if (!noneLabel.isEmpty())
+        box->addItem(noneLabel, QString());
+    for (const gst::State &s : gst::states())
+        box->addItem(gst::stateLabel(s.code), s.code);
 }

@@ -16,7 +16,6 @@
 #include "core/widgets/user_action.h"
 #include "features/auth/presentation/auth_controller.h"
 #include "features/clients/data/clients_providers.h"
-#include "gst/gst_states.h"
 #include "gst/gstin.h"
 
 #include <QAbstractButton>
@@ -183,9 +182,7 @@ QWidget *AddClientScreen::_buildForm()
     if (_businessIsGstRegistered()) {
         // Place of supply follows the client's state: from the GSTIN when it has one, else chosen.
         _state = new QComboBox;
-        _state->addItem(QStringLiteral("Not known (same as yours)"), QString());
-        for (const gst::State &s : gst::states())
-            _state->addItem(gst::stateLabel(s.code), s.code);
+        addGstStates(_state, QStringLiteral("Not known (same as yours)"));
         tax.append(labeledCombo(QStringLiteral("State (for place of supply)"), _state, QStringLiteral("stateCodeField")));
         connect(_gstin, &AppTextField::textChanged, _state, [this](const QString &gstin) {
             const QString fromGstin = gst::stateCodeOfGstin(gstin.trimmed().toUpper());

@@ -196,8 +196,7 @@ QWidget *BuilderScreen::_buildClientCard()
         supplyCol->setContentsMargins(0, 6, 0, 0);
         supplyCol->setSpacing(4);
         _placeOfSupply = new QComboBox;
-        for (const gst::State &s : gst::states())
-            _placeOfSupply->addItem(gst::stateLabel(s.code), s.code);
+        addGstStates(_placeOfSupply);
         supplyCol->addWidget(labeledCombo(QStringLiteral("Place of supply"), _placeOfSupply, QStringLiteral("placeOfSupplyField")));
         _supplyKind = new QLabel;
         _supplyKind->setObjectName(QStringLiteral("supplyText"));

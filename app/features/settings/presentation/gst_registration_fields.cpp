@@ -3,7 +3,6 @@
 #include "core/constants/app_text_styles.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/labeled_combo.h"
-#include "gst/gst_states.h"
 #include "gst/gstin.h"
 
 #include <QComboBox>
@@ -21,9 +20,7 @@ GstRegistrationFields::GstRegistrationFields(QWidget *parent)
     _registration->addItem(QStringLiteral("Not registered for GST"), QStringLiteral("none"));
     _registration->addItem(QStringLiteral("Registered (regular)"), QStringLiteral("regular"));
     _registration->addItem(QStringLiteral("Composition scheme"), QStringLiteral("composition"));
-    _state->addItem(QStringLiteral("Choose a state"), QString());
-    for (const gst::State &s : gst::states())
-        _state->addItem(gst::stateLabel(s.code), s.code);
+    addGstStates(_state, QStringLiteral("Choose a state"));
     _hsn->addItem(QStringLiteral("4 digits (turnover up to ₹5 crore)"), 4);
     _hsn->addItem(QStringLiteral("6 digits (turnover above ₹5 crore)"), 6);
     _lut->setObjectName(QStringLiteral("lut_referenceField"));
