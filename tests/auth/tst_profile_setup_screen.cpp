@@ -7,6 +7,7 @@
 #include "features/auth/presentation/profile_setup_screen.h"
 #include "auth_fixture.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -60,6 +61,8 @@ private slots:
     void skipWhileSavingEntersOnce();
     void refusedSaveKeepsForm();
     void signedOutDoesNothing();
+    void gstRegistration_data();
+    void gstRegistration();
 };
 
 void TestProfileSetupScreen::save_data()
@@ -182,3 +185,45 @@ void TestProfileSetupScreen::signedOutDoesNothing()
 
 QTEST_MAIN(TestProfileSetupScreen)
 #include "tst_profile_setup_screen.moc"
+
+// A typed GSTIN offers the registration; a registered business sends its state (the GSTIN's own when it
+// is valid), and without a state nothing is sent.
+void TestProfileSetupScreen::gstRegistration_data()
+{
+    QTest::addColumn<QString>("gstin");
+    QTest::addColumn<QString>("chosenState");
+    QTest::addColumn<QString>("sentState"); // empty: nothing sent
+    QTest::newRow("state from the GSTIN") << "29AAACR5055K1Z3" << "" << "29";
+    QTest::newRow("mistyped GSTIN, state chosen") << "29AAACR5055K1Z4" << "33" << "33";
+    QTest::newRow("mistyped GSTIN, no state") << "29AAACR5055K1Z4" << "" << "";
+}
+
+void TestProfileSetupScreen::gstRegistration()
+{
+    QFETCH(QString, gstin);
+    QFETCH(QString, chosenState);
+    QFETCH(QString, sentState);
+    AuthFixture f;
+    f.signIn(knownBusiness());
+    f.h.server.on("PUT", "/business", storedAsSent);
+    auto *s = openSetup(f);
+    auto *registration = s->findChild<QComboBox *>(QStringLiteral("gstRegistrationField"));
+    QVERIFY(registration);
+    QVERIFY(!registration->isVisibleTo(s));
+    type(s, "gstinField", gstin);
+    QVERIFY(registration->isVisibleTo(s));
+    registration->setCurrentIndex(registration->findData(QStringLiteral("regular")));
+    auto *state = s->findChild<QComboBox *>(QStringLiteral("stateCodeField"));
+    if (!chosenState.isEmpty())
+        state->setCurrentIndex(state->findData(chosenState));
+    QTest::mouseClick(button(s, "saveButton"), Qt::LeftButton);
+    if (sentState.isEmpty()) {
+        QTRY_COMPARE(AppSnack::currentMessage(s), QStringLiteral("Choose the state where the business is registered."));
+        QVERIFY(f.h.server.requests("PUT", "/business").isEmpty());
+        return;
+    }
+    QTRY_VERIFY(s->isDone());
+    const QJsonObject body = f.h.server.requests("PUT", "/business").at(0).json().toObject();
+    QCOMPARE(body.value("gst_registration").toString(), QStringLiteral("regular"));
+    QCOMPARE(body.value("state_code").toString(), sentState);
+}
