@@ -41,6 +41,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QPdfDocument>
 #include <QTemporaryDir>
 #include <QDir>
@@ -170,6 +171,7 @@ private:
     void invoicePdfInBold();
     void signOutAndBackIn();
     void everythingStillThere();
+    void taxInvoiceToAnotherState();
     void deleteTheAccount();
     void openSettings();
 
@@ -263,6 +265,9 @@ void TestJourney::firstWeek()
     if (QTest::currentTestFailed())
         return;
     everythingStillThere();
+    if (QTest::currentTestFailed())
+        return;
+    taxInvoiceToAnotherState();
     if (QTest::currentTestFailed())
         return;
     deleteTheAccount();
@@ -917,6 +922,101 @@ void TestJourney::everythingStillThere()
     QTRY_VERIFY_WITH_TIMEOUT((bold = app->page()->findChild<TemplateThumbnail *>(QStringLiteral("template-bold"))), 10000);
     QTRY_VERIFY(bold->isSelected());
     QTRY_VERIFY(app->page()->findChild<ColorSwatch *>(QStringLiteral("swatch-teal"))->isSelected());
+}
+
+// The business registers for GST in Settings (its state comes from its GSTIN, 27) and bills Shah
+// Textiles in Gujarat (24): the builder says IGST before saving, the service stores the same split with
+// the line's HSN, and the tax invoice's text holds what a tax invoice must.
+void TestJourney::taxInvoiceToAnotherState()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(app->find("editButton"), 10000);
+    app->click("editButton");
+    QComboBox *registration = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((registration = app->page()->findChild<QComboBox *>(QStringLiteral("gstRegistrationField")))
+                                 && registration->isVisible(), 10000);
+    registration->setFocus();
+    QTest::keyClick(registration, Qt::Key_Down);
+    QCOMPARE(registration->currentData().toString(), QStringLiteral("regular"));
+    QTRY_COMPARE(app->page()->findChild<QComboBox *>(QStringLiteral("stateCodeField"))->currentData().toString(),
+                 QStringLiteral("27"));
+    shot(app->window.get(), "settings-gst-regular");
+    app->click("saveButton");
+    QTRY_COMPARE_WITH_TIMEOUT(app->session().business->gstRegistration, QStringLiteral("regular"), 10000);
+    const QJsonObject business = storedObject(QStringLiteral("/business"));
+    QCOMPARE(business.value(QStringLiteral("gst_registration")).toString(), QStringLiteral("regular"));
+    QCOMPARE(business.value(QStringLiteral("state_code")).toString(), QStringLiteral("27"));
+
+    goToArea(0, QStringLiteral("/dashboard"));
+    auto *home = app->page()->findChild<DashboardScreen *>();
+    if (!home)
+        home = qobject_cast<DashboardScreen *>(app->page());
+    QVERIFY(home);
+    clickOn(home->newInvoice());
+    QTRY_COMPARE(app->location(), QString("/invoices/new"));
+    auto *builder = app->page()->findChild<BuilderScreen *>();
+    if (!builder)
+        builder = qobject_cast<BuilderScreen *>(app->page());
+    QVERIFY(builder);
+    QTRY_COMPARE_WITH_TIMEOUT(builder->clientField()->shownText(), QStringLiteral("Search and select a client"), 10000);
+    clickOn(builder->clientField());
+    pick(QStringLiteral("shah"), QStringLiteral("Shah Textiles"));
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE(builder->supplyText(), QStringLiteral("Gujarat (24) · IGST"));
+
+    clickOn(builder->addItemButton());
+    LineItemForm *form = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((form = app->window->findChild<LineItemForm *>()), 10000);
+    QTRY_VERIFY(form->servicePicker()->isVisible());
+    clickOn(form->servicePicker());
+    pick(QStringLiteral("Fals"), QStringLiteral("False ceiling"));
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE(form->descriptionField()->text(), QStringLiteral("False ceiling"));
+    QCOMPARE(app->window->findChild<AppTextField *>(QStringLiteral("hsnSacField"))->text(), QStringLiteral("9954"));
+    typeInto(form, "quantityField", QStringLiteral("100"));
+    clickOn(form->submitButton());
+    QTRY_VERIFY_WITH_TIMEOUT(!app->window->findChild<LineItemForm *>(), 10000);
+    // 100 × 120 = 12,000; IGST 18 % = 2,160.
+    const QList<QPair<QString, QString>> expected = {
+        {"Subtotal", "₹12,000.00"}, {"IGST @ 18%", "₹2,160.00"}, {"Total", "₹14,160.00"}};
+    QTRY_COMPARE(builder->totalsRows(), expected);
+    shot(app->window.get(), "tax-invoice-builder");
+
+    clickOn(builder->saveButton());
+    QTRY_VERIFY_WITH_TIMEOUT(app->location().startsWith(QLatin1String("/invoices/"))
+                                 && app->location() != QLatin1String("/invoices/new"), 10000);
+    const QString id = app->location().section(QLatin1Char('/'), 2, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(rowValue(app->page(), "row:Place of supply"), QStringLiteral("Gujarat (24) · IGST"), 10000);
+    const QJsonObject stored = storedObject(QStringLiteral("/invoices/") + id);
+    QCOMPARE(stored.value(QStringLiteral("supply_type")).toString(), QStringLiteral("inter"));
+    QCOMPARE(stored.value(QStringLiteral("place_of_supply")).toObject().value(QStringLiteral("code")).toString(), QStringLiteral("24"));
+    const QJsonObject line = stored.value(QStringLiteral("items")).toArray().first().toObject();
+    QCOMPARE(line.value(QStringLiteral("hsn_sac")).toString(), QStringLiteral("9954"));
+    const QJsonArray parts = line.value(QStringLiteral("tax_components")).toArray();
+    QCOMPARE(parts.size(), 1);
+    QCOMPARE(parts.first().toObject().value(QStringLiteral("name")).toString(), QStringLiteral("IGST"));
+    QCOMPARE(number(stored.value(QStringLiteral("total"))), 14160.0);
+    shot(app->window.get(), "tax-invoice-detail");
+
+    app->click("sendButton");
+    const QString detail = QStringLiteral("/invoices/") + id;
+    QTRY_COMPARE_WITH_TIMEOUT(app->location(), detail + QStringLiteral("/pdf"), 10000);
+    auto *screen = qobject_cast<PdfPreviewScreen *>(app->page());
+    if (!screen)
+        screen = app->page()->findChild<PdfPreviewScreen *>();
+    QVERIFY(screen);
+    QTRY_VERIFY_WITH_TIMEOUT(screen->preview()->face() == DocumentPreview::Face::Pages && !screen->preview()->isGenerating(), 15000);
+    const QString text = pdfText(screen->preview()->shownBytes()).simplified();
+    for (const QString &part : {QStringLiteral("TAX INVOICE"), QStringLiteral("ORIGINAL FOR RECIPIENT"),
+                                QStringLiteral("27AAPFR1234K1ZX"), QStringLiteral("24AADCS5678L1ZU"), QStringLiteral("Gujarat"),
+                                QStringLiteral("9954"), QStringLiteral("IGST @ 18%"), QStringLiteral("14,160.00"),
+                                QStringLiteral("Rupees Fourteen Thousand One Hundred Sixty Only"),
+                                QStringLiteral("For Rao Interiors"), QStringLiteral("Authorised Signatory")})
+        QVERIFY2(text.contains(part, Qt::CaseInsensitive), qPrintable(part + QStringLiteral(" missing from:\n") + text));
+    shot(app->window.get(), "tax-invoice-pdf");
+    goBack(detail);
+    openSettings();
 }
 
 // Manage account → Delete account, confirmed: back on the onboarding screen, and the old session no
