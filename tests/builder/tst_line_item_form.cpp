@@ -3,6 +3,7 @@
 // a rate card service filling the line, the required-fields message, Enter and Escape).
 
 #include "builder_fixture.h"
+#include "features/auth/presentation/auth_controller.h"
 #include "features/tax_rates/presentation/tax_rate_chips.h"
 #include "support/await.h"
 #include "support/service_harness.h"
@@ -348,6 +349,51 @@ private slots:
         QVERIFY(line);
         QCOMPARE(line->taxRate, Number(12.5));
         QVERIFY(line->taxComponents.isEmpty());
+    }
+
+    // A registered business's line carries one GST rate, typed, that the place of supply splits later:
+    // no named chips (CGST alone on an inter-state line would be wrong), the default rates' total to
+    // start with, and an edited line showing its whole rate.
+    void registeredBusinessTypesOneGstRate()
+    {
+        FormFixture f({rateJson("c", "CGST", 9, true), rateJson("s", "SGST", 9, true), rateJson("i", "IGST", 18)});
+        Business business;
+        business.id = QStringLiteral("b1");
+        business.name = QStringLiteral("Rao Interiors");
+        business.gstRegistration = QStringLiteral("regular");
+        business.stateCode = QStringLiteral("27");
+        // After the session check at start, which would otherwise replace the business.
+        QTRY_VERIFY(f.h.container.read(authControllerProvider).status != AuthStatus::checking);
+        f.h.container.notifier(authControllerProvider)->updateBusiness(business);
+
+        auto task = f.open();
+        QTRY_VERIFY(f.form() && f.form()->selection());
+        LineItemForm *form = f.form();
+        QVERIFY(!form->chips());
+        QVERIFY(form->manualTaxField()->isVisible());
+        QCOMPARE(form->manualTaxField()->label(), QStringLiteral("GST rate (%)"));
+        QCOMPARE(form->manualTaxField()->text(), QStringLiteral("18"));
+        QVERIFY(form->findChild<QWidget *>(QStringLiteral("gstSplitNote"))->isVisible());
+        QVERIFY(!form->findChild<QWidget *>(QStringLiteral("setUpTaxRatesLink"))->isVisible());
+        form->descriptionField()->setText(QStringLiteral("Cotton curtains"));
+        form->unitPriceField()->setText(QStringLiteral("1200"));
+        form->manualTaxField()->setText(QStringLiteral("12"));
+        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        const std::optional<LineItem> line = testsupport::await(std::move(task));
+        QVERIFY(line);
+        QCOMPARE(line->taxRate, Number(12));
+        QVERIFY(line->taxComponents.isEmpty());
+
+        const LineItem stored = lineOf("Wall painting", Number(2), Number(1500), Number(18),
+                                       {{QStringLiteral("IGST"), Number(18)}});
+        auto again = f.open(stored);
+        QTRY_VERIFY(f.form() && f.form()->selection());
+        QVERIFY(!f.form()->chips());
+        QCOMPARE(f.form()->manualTaxField()->text(), QStringLiteral("18"));
+        f.form()->submit();
+        const std::optional<LineItem> edited = testsupport::await(std::move(again));
+        QVERIFY(edited);
+        QCOMPARE(edited->taxRate, Number(18));
     }
 
     // A service from the rate card fills the description and price and brings its own tax: its

@@ -86,6 +86,9 @@ LineItemForm::LineItemForm(Router *router, std::optional<LineItem> existing, QWi
     _quantity->setText(initial.quantity);
     _unitPrice->setText(initial.unitPrice);
     _manualTax->setText(initial.manualTaxRate);
+    // A registered business's line carries one GST rate; the place of supply splits it.
+    if (_gstRegistered && _existing && !_serviceId)
+        _manualTax->setText(_existing->taxRate.toString());
     _hsn->setText(initial.hsnSac);
     if (!_container)
         return;
@@ -147,13 +150,23 @@ void LineItemForm::_build()
     auto *manual = new QVBoxLayout(_manualArea);
     manual->setContentsMargins(0, 0, 0, 0);
     manual->setSpacing(2);
-    _manualTax = field("manualTaxField", _taxLabel + QStringLiteral(" rate (%)"), AppTextField::KeyboardType::Decimal);
+    _manualTax = field("manualTaxField", _gstRegistered ? QStringLiteral("GST rate (%)") : _taxLabel + QStringLiteral(" rate (%)"),
+                       AppTextField::KeyboardType::Decimal);
     auto *link = new builderui::TextAction(QStringLiteral("Set up named tax rates in Settings →"));
     link->setObjectName(QStringLiteral("setUpTaxRatesLink"));
     connect(link, &QAbstractButton::clicked, this, [this] { _openTaxRates(); });
     _setUpRatesLink = link;
     manual->addWidget(_manualTax);
     manual->addWidget(link, 0, Qt::AlignLeft);
+    if (_gstRegistered) {
+        link->hide();
+        auto *split = new QLabel(QStringLiteral("Charged as CGST + SGST within your state and as IGST to another state, "
+                                                "by the place of supply."));
+        split->setObjectName(QStringLiteral("gstSplitNote"));
+        split->setWordWrap(true);
+        AppTextStyles::muted().withSize(12).applyTo(split);
+        manual->addWidget(split);
+    }
     _taxArea->addWidget(_manualArea);
     col->addLayout(_taxArea);
 
@@ -201,10 +214,19 @@ void LineItemForm::_setRates(const QList<TaxRate> &rates, bool hasValue)
     _rates = rates;
     // Chosen once, from the first list that arrives (an empty one counts); a later list only
     // changes what is offered.
-    if (hasValue && !_tax)
+    if (hasValue && !_tax) {
         _tax = lineTaxChoices(_rates, _existing, fields());
-    else if (hasValue)
+        // A new line of a registered business starts at the total of the default rates.
+        if (_gstRegistered && !_existing && Number::parse(_manualTax->text()).value_or(Number(0)).toDouble() == 0
+            && _tax->total().toDouble() > 0)
+            _manualTax->setText(_tax->total().toString());
+    } else if (hasValue) {
         _tax->setRates(_rates);
+    }
+    if (_gstRegistered) {
+        _showTax();
+        return;
+    }
     QStringList offered;
     if (_tax)
         for (const TaxChoices::Chip &c : _tax->chips())
@@ -233,7 +255,9 @@ void LineItemForm::_showTax()
     const bool service = _serviceId.has_value();
     _serviceTax->setVisible(service);
     if (service)
-        _serviceTax->setText(QStringLiteral("Tax: ") + serviceTaxText(_serviceComponents, _serviceTaxRate));
+        _serviceTax->setText(QStringLiteral("Tax: ")
+                             + (_gstRegistered ? QStringLiteral("GST ") + _serviceTaxRate.toString() + QStringLiteral("%")
+                                               : serviceTaxText(_serviceComponents, _serviceTaxRate)));
     if (_chips && _tax) {
         _chips->setVisible(!service);
         _chips->setSelection(_tax->selected(), _tax->total());
@@ -325,8 +349,9 @@ QCoro::Task<> LineItemForm::_openTaxRates()
 
 void LineItemForm::submit()
 {
-    const std::optional<LineItem> line =
-        lineFromFields(fields(), _tax.value_or(TaxChoices()), _existing ? _existing->id : std::nullopt);
+    // A registered business's typed line takes the typed GST rate, not the named rates.
+    const TaxChoices tax = _gstRegistered ? TaxChoices() : _tax.value_or(TaxChoices());
+    const std::optional<LineItem> line = lineFromFields(fields(), tax, _existing ? _existing->id : std::nullopt);
     if (!line) {
         AppSnack::error(this, lineFieldsRequiredMessage, {_submitButton});
         return;
