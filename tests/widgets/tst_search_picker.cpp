@@ -2,6 +2,7 @@
 #include "support/await.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -112,6 +113,47 @@ private slots:
         QVERIFY(picked);
         QCOMPARE(picked->name, QStringLiteral("Acme Constructions"));
         QTRY_VERIFY(!_window->findChild<SearchPickerSheet *>());
+    }
+
+    // The keyboard alone: Down leaves the search for the rows shown, Up walks back to the search,
+    // Enter on a row picks it; Enter in the search picks the only row left, and does nothing while
+    // several are shown.
+    void keysWalkAndPick_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("expected");
+        const int down = Qt::Key_Down, up = Qt::Key_Up, enter = Qt::Key_Return;
+        QTest::newRow("down to the first") << QString() << QList<int>{down, enter} << "Acme Interiors";
+        QTest::newRow("down twice") << QString() << QList<int>{down, down, enter} << "Peacock Decor";
+        QTest::newRow("past the end stays on the last") << "acme" << QList<int>{down, down, down, enter} << "Acme Constructions";
+        QTest::newRow("up from the first row, then enter with several shown")
+            << QString() << QList<int>{down, up, enter, down, enter} << "Acme Interiors";
+        QTest::newRow("enter takes the only match") << "zen" << QList<int>{enter} << "Zen Studio";
+    }
+    void keysWalkAndPick()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, expected);
+        auto task = showSearchPicker<Client>(_window, {.title = QStringLiteral("Select client"), .items = clients,
+                                                       .labelOf = [](const Client &c) { return c.name; },
+                                                       .addLabel = QStringLiteral("Add new client")});
+        auto *sheet = _window->findChild<SearchPickerSheet *>();
+        QVERIFY(sheet);
+        auto *search = sheet->findChild<QLineEdit *>(QStringLiteral("searchField"));
+        QTRY_VERIFY(search->hasFocus());
+        QTest::keyClicks(search, typed);
+        for (int key : keys) {
+            QWidget *focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            QTest::keyClick(focused, Qt::Key(key));
+            if (key == Qt::Key_Up)
+                QCOMPARE(QApplication::focusWidget(), search);
+        }
+        const std::optional<Client> picked = testsupport::await(std::move(task), 1000);
+        QVERIFY(picked);
+        QCOMPARE(picked->name, expected);
     }
 
     void closingGivesNothing_data()

@@ -238,6 +238,7 @@ QWidget *SearchPickerSheet::_buildSearchBox()
     searchRow->addWidget(_search, 1);
     searchRow->addWidget(clear);
     connect(_search, &QLineEdit::textChanged, this, [this] { _filter(); });
+    _search->installEventFilter(this);
     return searchBox;
 }
 
@@ -262,6 +263,7 @@ void SearchPickerSheet::_buildList()
         const QString sub = i < _config.subtitles.size() ? _config.subtitles.at(i) : QString();
         auto *row = new PickerRow(_config.labels.at(i), sub, false, list);
         connect(row, &QAbstractButton::clicked, this, [this, i] { finish(i); });
+        row->installEventFilter(this);
         rows->addWidget(row);
         _rows.append(row);
     }
@@ -374,8 +376,43 @@ void SearchPickerSheet::mousePressEvent(QMouseEvent *e)
         finish(-1);
 }
 
+bool SearchPickerSheet::_arrowKey(QObject *watched, QKeyEvent *key)
+{
+    // The arrows walk from the search field through the rows shown; Enter in the field takes the
+    // only row left by the search.
+    QList<QWidget *> shown;
+    for (QWidget *row : std::as_const(_rows))
+        if (row->isVisibleTo(this))
+            shown.append(row);
+    const qsizetype at = shown.indexOf(qobject_cast<QWidget *>(watched));
+    QWidget *next = nullptr;
+    if (watched == _search) {
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && shown.size() == 1) {
+            static_cast<QAbstractButton *>(shown.first())->click();
+            return true;
+        }
+        if (key->key() == Qt::Key_Down && !shown.isEmpty())
+            next = shown.first();
+    } else if (at >= 0) {
+        if (key->key() == Qt::Key_Down && at + 1 < shown.size())
+            next = shown.at(at + 1);
+        else if (key->key() == Qt::Key_Up)
+            next = at > 0 ? shown.at(at - 1) : static_cast<QWidget *>(_search);
+        else if (key->key() == Qt::Key_Down)
+            return true; // stays on the last row
+    }
+    if (!next)
+        return false;
+    next->setFocus(Qt::TabFocusReason);
+    _scroll->ensureWidgetVisible(next, 0, 8);
+    return true;
+}
+
 bool SearchPickerSheet::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && (watched == _search || _rows.contains(qobject_cast<QWidget *>(watched)))
+        && _arrowKey(watched, static_cast<QKeyEvent *>(event)))
+        return true;
     if (watched == parent() && event->type() == QEvent::Resize) {
         setGeometry(parentWidget()->rect());
     } else if (watched->objectName() == QLatin1String("searchBox") && event->type() == QEvent::Paint) {

@@ -13,6 +13,8 @@
 
 #include <functional>
 #include <memory>
+
+class QKeyEvent;
 #include <optional>
 
 class QHBoxLayout;
@@ -75,6 +77,7 @@ private:
     void _appearOver(QWidget *window);
     void _filter();
     void _place();
+    bool _arrowKey(QObject *watched, QKeyEvent *key);
 
     SearchPickerConfig _config;
     QWidget *_panel;
