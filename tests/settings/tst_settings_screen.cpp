@@ -108,6 +108,9 @@ private slots:
         SettingsScreen *s = f.open();
         s->startEditing();
         auto *currency = s->findChild<QComboBox *>("currencyField");
+        // A wheel from the window system would focus a box that takes the focus from the wheel,
+        // before the guard sees it.
+        QCOMPARE(currency->focusPolicy(), Qt::StrongFocus);
         QScrollBar *bar = s->page()->scrollArea()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
         f.window.activateWindow();

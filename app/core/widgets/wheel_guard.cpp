@@ -14,9 +14,19 @@ class Guard : public QObject {
 public:
     using QObject::QObject;
 
-protected:
+    // Combo and spin boxes take the focus from the wheel by default (Qt::WheelFocus), and a real
+    // wheel event gives it before any filter sees the event: the box would be focused by the
+    // scroll itself and change its value. They take the focus by click and Tab only.
+    static void keepWheelFocusOff(QWidget *w)
+    {
+        if ((qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w)) && w->focusPolicy() == Qt::WheelFocus)
+            w->setFocusPolicy(Qt::StrongFocus);
+    }
+
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (event->type() == QEvent::Polish && watched->isWidgetType())
+            keepWheelFocusOff(static_cast<QWidget *>(watched));
         if (event->type() != QEvent::Wheel)
             return false;
         auto *control = qobject_cast<QWidget *>(watched);
@@ -43,4 +53,6 @@ void WheelGuard::install(QApplication *app)
         return;
     guard = new Guard(app);
     app->installEventFilter(guard);
+    for (QWidget *w : QApplication::allWidgets())
+        Guard::keepWheelFocusOff(w);
 }
