@@ -483,6 +483,28 @@ private slots:
             QCOMPARE(s->form(), stored);
     }
 
+    // On a 380 px window the edit form, GST fields open, stays inside the window: no box is as wide
+    // as its longest entry.
+    void editFormFitsANarrowWindow()
+    {
+        SettingsFixture f;
+        f.window.resize(380, 600);
+        SettingsScreen *s = f.open();
+        s->startEditing();
+        auto *registration = s->findChild<QComboBox *>("gstRegistrationField");
+        QVERIFY(registration);
+        registration->setCurrentIndex(registration->findData(QStringLiteral("regular")));
+        QScrollArea *area = s->page()->scrollArea();
+        QTRY_VERIFY(s->findChild<QComboBox *>("stateCodeField")->isVisible());
+        const int right = area->viewport()->width();
+        for (QComboBox *box : s->findChildren<QComboBox *>()) {
+            if (!box->isVisible())
+                continue;
+            const QRect at(box->mapTo(area->viewport(), QPoint(0, 0)), box->size());
+            QVERIFY2(at.right() < right, qPrintable(box->objectName() + QStringLiteral(" ends at %1 of %2").arg(at.right()).arg(right)));
+        }
+    }
+
     // Edit, type, save, choose a layout and a colour without the mouse, in a small and a large window.
     void keyboardOnly_data()
     {

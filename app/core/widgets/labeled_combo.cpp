@@ -23,6 +23,10 @@ QWidget *labeledCombo(const QString &label, QComboBox *box, const QString &objec
     box->setAccessibleName(label);
     box->setMinimumHeight(48);
     box->setMaxVisibleItems(12);
+    // Sized by the form, not by its longest entry ("Dadra and Nagar Haveli and Daman and Diu"):
+    // on a narrow window the form would otherwise run past the right edge.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(8);
     box->setFont(AppFonts::font(AppFonts::inter, 15));
     box->setStyleSheet(QStringLiteral(
         "QComboBox { background: white; border: 1px solid %1; border-radius: 14px; padding: 0 14px; color: %2; }"
