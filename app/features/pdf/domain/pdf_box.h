@@ -9,6 +9,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <memory>
+
 class QPainter;
 class QPaintDevice;
 
@@ -21,6 +23,8 @@ class QPaintDevice;
 //   const qreal h = pdfbox::measure(card, 200, device).height();
 //   pdfbox::paint(painter, card, QPointF(40, 120), 200);
 namespace pdfbox {
+
+struct LaidOutText;
 
 enum class Align { start, center, end };
 
@@ -54,6 +58,9 @@ struct Box {
     mutable qreal measuredFor = -1;
     mutable const QPaintDevice *measuredOn = nullptr;
     mutable QSizeF measured;
+    // A text's lines as shaped when it was last measured, drawn from as they are: each text is shaped
+    // once however often it is measured and painted at the same width.
+    mutable std::shared_ptr<const LaidOutText> laidOut;
 
     Box flexed(qreal weight = 1) const;
     Box padded(const QMarginsF &inner) const;
