@@ -48,6 +48,10 @@ copy_font() {
 for w in Regular Medium SemiBold Bold; do copy_font "/usr/share/fonts/opentype/inter/Inter-$w.otf"; done
 copy_font /usr/share/fonts/truetype/noto/NotoSans-Regular.ttf
 copy_font /usr/share/fonts/truetype/noto/NotoSans-Bold.ttf
+# Noto Sans for each Indian script Debian's fonts-noto-core carries, for text in that script.
+for script in Devanagari Bengali Gujarati Gurmukhi Kannada Malayalam Oriya Tamil Telugu; do
+  for w in Regular Bold; do copy_font "/usr/share/fonts/truetype/noto/NotoSans$script-$w.ttf"; done
+done
 
 grotesk=(400Regular 500Medium 600SemiBold 700Bold)
 need_grotesk=0

@@ -1,5 +1,7 @@
 #include "features/pdf/domain/pdf_box.h"
 
+#include "features/pdf/domain/pdf_fonts.h"
+
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPainter>
@@ -154,7 +156,7 @@ Lines layoutLines(const QString &content, const QFont &font, qreal width, const 
             lines.texts << QString();
             continue;
         }
-        QTextLayout layout(paragraph, font, device);
+        QTextLayout layout(paragraph, pdffonts::forText(font, paragraph), device);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
@@ -214,7 +216,7 @@ std::shared_ptr<const LaidOutText> shape(const Box &b, qreal width, const QPaint
             out->lines << QList<QGlyphRun>();
             continue;
         }
-        QTextLayout layout(paragraph, b.font, device);
+        QTextLayout layout(paragraph, pdffonts::forText(b.font, paragraph), device);
         layout.setTextOption(option);
         layout.setCacheEnabled(true);
         layout.beginLayout();
