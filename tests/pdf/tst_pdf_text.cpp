@@ -1,11 +1,17 @@
-// What a reader copies out of a printed document: word spaces that are spaces. The PDF is read by
-// pypdf (Debian python3-pypdf), which takes each glyph's character from the font's ToUnicode map
-// alone; poppler and Qt PDF rebuild spaces from the glyphs' positions and would hide a wrong map.
+// What a reader copies out of a printed document: word spaces that are spaces, and text in India's
+// scripts drawn with the faces the app bundles. The PDF is read by pypdf (Debian python3-pypdf), which
+// takes each glyph's character from the font's ToUnicode map alone; poppler and Qt PDF rebuild spaces
+// from the glyphs' positions and would hide a wrong map.
 
+#include "features/pdf/domain/pdf_blocks.h"
+#include "features/pdf/domain/pdf_fonts.h"
 #include "features/pdf/domain/pdf_generator.h"
 
+#include <QGlyphRun>
 #include <QProcess>
+#include <QRawFont>
 #include <QTest>
+#include <QTextLayout>
 
 namespace {
 
@@ -112,6 +118,66 @@ private Q_SLOTS:
                                      QStringLiteral("Meera Textiles"), QStringLiteral("Grand Total"),
                                      QStringLiteral("Bank transfer within 15 days, please.")})
             QVERIFY2(text.contains(words), qPrintable(words + QStringLiteral(" not in:\n") + text));
+    }
+
+    // Each script's text is shaped with the face bundled for it, as the build prepared it (no hinting
+    // programs, a tab glyph of its own), in both weights, with no character left without a glyph; the
+    // document embeds that face.
+    void indianScriptsUseTheBundledFaces_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Hindi") << QStringLiteral("Dorvelta Noto Sans Devanagari") << QStringLiteral("कार्यालय कुर्सी");
+        QTest::newRow("Marathi") << QStringLiteral("Dorvelta Noto Sans Devanagari") << QStringLiteral("लाकडी टेबल");
+        QTest::newRow("Bengali") << QStringLiteral("Dorvelta Noto Sans Bengali") << QStringLiteral("অফিসের চেয়ার");
+        QTest::newRow("Gujarati") << QStringLiteral("Dorvelta Noto Sans Gujarati") << QStringLiteral("ઓફિસ ખુરશી");
+        QTest::newRow("Punjabi") << QStringLiteral("Dorvelta Noto Sans Gurmukhi") << QStringLiteral("ਦਫ਼ਤਰ ਦੀ ਕੁਰਸੀ");
+        QTest::newRow("Kannada") << QStringLiteral("Dorvelta Noto Sans Kannada") << QStringLiteral("ಕಚೇರಿ ಕುರ್ಚಿ");
+        QTest::newRow("Malayalam") << QStringLiteral("Dorvelta Noto Sans Malayalam") << QStringLiteral("ഓഫീസ് കസേര");
+        QTest::newRow("Odia") << QStringLiteral("Dorvelta Noto Sans Oriya") << QStringLiteral("କାର୍ଯ୍ୟାଳୟ ଚେୟାର");
+        QTest::newRow("Tamil") << QStringLiteral("Dorvelta Noto Sans Tamil") << QStringLiteral("அலுவலக நாற்காலி");
+        QTest::newRow("Telugu") << QStringLiteral("Dorvelta Noto Sans Telugu") << QStringLiteral("కార్యాలయ కుర్చీ");
+        QTest::newRow("Latin") << QStringLiteral("Dorvelta Noto Sans") << QStringLiteral("Grand Total ₹1,18,000.00");
+    }
+    void indianScriptsUseTheBundledFaces()
+    {
+        QFETCH(QString, family);
+        QFETCH(QString, text);
+        pdfblocks::ensureFonts();
+        for (const bool bold : {false, true}) {
+            QTextLayout layout(text, pdffonts::forText(pdfblocks::font(10, bold), text));
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            bool scriptFace = false;
+            for (const QGlyphRun &run : layout.glyphRuns()) {
+                const QRawFont face = run.rawFont();
+                QVERIFY2(face.familyName() == family || face.familyName() == pdffonts::family(),
+                         qPrintable(face.familyName()));
+                QCOMPARE(face.weight() >= QFont::Bold, bold);
+                QVERIFY(face.fontTable("fpgm").isEmpty());
+                QVERIFY(face.glyphIndexesForString(QStringLiteral("\t")) != face.glyphIndexesForString(QStringLiteral(" ")));
+                scriptFace = scriptFace || face.familyName() == family;
+                QVERIFY(!run.glyphIndexes().contains(0));
+            }
+            QVERIFY(scriptFace);
+        }
+        const QByteArray pdf = PdfGenerator::drawInvoice(invoiceOf({line(text, 1500)}, false), supplier(false), teal,
+                                                         PdfTemplate::classic);
+        const QByteArray postScriptName = QString(family).remove(QLatin1Char(' ')).toLatin1() + "-Regular";
+        QVERIFY2(pdf.contains(postScriptName), postScriptName.constData());
+    }
+
+    // Qt's PDF writer gives each glyph the one character that reaches it in the font and writes no
+    // ActualText, so a shaped cluster (a conjunct, a vowel sign drawn before its consonant) has no
+    // characters to read back; the letters drawn as themselves do.
+    void devanagariReadsBackAsFarAsItsGlyphsGo()
+    {
+        const Invoice invoice = invoiceOf({line(QStringLiteral("कार्यालय कुर्सी"), 1500)}, false);
+        const QString text = pypdfText(PdfGenerator::drawInvoice(invoice, supplier(false), teal, PdfTemplate::classic));
+        QVERIFY2(text.contains(QStringLiteral("लय कु")), qPrintable(text));
+        QEXPECT_FAIL("", "Qt 6.4's PDF writer writes no ActualText for shaped clusters", Continue);
+        QVERIFY(text.contains(QStringLiteral("कार्यालय कुर्सी")));
     }
 };
 
