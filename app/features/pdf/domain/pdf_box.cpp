@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -236,6 +237,40 @@ std::shared_ptr<const LaidOutText> shape(const Box &b, qreal width, const QPaint
     return out;
 }
 
+struct ShapeKey {
+    QString text;
+    QFont font;
+    const QPaintDevice *device;
+    bool operator==(const ShapeKey &) const = default;
+};
+
+size_t qHash(const ShapeKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.text, key.font, key.device);
+}
+
+} // namespace
+
+struct ShapingScope::Shapes {
+    QHash<ShapeKey, std::shared_ptr<const LaidOutText>> unwrapped;
+};
+
+namespace {
+
+thread_local ShapingScope::Shapes *currentShapes = nullptr;
+
+// `b`'s text shaped, from the current scope when it holds the same text already. Wrapped text depends
+// on its width and is rarely repeated; it is always shaped.
+std::shared_ptr<const LaidOutText> shapeOnce(const Box &b, qreal width, const QPaintDevice *device)
+{
+    if (b.wrap || !currentShapes)
+        return shape(b, width, device);
+    std::shared_ptr<const LaidOutText> &shaped = currentShapes->unwrapped[ShapeKey{b.text, b.font, device}];
+    if (!shaped)
+        shaped = shape(b, width, device);
+    return shaped;
+}
+
 // Whether `cached` breaks where `width` would. Lines are filled word by word, so any width from the
 // widest line to the width the text was broken at breaks it the same way: painting at the measured
 // width reuses the measured lines.
@@ -248,7 +283,7 @@ const LaidOutText &laidOut(const Box &b, qreal width, const QPaintDevice *device
 {
     const LaidOutText *cached = b.laidOut.get();
     if (!cached || cached->device != device || !breaksAlike(*cached, width))
-        b.laidOut = shape(b, width, device);
+        b.laidOut = shapeOnce(b, width, device);
     return *b.laidOut;
 }
 
@@ -340,6 +375,16 @@ void paintBackground(QPainter &painter, const Box &b, const QRectF &area)
 }
 
 } // namespace
+
+ShapingScope::ShapingScope() : _shapes(std::make_unique<Shapes>()), _outer(currentShapes)
+{
+    currentShapes = _shapes.get();
+}
+
+ShapingScope::~ShapingScope()
+{
+    currentShapes = _outer;
+}
 
 QStringList breakLines(const QString &content, const QFont &font, qreal width, const QPaintDevice *device)
 {

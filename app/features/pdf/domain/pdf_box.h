@@ -86,6 +86,23 @@ QSizeF measure(const Box &box, qreal maxWidth, const QPaintDevice *device);
 // Paints `box` with its top left corner at `topLeft`, given `width`.
 void paint(QPainter &painter, const Box &box, const QPointF &topLeft, qreal width);
 
+// While one is alive, a text of the same characters in the same font on the same device is shaped
+// once: a document's repeated cells (units, quantities, tax codes, rates) share their glyph runs. One
+// per document being drawn, on the stack; scopes nest.
+class ShapingScope {
+public:
+    ShapingScope();
+    ~ShapingScope();
+    ShapingScope(const ShapingScope &) = delete;
+    ShapingScope &operator=(const ShapingScope &) = delete;
+
+    struct Shapes; // what the scope has shaped
+
+private:
+    std::unique_ptr<Shapes> _shapes;
+    Shapes *_outer;
+};
+
 // The lines `text` breaks into at `width`, in order.
 QStringList breakLines(const QString &text, const QFont &font, qreal width, const QPaintDevice *device);
 
