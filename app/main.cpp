@@ -12,6 +12,7 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/back_keys.h"
 #include "features/auth/presentation/auth_controller.h"
+#include "features/pdf/domain/pdf_warm_up.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -95,6 +96,7 @@ DorveltaApp::DorveltaApp(state::ProviderContainer *container, QWidget *parent)
         if (unavailable)
             AppSnack::error(this, SecureStorage::memoryOnlyMessage());
     }, container);
+    PdfWarmUp::whenIdle(this);
 }
 
 DorveltaApp::~DorveltaApp()

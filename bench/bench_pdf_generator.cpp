@@ -2,17 +2,30 @@
 // of the file; a 200-line invoice that runs over several pages; and the preview's first page rendered
 // from the bytes by Qt PDF. The 30-line invoice is also drawn in GST form (a registered business's tax
 // invoice: HSN on every line, tax by rate, the tax summary and the amount in words) beside the plain
-// one; it should cost at most 15 % more.
+// one; it should cost at most 15 % more, and the plain one at most 5 ms in every layout.
+//
+// Before the benchmarks, the first document of the process is timed on its own: once as it comes
+// (fonts read, PDF writer set up), and once after the app's warm-up, which the app runs when it is
+// idle after start-up; the latter is a separate process (this program run again with --after-warm-up).
+// At the end, each layout's GST form is set against its plain form.
 
 #include "features/pdf/domain/pdf_generator.h"
+#include "features/pdf/domain/pdf_warm_up.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPdfDocument>
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -152,6 +165,43 @@ void BM_PreviewFirstPage(benchmark::State &state)
 }
 BENCHMARK(BM_PreviewFirstPage)->Unit(benchmark::kMillisecond);
 
+// Keeps the time of each run beside printing it, for the ratios at the end.
+class Collecting : public benchmark::ConsoleReporter {
+public:
+    Collecting() : ConsoleReporter(OO_None) {}
+
+    std::map<std::string, double> realMs;
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                realMs[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+double firstDocumentMs()
+{
+    const Invoice invoice = invoiceOf(30);
+    const Business owner = business();
+    QElapsedTimer timer;
+    timer.start();
+    const QByteArray bytes = PdfGenerator::drawInvoice(invoice, owner, 0xFF3A3AE8u, PdfTemplate::classic);
+    benchmark::DoNotOptimize(bytes.data());
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// The first document of a process that ran the app's warm-up first.
+double firstDocumentAfterWarmUpMs(const char *self)
+{
+    QProcess again;
+    again.start(QString::fromLocal8Bit(self), {QStringLiteral("--after-warm-up")});
+    if (!again.waitForFinished(60000) || again.exitCode() != 0)
+        return -1;
+    return again.readAllStandardOutput().trimmed().toDouble();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -159,8 +209,29 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--after-warm-up") == 0) {
+        PdfWarmUp::run();
+        std::printf("%.2f\n", firstDocumentMs());
+        return 0;
+    }
+    const double cold = firstDocumentMs();
+    std::printf("First 30-line invoice of a process: %.1f ms; after the idle warm-up: %.1f ms\n", cold,
+                firstDocumentAfterWarmUpMs(argv[0]));
+    std::fflush(stdout);
+
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    Collecting reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+
+    for (PdfTemplate layout : pdf_template::all()) {
+        const std::string index = std::to_string(int(layout));
+        const auto plain = reporter.realMs.find("BM_Invoice30Lines/" + index);
+        const auto gst = reporter.realMs.find("BM_Invoice30LinesGst/" + index);
+        if (plain == reporter.realMs.end() || gst == reporter.realMs.end())
+            continue;
+        std::printf("%-10s plain %.2f ms, GST form %.2f ms: %+.0f %%\n", qPrintable(pdf_template::name(layout)),
+                    plain->second, gst->second, (gst->second / plain->second - 1) * 100);
+    }
     return 0;
 }

@@ -12,7 +12,7 @@ packages=(
   fonts-inter fonts-noto-core ca-certificates
   dbus gnome-keyring xvfb xauth
   libqt6sql6-psql postgresql postgresql-contrib libcurl4-openssl-dev python3-aiosmtpd openssl
-  libarchive-dev unzip python3
+  libarchive-dev unzip python3 python3-fonttools python3-pypdf
   dpkg-dev file lintian appstream adduser
 )
 
@@ -36,7 +36,8 @@ if [ ${#missing[@]} -gt 0 ]; then
     || { echo "setup: could not install: ${missing[*]}" >&2; exit 1; }
 fi
 
-# Fonts compiled into the app. Inter and Noto Sans come from Debian, Space Grotesk from npm.
+# Fonts compiled into the app (the build prepares them with scripts/prepare_font.py). Inter and Noto
+# Sans come from Debian, Space Grotesk from npm.
 fonts="$root/assets/fonts"
 mkdir -p "$fonts"
 copy_font() {
@@ -47,6 +48,10 @@ copy_font() {
 for w in Regular Medium SemiBold Bold; do copy_font "/usr/share/fonts/opentype/inter/Inter-$w.otf"; done
 copy_font /usr/share/fonts/truetype/noto/NotoSans-Regular.ttf
 copy_font /usr/share/fonts/truetype/noto/NotoSans-Bold.ttf
+# Noto Sans for each Indian script Debian's fonts-noto-core carries, for text in that script.
+for script in Devanagari Bengali Gujarati Gurmukhi Kannada Malayalam Oriya Tamil Telugu; do
+  for w in Regular Bold; do copy_font "/usr/share/fonts/truetype/noto/NotoSans$script-$w.ttf"; done
+done
 
 grotesk=(400Regular 500Medium 600SemiBold 700Bold)
 need_grotesk=0

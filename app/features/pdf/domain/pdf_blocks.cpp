@@ -5,6 +5,7 @@
 #include "core/utils/currency_formatter.h"
 #include "core/utils/date_formatter.h"
 #include "features/documents/domain/tax_arithmetic.h"
+#include "features/pdf/domain/pdf_fonts.h"
 #include "gst/amount_in_words.h"
 #include "gst/gst_states.h"
 #include "gst/gstin.h"
@@ -21,8 +22,6 @@ using pdfbox::Box;
 namespace pdfblocks {
 
 namespace {
-
-QString notoFamily;
 
 QString money(double amount, const Style &style)
 {
@@ -229,22 +228,12 @@ Box totalRow(const QString &label, const QString &value, bool bold = false, cons
 
 void ensureFonts()
 {
-    static const QString family = [] {
-        const int regular = QFontDatabase::addApplicationFont(QString::fromLatin1(AppFonts::notoSansRegularPath));
-        const int bold = QFontDatabase::addApplicationFont(QString::fromLatin1(AppFonts::notoSansBoldPath));
-        if (regular < 0 || bold < 0)
-            return QString();
-        const QStringList families = QFontDatabase::applicationFontFamilies(regular);
-        return families.isEmpty() ? QString() : families.first();
-    }();
-    if (family.isEmpty())
-        throw AppException(QStringLiteral("The document fonts could not be loaded"));
-    notoFamily = family;
+    pdffonts::ensureLoaded();
 }
 
 QFont font(int size, bool bold)
 {
-    QFont f(notoFamily);
+    QFont f(pdffonts::family());
     f.setPixelSize(size);
     f.setWeight(bold ? QFont::Bold : QFont::Normal);
     // Unhinted outlines: measured widths are the widths the PDF viewer draws at any zoom.

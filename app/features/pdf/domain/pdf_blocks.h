@@ -31,8 +31,8 @@ inline const QColor white{0xFF, 0xFF, 0xFF};
 inline const QColor glass{0xFF, 0xFF, 0xFF, 0x14}; // white at 8 %: logo box of the bold letterhead
 } // namespace colors
 
-// The two Noto Sans faces registered from the app's resources. Fails with AppException when a face
-// cannot be read.
+// The faces documents are drawn with (pdf_fonts.h), registered from the app's resources. Fails with
+// AppException when a face cannot be read.
 void ensureFonts();
 // Noto Sans at `size` points (the page is drawn at 72 dpi, so points are device pixels).
 QFont font(int size, bool bold = false);

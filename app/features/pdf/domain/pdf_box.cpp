@@ -1,6 +1,10 @@
 #include "features/pdf/domain/pdf_box.h"
 
+#include "features/pdf/domain/pdf_fonts.h"
+
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -129,6 +133,15 @@ qreal verticalPadding(const Box &b)
     return b.padding.top() + b.padding.bottom();
 }
 
+// How much of `line` of `paragraph` is drawn: without the blanks it ends on.
+int visibleLength(const QString &paragraph, const QTextLine &line)
+{
+    int end = line.textStart() + line.textLength();
+    while (end > line.textStart() && paragraph.at(end - 1).isSpace())
+        --end;
+    return end - line.textStart();
+}
+
 // A text's lines with their widths. Wrapped text is measured by the same layout that breaks it, so
 // painting it at its measured width breaks it the same way again.
 struct Lines {
@@ -144,19 +157,14 @@ Lines layoutLines(const QString &content, const QFont &font, qreal width, const 
             lines.texts << QString();
             continue;
         }
-        QTextLayout layout(paragraph, font, device);
+        QTextLayout layout(paragraph, pdffonts::forText(font, paragraph), device);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(std::max<qreal>(1, width + slack));
-            const QString piece = paragraph.mid(line.textStart(), line.textLength());
-            // The break's blank stays with the line it ends; it takes no room on the page.
-            qsizetype end = piece.size();
-            while (end > 0 && piece.at(end - 1).isSpace())
-                --end;
-            lines.texts << piece.left(end);
+            lines.texts << paragraph.mid(line.textStart(), visibleLength(paragraph, line));
             lines.widest = std::max(lines.widest, line.naturalTextWidth());
         }
         layout.endLayout();
@@ -164,16 +172,119 @@ Lines layoutLines(const QString &content, const QFont &font, qreal width, const 
     return lines;
 }
 
-Lines textLines(const Box &b, qreal width, const QPaintDevice *device)
+} // namespace
+
+// A text box's lines, shaped: each line's glyph runs placed with the line's baseline at y = 0.
+struct LaidOutText {
+    const QPaintDevice *device = nullptr;
+    qreal width = -1; // the width a wrapped text was broken at; -1 for text that keeps its lines
+    qreal widest = 0;
+    qreal lineHeight = 0;
+    qreal ascent = 0;
+    QList<QList<QGlyphRun>> lines;
+};
+
+namespace {
+
+// The runs of `line` from its start over `length` characters, moved so that its baseline is at y = 0.
+QList<QGlyphRun> baselineRuns(const QTextLine &line, int length)
 {
-    if (b.wrap)
-        return layoutLines(b.text, b.font, width, device);
-    Lines lines;
+    QList<QGlyphRun> runs = length > 0 ? line.glyphRuns(line.textStart(), length) : QList<QGlyphRun>();
+    const QPointF shift(-line.x(), -(line.y() + line.ascent()));
+    for (QGlyphRun &run : runs) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF &p : positions)
+            p += shift;
+        run.setPositions(positions);
+    }
+    return runs;
+}
+
+// Shapes `b`'s text given `width`: broken into lines at that width when it wraps, else one line per
+// line of the text.
+std::shared_ptr<const LaidOutText> shape(const Box &b, qreal width, const QPaintDevice *device)
+{
+    auto out = std::make_shared<LaidOutText>();
+    out->device = device;
+    out->width = b.wrap ? width : -1;
     const QFontMetricsF metrics(b.font, device);
-    lines.texts = b.text.split(QLatin1Char('\n'));
-    for (const QString &line : lines.texts)
-        lines.widest = std::max(lines.widest, metrics.horizontalAdvance(line));
-    return lines;
+    out->lineHeight = metrics.height();
+    out->ascent = metrics.ascent();
+    QTextOption option;
+    option.setWrapMode(b.wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    for (const QString &paragraph : b.text.split(QLatin1Char('\n'))) {
+        if (paragraph.isEmpty()) {
+            out->lines << QList<QGlyphRun>();
+            continue;
+        }
+        QTextLayout layout(paragraph, pdffonts::forText(b.font, paragraph), device);
+        layout.setTextOption(option);
+        layout.setCacheEnabled(true);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            if (b.wrap)
+                line.setLineWidth(std::max<qreal>(1, width + slack));
+            else
+                line.setNumColumns(int(paragraph.size()));
+            // An unbroken line keeps its blanks in its width, as the font's advance counts them; a broken
+            // line's last blank stays with it but takes no room on the page.
+            const qreal lineWidth = b.wrap ? line.naturalTextWidth() : line.horizontalAdvance();
+            out->widest = std::max(out->widest, lineWidth);
+            out->lines << baselineRuns(line, visibleLength(paragraph, line));
+        }
+        layout.endLayout();
+    }
+    return out;
+}
+
+struct ShapeKey {
+    QString text;
+    QFont font;
+    const QPaintDevice *device;
+    bool operator==(const ShapeKey &) const = default;
+};
+
+size_t qHash(const ShapeKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.text, key.font, key.device);
+}
+
+} // namespace
+
+struct ShapingScope::Shapes {
+    QHash<ShapeKey, std::shared_ptr<const LaidOutText>> unwrapped;
+};
+
+namespace {
+
+thread_local ShapingScope::Shapes *currentShapes = nullptr;
+
+// `b`'s text shaped, from the current scope when it holds the same text already. Wrapped text depends
+// on its width and is rarely repeated; it is always shaped.
+std::shared_ptr<const LaidOutText> shapeOnce(const Box &b, qreal width, const QPaintDevice *device)
+{
+    if (b.wrap || !currentShapes)
+        return shape(b, width, device);
+    std::shared_ptr<const LaidOutText> &shaped = currentShapes->unwrapped[ShapeKey{b.text, b.font, device}];
+    if (!shaped)
+        shaped = shape(b, width, device);
+    return shaped;
+}
+
+// Whether `cached` breaks where `width` would. Lines are filled word by word, so any width from the
+// widest line to the width the text was broken at breaks it the same way: painting at the measured
+// width reuses the measured lines.
+bool breaksAlike(const LaidOutText &cached, qreal width)
+{
+    return cached.width < 0 || (width <= cached.width && width + slack >= cached.widest);
+}
+
+const LaidOutText &laidOut(const Box &b, qreal width, const QPaintDevice *device)
+{
+    const LaidOutText *cached = b.laidOut.get();
+    if (!cached || cached->device != device || !breaksAlike(*cached, width))
+        b.laidOut = shapeOnce(b, width, device);
+    return *b.laidOut;
 }
 
 // Widths of a row's children when the row's content is `inner` wide: fixed children take their own
@@ -221,8 +332,8 @@ QSizeF contentSize(const Box &b, qreal inner, const QPaintDevice *device)
 {
     switch (b.kind) {
     case Box::Kind::text: {
-        const Lines lines = textLines(b, inner, device);
-        return {lines.widest, lines.texts.size() * QFontMetricsF(b.font, device).height()};
+        const LaidOutText &text = laidOut(b, inner, device);
+        return {text.widest, text.lines.size() * text.lineHeight};
     }
     case Box::Kind::rect:
         return {inner, 0};
@@ -264,6 +375,16 @@ void paintBackground(QPainter &painter, const Box &b, const QRectF &area)
 }
 
 } // namespace
+
+ShapingScope::ShapingScope() : _shapes(std::make_unique<Shapes>()), _outer(currentShapes)
+{
+    currentShapes = _shapes.get();
+}
+
+ShapingScope::~ShapingScope()
+{
+    currentShapes = _outer;
+}
 
 QStringList breakLines(const QString &content, const QFont &font, qreal width, const QPaintDevice *device)
 {
@@ -308,14 +429,13 @@ void paint(QPainter &painter, const Box &box, const QPointF &topLeft, qreal widt
     }
     case Box::Kind::text: {
         paintBackground(painter, box, area);
-        const QFontMetricsF metrics(box.font, device);
-        painter.setFont(box.font);
+        const LaidOutText &text = laidOut(box, inside.width(), device);
         painter.setPen(box.color);
         qreal y = inside.y();
-        for (const QString &line : textLines(box, inside.width(), device).texts) {
-            if (!line.isEmpty())
-                painter.drawText(QPointF(inside.x(), y + metrics.ascent()), line);
-            y += metrics.height();
+        for (const QList<QGlyphRun> &line : text.lines) {
+            for (const QGlyphRun &run : line)
+                painter.drawGlyphRun(QPointF(inside.x(), y + text.ascent), run);
+            y += text.lineHeight;
         }
         return;
     }

@@ -9,6 +9,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <memory>
+
 class QPainter;
 class QPaintDevice;
 
@@ -21,6 +23,8 @@ class QPaintDevice;
 //   const qreal h = pdfbox::measure(card, 200, device).height();
 //   pdfbox::paint(painter, card, QPointF(40, 120), 200);
 namespace pdfbox {
+
+struct LaidOutText;
 
 enum class Align { start, center, end };
 
@@ -54,6 +58,9 @@ struct Box {
     mutable qreal measuredFor = -1;
     mutable const QPaintDevice *measuredOn = nullptr;
     mutable QSizeF measured;
+    // A text's lines as shaped when it was last measured, drawn from as they are: each text is shaped
+    // once however often it is measured and painted at the same width.
+    mutable std::shared_ptr<const LaidOutText> laidOut;
 
     Box flexed(qreal weight = 1) const;
     Box padded(const QMarginsF &inner) const;
@@ -78,6 +85,23 @@ Box row(QList<Box> children, Align cross = Align::start);
 QSizeF measure(const Box &box, qreal maxWidth, const QPaintDevice *device);
 // Paints `box` with its top left corner at `topLeft`, given `width`.
 void paint(QPainter &painter, const Box &box, const QPointF &topLeft, qreal width);
+
+// While one is alive, a text of the same characters in the same font on the same device is shaped
+// once: a document's repeated cells (units, quantities, tax codes, rates) share their glyph runs. One
+// per document being drawn, on the stack; scopes nest.
+class ShapingScope {
+public:
+    ShapingScope();
+    ~ShapingScope();
+    ShapingScope(const ShapingScope &) = delete;
+    ShapingScope &operator=(const ShapingScope &) = delete;
+
+    struct Shapes; // what the scope has shaped
+
+private:
+    std::unique_ptr<Shapes> _shapes;
+    Shapes *_outer;
+};
 
 // The lines `text` breaks into at `width`, in order.
 QStringList breakLines(const QString &text, const QFont &font, qreal width, const QPaintDevice *device);

@@ -122,6 +122,7 @@ QByteArray render(const pdfblocks::Style &style, int copies,
                   const std::function<Content(const QPaintDevice *device, qreal bodyWidth, int copy)> &build)
 {
     pdfblocks::ensureFonts();
+    const pdfbox::ShapingScope shaping;
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
