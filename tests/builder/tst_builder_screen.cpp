@@ -170,6 +170,39 @@ private slots:
         QCOMPARE(items.at(1).toObject().value("quantity").toDouble(), 6.5);
     }
 
+    // A registered business's builder on a 380 px window: nothing reaches past the scroll area's
+    // right edge (a box as wide as its longest state name would push the whole column out).
+    void gstFormFitsANarrowWindow()
+    {
+        Harness t;
+        Business business;
+        business.id = QStringLiteral("b1");
+        business.name = QStringLiteral("Rao Interiors");
+        business.gstRegistration = QStringLiteral("regular");
+        business.stateCode = QStringLiteral("27");
+        t.h.container.notifier(authControllerProvider)->updateBusiness(business);
+        t.w->window.resize(380, 600);
+        BuilderScreen *b = t.w->open("/invoices/new");
+        QVERIFY(b);
+        auto *area = b->findChild<QScrollArea *>();
+        QVERIFY(area);
+        QTRY_VERIFY(b->findChild<QComboBox *>(QStringLiteral("placeOfSupplyField")));
+        QTest::qWait(50);
+        const int right = area->viewport()->width();
+        QStringList outside;
+        for (QWidget *w : area->widget()->findChildren<QWidget *>()) {
+            if (!w->isVisibleTo(area->widget()))
+                continue;
+            const QRect at(w->mapTo(area->viewport(), QPoint(0, 0)), w->size());
+            if (at.right() >= right)
+                outside << QStringLiteral("%1(%2) ends at %3, at least %4 wide")
+                               .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName())
+                               .arg(at.right())
+                               .arg(w->minimumSizeHint().width());
+        }
+        QVERIFY2(outside.isEmpty(), qPrintable(QStringLiteral("viewport %1: ").arg(right) + outside.join(QStringLiteral(", "))));
+    }
+
     // A GST-registered business: the client's GSTIN sets the place of supply and with it IGST or
     // CGST + SGST, whatever named rates the line was picked with; a changed place re-splits every line,
     // and the place, the export switch and reverse charge go to the service with the lines.

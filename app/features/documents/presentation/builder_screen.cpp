@@ -200,6 +200,7 @@ QWidget *BuilderScreen::_buildClientCard()
         supplyCol->addWidget(labeledCombo(QStringLiteral("Place of supply"), _placeOfSupply, QStringLiteral("placeOfSupplyField")));
         _supplyKind = new QLabel;
         _supplyKind->setObjectName(QStringLiteral("supplyText"));
+        _supplyKind->setWordWrap(true);
         AppTextStyles::muted().withSize(13).applyTo(_supplyKind);
         supplyCol->addWidget(_supplyKind);
         connect(_placeOfSupply, &QComboBox::activated, this,

@@ -85,6 +85,9 @@ QWidget *switchRow(const QString &label, const QString &explanation, QAbstractBu
     AppTextStyles::body().withWeight(600).withColor(AppColors::ink).applyTo(title);
     auto *line = new QLabel(explanation);
     AppTextStyles::muted().withSize(12).applyTo(line);
+    // Both wrap on a narrow window rather than widening the card past it.
+    title->setWordWrap(true);
+    line->setWordWrap(true);
     texts->addWidget(title);
     texts->addWidget(line);
     h->addLayout(texts, 1);
