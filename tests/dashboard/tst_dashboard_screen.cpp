@@ -50,6 +50,29 @@ private slots:
         QCOMPARE(s->banner()->businessText(), testsupport::record("business").value("name").toString());
     }
 
+    // Sums are shown whole on a 380 px window, up to crores: smaller, or across the tile under its icon.
+    void largeSumsShowWholeOnANarrowWindow_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("thousands") << 59745.36 << QStringLiteral("₹59,745.36");
+        QTest::newRow("lakhs") << 1250000.5 << QStringLiteral("₹12,50,000.50");
+        QTest::newRow("crores") << 987654321.99 << QStringLiteral("₹98,76,54,321.99");
+    }
+    void largeSumsShowWholeOnANarrowWindow()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, shown);
+        DashboardFixture f;
+        f.window.resize(380, 600);
+        f.serve(statsJson(amount, amount, 12, 3));
+        DashboardScreen *s = f.open();
+        QTRY_COMPARE(s->statsView()->face(), AsyncView::Face::Data);
+        QTRY_VERIFY(s->stats()->thisMonth()->width() < 190);
+        QCOMPARE(s->stats()->thisMonth()->shownValue(), shown);
+        QCOMPARE(s->stats()->outstanding()->shownValue(), shown);
+    }
+
     // Names typed by users show as typed, never as markup; a long client name ends in "…".
     void namesShowAsTyped()
     {

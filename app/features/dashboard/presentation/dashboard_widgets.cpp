@@ -86,6 +86,29 @@ void StatTile::setValue(const QString &value)
     update();
 }
 
+StatTile::ValuePlace StatTile::_valuePlace() const
+{
+    // A sum of money is never cut short while there is a way to show it whole: beside the icon in
+    // a smaller size, else across the tile under the icon, and only then with an ellipsis.
+    const qreal besideLeft = 16 + 40 + 12;
+    const qreal besideWidth = width() - besideLeft - 14;
+    for (int size : {19, 17, 15}) {
+        const QFont font = AppFonts::font(AppFonts::spaceGrotesk, size, 700);
+        if (QFontMetrics(font).horizontalAdvance(_value) <= besideWidth)
+            return {QRectF(besideLeft, 36, besideWidth, 26), font, _value};
+    }
+    const qreal acrossWidth = width() - 16 - 14;
+    for (int size : {17, 15, 13}) {
+        const QFont font = AppFonts::font(AppFonts::spaceGrotesk, size, 700);
+        if (QFontMetrics(font).horizontalAdvance(_value) <= acrossWidth)
+            return {QRectF(16, 60, acrossWidth, 22), font, _value};
+    }
+    const QFont font = AppFonts::font(AppFonts::spaceGrotesk, 13, 700);
+    return {QRectF(16, 60, acrossWidth, 22), font, QFontMetrics(font).elidedText(_value, Qt::ElideRight, int(acrossWidth))};
+}
+
+QString StatTile::shownValue() const { return _valuePlace().text; }
+
 void StatTile::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -101,11 +124,10 @@ void StatTile::paintEvent(QPaintEvent *)
     p.setFont(AppFonts::font(AppFonts::inter, 12));
     p.setPen(AppColors::muted);
     p.drawText(QRectF(textLeft, 18, textWidth, 16), Qt::AlignLeft | Qt::AlignVCenter, _label);
-    const QFont valueFont = AppFonts::font(AppFonts::spaceGrotesk, 19, 700);
-    p.setFont(valueFont);
+    const ValuePlace place = _valuePlace();
+    p.setFont(place.font);
     p.setPen(AppColors::ink);
-    const QString shown = QFontMetrics(valueFont).elidedText(_value, Qt::ElideRight, int(textWidth));
-    p.drawText(QRectF(textLeft, 36, textWidth, 26), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    p.drawText(place.rect, Qt::AlignLeft | Qt::AlignVCenter, place.text);
 }
 
 StatsGrid::StatsGrid(QWidget *parent)

@@ -5,6 +5,8 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QFont>
+#include <QRectF>
 #include <QWidget>
 
 class QLabel;
@@ -27,7 +29,8 @@ private:
     QLabel *_business;
 };
 
-// One figure: icon on a tinted square, grey label, bold value cut with an ellipsis when too long.
+// One figure: icon on a tinted square, grey label, bold value. A value too long for its place
+// beside the icon is set smaller, then across the tile under the icon; only past that is it cut.
 class StatTile : public QWidget {
     Q_OBJECT
 public:
@@ -35,12 +38,21 @@ public:
     void setValue(const QString &value);
     QString label() const { return _label; }
     QString value() const { return _value; }
+    // The value as drawn at the tile's present width.
+    QString shownValue() const;
     QSize sizeHint() const override { return {160, 88}; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    struct ValuePlace {
+        QRectF rect;
+        QFont font;
+        QString text;
+    };
+    ValuePlace _valuePlace() const;
+
     QString _label;
     QString _icon;
     QColor _color;
