@@ -601,14 +601,19 @@ QByteArray DocumentStore::list(const QString &businessId, const QString &clientI
     if (!clientId.isEmpty())
         binds.append(clientId);
     binds << limit << offset;
-    // Read by place, and the stored forms as bytes: at a hundred rows a page, looking columns
-    // up by name and converting the text twice cost as much as reading the rows.
-    enum Column { Id, Status, OptionalDate, ListJson };
     const SqlRows rows = m_context.db.select(
         QStringLiteral("SELECT d.id, d.status, d.%1, %5 FROM %2 d "
                        "WHERE d.business_id = ?%3 ORDER BY %4 LIMIT ? OFFSET ?")
             .arg(n.optionalDate, n.table, filter, order, m_context.db.dialect().utf8Bytes(QStringLiteral("d.list_json"))),
         binds);
+    return listRowsJson(businessId, rows);
+}
+
+QByteArray DocumentStore::listRowsJson(const QString &businessId, const QList<SqlRow> &rows) const
+{
+    // Read by place, and the stored forms as bytes: at a hundred rows a page, looking columns
+    // up by name and converting the text twice cost as much as reading the rows.
+    enum Column { Id, Status, OptionalDate, ListJson };
     QList<QByteArray> stored;
     stored.reserve(rows.size());
     qsizetype size = 2;
@@ -649,6 +654,155 @@ qint64 DocumentStore::count(const QString &businessId, const QString &clientId) 
         .selectOne(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE business_id = ? AND client_id = ?").arg(names().table),
                    {businessId, clientId})
         ->integer(QStringLiteral("n"));
+}
+
+// The WHERE clause of a query's filters over the documents `d`, with its values.
+struct DocumentStore::Filter {
+    QString sql;
+    QVariantList binds;
+};
+
+DocumentStore::Filter DocumentStore::filterOf(const QString &businessId, const DocumentQuery &query) const
+{
+    const Names &n = names();
+    const SqlDialect &dialect = m_context.db.dialect();
+    Filter filter{QStringLiteral("d.business_id = ?"), {businessId}};
+    if (!query.clientId.isEmpty()) {
+        filter.sql += QStringLiteral(" AND d.client_id = ?");
+        filter.binds.append(query.clientId);
+    }
+    if (query.from) {
+        filter.sql += QStringLiteral(" AND d.%1 >= ?").arg(n.issueDate);
+        filter.binds.append(apiDate(*query.from));
+    }
+    if (query.to) {
+        filter.sql += QStringLiteral(" AND d.%1 <= ?").arg(n.issueDate);
+        filter.binds.append(apiDate(*query.to));
+    }
+    if (!query.statuses.isEmpty()) {
+        // Overdue and expired follow from today, as the rows show them.
+        const QString today = apiDate(m_context.today());
+        QStringList any;
+        for (const QString &status : query.statuses) {
+            if (status == QLatin1String("overdue")) {
+                any.append(QStringLiteral("(d.status IN ('unpaid', 'partial') AND d.due_date < ?)"));
+                filter.binds.append(today);
+            } else if (status == QLatin1String("expired")) {
+                any.append(QStringLiteral("(d.status = 'sent' AND d.valid_until < ?)"));
+                filter.binds.append(today);
+            } else if (m_kind == DocumentKind::Quotation && status == QLatin1String("sent")) {
+                any.append(QStringLiteral("(d.status = 'sent' AND (d.valid_until IS NULL OR d.valid_until >= ?))"));
+                filter.binds.append(today);
+            } else {
+                any.append(QStringLiteral("d.status = ?"));
+                filter.binds.append(status);
+            }
+        }
+        filter.sql += QStringLiteral(" AND (%1)").arg(any.join(QStringLiteral(" OR ")));
+    }
+    if (!query.search.isEmpty()) {
+        // The number, the client's name (its sort key is the name lower-cased), or the amount.
+        // The matching clients are one small read of the business's clients, made once.
+        filter.sql += QStringLiteral(" AND (%1 OR d.client_id IN (SELECT id FROM clients WHERE business_id = ? AND %2)")
+                          .arg(dialect.holds(QStringLiteral("lower(d.number)")), dialect.holds(QStringLiteral("sort_key")));
+        filter.binds << query.search << businessId << query.search;
+        if (query.searchPaise) {
+            filter.sql += QStringLiteral(" OR CAST(ROUND(d.total * 100) AS BIGINT) = ?");
+            filter.binds.append(*query.searchPaise);
+        }
+        filter.sql += u')';
+    }
+    return filter;
+}
+
+QString DocumentStore::sortColumn(DocumentQuery::Sort sort) const
+{
+    const Names &n = names();
+    switch (sort) {
+    case DocumentQuery::Sort::Created: return QStringLiteral("d.created_at");
+    case DocumentQuery::Sort::Number: return QStringLiteral("d.number");
+    case DocumentQuery::Sort::Client: return QStringLiteral("c.sort_key");
+    case DocumentQuery::Sort::Date: return QStringLiteral("d.") + n.issueDate;
+    case DocumentQuery::Sort::Due: return QStringLiteral("d.") + n.optionalDate;
+    case DocumentQuery::Sort::Amount: return QStringLiteral("d.total");
+    case DocumentQuery::Sort::Balance: return QStringLiteral("(d.total - d.amount_paid)");
+    case DocumentQuery::Sort::Status: return QStringLiteral("d.status");
+    }
+    return QStringLiteral("d.created_at");
+}
+
+DocumentStore::Page DocumentStore::page(const QString &businessId, const DocumentQuery &query) const
+{
+    const Names &n = names();
+    const SqlDialect &dialect = m_context.db.dialect();
+    const Filter filter = filterOf(businessId, query);
+    const QString column = sortColumn(query.sort);
+    const QString direction = query.descending ? QStringLiteral("DESC") : QStringLiteral("ASC");
+    const QString join = query.sort == DocumentQuery::Sort::Client ? QStringLiteral(" JOIN clients c ON c.id = d.client_id")
+                                                                   : QString();
+    const QString select = QStringLiteral("SELECT d.id, d.status, d.%1, %2, %3 AS sort_value, d.rowid AS row_key FROM %4 d%5 WHERE ")
+                               .arg(n.optionalDate, dialect.utf8Bytes(QStringLiteral("d.list_json")), column, n.table, join);
+    enum Column { SortValue = 4, RowKey = 5 };
+    const QString order = QStringLiteral(" ORDER BY %1 %2, d.rowid %2 LIMIT ? OFFSET ?").arg(column, direction);
+    const QString beyond = query.descending ? QStringLiteral("<") : QStringLiteral(">");
+    const qsizetype wanted = query.limit + 1; // one more tells whether a next page exists
+
+    // Only a due date can be missing; those documents come last either way, so such a list
+    // is read as the documents with one, then those without, each straight off an index.
+    const bool nullable = query.sort == DocumentQuery::Sort::Due;
+    SqlRows rows;
+    if (nullable && !query.after && query.offset > 0) {
+        // Offset pages of this order are read in one statement (sorted rather than walked).
+        rows = m_context.db.select(
+            select + filter.sql
+                + QStringLiteral(" ORDER BY CASE WHEN %1 IS NULL THEN 1 ELSE 0 END, %1 %2, d.rowid %2 LIMIT ? OFFSET ?")
+                      .arg(column, direction),
+            filter.binds + QVariantList{wanted, query.offset});
+    } else {
+        const bool inNulls = nullable && query.after && query.after->value.isNull();
+        if (!inNulls) {
+            QString where = filter.sql;
+            QVariantList binds = filter.binds;
+            if (nullable)
+                where += QStringLiteral(" AND %1 IS NOT NULL").arg(column);
+            if (query.after) {
+                where += QStringLiteral(" AND (%1, d.rowid) %2 (?, ?)").arg(column, beyond);
+                binds << query.after->value << query.after->rowid;
+            }
+            rows = m_context.db.select(select + where + order, binds + QVariantList{wanted, query.offset});
+        }
+        if (nullable && rows.size() < wanted) {
+            QString where = filter.sql + QStringLiteral(" AND %1 IS NULL").arg(column);
+            QVariantList binds = filter.binds;
+            if (inNulls) {
+                where += QStringLiteral(" AND d.rowid %1 ?").arg(beyond);
+                binds.append(query.after->rowid);
+            }
+            rows += m_context.db.select(select + where + QStringLiteral(" ORDER BY d.rowid %1 LIMIT ? OFFSET 0").arg(direction),
+                                        binds + QVariantList{wanted - rows.size()});
+        }
+    }
+
+    Page out;
+    if (rows.size() > query.limit) {
+        rows.remove(query.limit, rows.size() - query.limit);
+        const SqlRow &last = rows.last();
+        out.next = ListCursor{query.sortName, last.at(SortValue), last.at(RowKey).toLongLong()};
+    }
+    out.rows = listRowsJson(businessId, rows);
+
+    const QString paise = QStringLiteral("CAST(ROUND(d.total * 100) AS BIGINT)");
+    const QString balance = m_kind == DocumentKind::Invoice
+                                ? QStringLiteral("SUM(%1 - CAST(ROUND(d.amount_paid * 100) AS BIGINT))").arg(paise)
+                                : QStringLiteral("0");
+    const auto sums = m_context.db.selectOne(
+        QStringLiteral("SELECT COUNT(*) AS n, SUM(%1) AS total_paise, %2 AS balance_paise FROM %3 d WHERE %4")
+            .arg(paise, balance, n.table, filter.sql),
+        filter.binds);
+    out.total = sums->integer(QStringLiteral("n"));
+    out.totalPaise = sums->integer(QStringLiteral("total_paise"));
+    out.balancePaise = sums->integer(QStringLiteral("balance_paise"));
+    return out;
 }
 
 } // namespace dorvelta::server

@@ -287,6 +287,22 @@ const QList<QStringList> &steps()
                 next_seq INTEGER NOT NULL,
                 PRIMARY KEY (business_id, kind, series)))"),
         },
+        // 8: an index for every order the document lists can be read in, so that a page of
+        // any order (and the page after a cursor) is read straight off an index, however many
+        // documents the business has. Each ends in the rowid that breaks ties.
+        {
+            QStringLiteral("CREATE INDEX invoices_number ON invoices(business_id, number)"),
+            QStringLiteral("CREATE INDEX invoices_date ON invoices(business_id, invoice_date)"),
+            QStringLiteral("CREATE INDEX invoices_due ON invoices(business_id, due_date)"),
+            QStringLiteral("CREATE INDEX invoices_amount ON invoices(business_id, total)"),
+            QStringLiteral("CREATE INDEX invoices_balance ON invoices(business_id, (total - amount_paid))"),
+            QStringLiteral("CREATE INDEX invoices_state ON invoices(business_id, status)"),
+            QStringLiteral("CREATE INDEX quotations_number ON quotations(business_id, number)"),
+            QStringLiteral("CREATE INDEX quotations_date ON quotations(business_id, quote_date)"),
+            QStringLiteral("CREATE INDEX quotations_due ON quotations(business_id, valid_until)"),
+            QStringLiteral("CREATE INDEX quotations_amount ON quotations(business_id, total)"),
+            QStringLiteral("CREATE INDEX quotations_state ON quotations(business_id, status)"),
+        },
     };
     return all;
 }
