@@ -14,7 +14,9 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace dorvelta::server {
 
@@ -743,6 +745,8 @@ DocumentStore::Page DocumentStore::page(const QString &businessId, const Documen
     const QString select = QStringLiteral("SELECT d.id, d.status, d.%1, %2, %3 AS sort_value, d.rowid AS row_key FROM %4 d%5 WHERE ")
                                .arg(n.optionalDate, dialect.utf8Bytes(QStringLiteral("d.list_json")), column, n.table, join);
     enum Column { SortValue = 4, RowKey = 5 };
+    if (query.filtered())
+        return filteredPage(businessId, query, filter, select);
     const QString order = QStringLiteral(" ORDER BY %1 %2, d.rowid %2 LIMIT ? OFFSET ?").arg(column, direction);
     const QString beyond = query.descending ? QStringLiteral("<") : QStringLiteral(">");
     const qsizetype wanted = query.limit + 1; // one more tells whether a next page exists
@@ -802,6 +806,117 @@ DocumentStore::Page DocumentStore::page(const QString &businessId, const Documen
     out.total = sums->integer(QStringLiteral("n"));
     out.totalPaise = sums->integer(QStringLiteral("total_paise"));
     out.balancePaise = sums->integer(QStringLiteral("balance_paise"));
+    return out;
+}
+
+namespace {
+
+// A sort value as the database orders it: a missing one after every other in both
+// directions, texts by their UTF-8 bytes, numbers by value.
+struct ListKey {
+    QVariant value;
+    QByteArray text;
+    double number = 0;
+    qint64 rowid = 0;
+};
+
+int compareKeys(const ListKey &a, const ListKey &b)
+{
+    if (a.value.isNull() != b.value.isNull())
+        return 0; // decided by the caller: a missing value is last either way
+    if (!a.value.isNull()) {
+        if (a.text != b.text)
+            return a.text < b.text ? -1 : 1;
+        if (a.number != b.number)
+            return a.number < b.number ? -1 : 1;
+    }
+    return a.rowid == b.rowid ? 0 : a.rowid < b.rowid ? -1 : 1;
+}
+
+ListKey listKey(const QVariant &value, qint64 rowid, bool numeric)
+{
+    ListKey key{value, {}, 0, rowid};
+    if (value.isNull())
+        return key;
+    if (numeric)
+        key.number = value.toDouble();
+    else
+        key.text = value.toString().toUtf8();
+    return key;
+}
+
+} // namespace
+
+// A filtered list reads the keys of every matching document once, from an index that holds
+// every column a filter, a sort or a sum reads (a search cannot use an index to narrow the
+// rows, and the rows themselves, with their stored forms, are many times larger): it is
+// counted, summed and ordered here, and only the page's rows are read whole.
+DocumentStore::Page DocumentStore::filteredPage(const QString &businessId, const DocumentQuery &query, const Filter &filter,
+                                                const QString &select) const
+{
+    const Names &n = names();
+    const QString column = sortColumn(query.sort);
+    const QString join = query.sort == DocumentQuery::Sort::Client ? QStringLiteral(" JOIN clients c ON c.id = d.client_id")
+                                                                   : QString();
+    const QString paid = m_kind == DocumentKind::Invoice ? QStringLiteral("CAST(ROUND(d.amount_paid * 100) AS BIGINT)")
+                                                         : QStringLiteral("0");
+    enum { Value, RowKey, Total, Paid };
+    const SqlRows keys = m_context.db.select(
+        QStringLiteral("SELECT %1 AS sort_value, d.rowid AS row_key, CAST(ROUND(d.total * 100) AS BIGINT) AS t, %2 AS p "
+                       "FROM %3 d%4 WHERE %5").arg(column, paid, n.table, join, filter.sql),
+        filter.binds);
+    const bool numeric = query.sort == DocumentQuery::Sort::Amount || query.sort == DocumentQuery::Sort::Balance;
+    Page out;
+    out.total = keys.size();
+    std::optional<ListKey> after;
+    if (query.after)
+        after = listKey(query.after->value, query.after->rowid, numeric);
+    // Whether `a` comes before `b` in the list's order.
+    const auto before = [&query](const ListKey &a, const ListKey &b) {
+        if (a.value.isNull() != b.value.isNull())
+            return b.value.isNull();
+        const int order = compareKeys(a, b);
+        return query.descending ? order > 0 : order < 0;
+    };
+    std::vector<ListKey> candidates;
+    candidates.reserve(size_t(keys.size()));
+    for (const SqlRow &row : keys) {
+        const qint64 total = row.at(Total).toLongLong();
+        out.totalPaise += total;
+        out.balancePaise += total - row.at(Paid).toLongLong();
+        ListKey key = listKey(row.at(Value), row.at(RowKey).toLongLong(), numeric);
+        if (!after || before(*after, key))
+            candidates.push_back(std::move(key));
+    }
+    if (m_kind == DocumentKind::Quotation)
+        out.balancePaise = 0;
+    const size_t wanted = std::min(candidates.size(), size_t(query.offset) + size_t(query.limit) + 1);
+    std::partial_sort(candidates.begin(), candidates.begin() + qsizetype(wanted), candidates.end(), before);
+    candidates.resize(wanted);
+    candidates.erase(candidates.begin(), candidates.begin() + std::min(candidates.size(), size_t(query.offset)));
+    if (candidates.size() > size_t(query.limit)) {
+        candidates.resize(size_t(query.limit));
+        out.next = ListCursor{query.sortName, candidates.back().value, candidates.back().rowid};
+    }
+    if (candidates.empty()) {
+        out.rows = "[]";
+        return out;
+    }
+    // The rowids are numbers the database just gave, never request text.
+    QStringList rowids;
+    for (const ListKey &key : candidates)
+        rowids.append(QString::number(key.rowid));
+    const SqlRows found = m_context.db.select(select + QStringLiteral("d.rowid IN (%1)").arg(rowids.join(u',')));
+    QHash<qint64, qsizetype> place;
+    for (qsizetype i = 0; i < found.size(); ++i)
+        place.insert(found.at(i).at(5).toLongLong(), i);
+    SqlRows rows;
+    rows.reserve(qsizetype(candidates.size()));
+    for (const ListKey &key : candidates) {
+        if (const auto at = place.constFind(key.rowid); at != place.cend())
+            rows.append(found.at(*at));
+    }
+    out.rows = listRowsJson(businessId, rows);
     return out;
 }
 

@@ -117,6 +117,8 @@ private:
     QByteArray listRowsJson(const QString &businessId, const QList<SqlRow> &rows) const;
     struct Filter;
     Filter filterOf(const QString &businessId, const DocumentQuery &query) const;
+    Page filteredPage(const QString &businessId, const DocumentQuery &query, const Filter &filter,
+                      const QString &select) const;
     QString sortColumn(DocumentQuery::Sort sort) const;
     QString nextNumber(const QString &businessId, const QDate &date, bool taxInvoice) const;
     void insertLines(const QString &documentId, const QList<LineInput> &items,

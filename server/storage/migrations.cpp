@@ -302,6 +302,14 @@ const QList<QStringList> &steps()
             QStringLiteral("CREATE INDEX quotations_due ON quotations(business_id, valid_until)"),
             QStringLiteral("CREATE INDEX quotations_amount ON quotations(business_id, total)"),
             QStringLiteral("CREATE INDEX quotations_state ON quotations(business_id, status)"),
+            // Every column a filter, an order or a sum of the lists reads, so that a filtered
+            // list (a search above all) reads these entries instead of the rows, whose stored
+            // list forms make them many times larger.
+            // Status and due date first: a status filter (overdue above all) then reads a range of it.
+            QStringLiteral("CREATE INDEX invoices_lookup ON invoices(business_id, status, due_date, created_at, invoice_date, "
+                           "client_id, total, amount_paid, number)"),
+            QStringLiteral("CREATE INDEX quotations_lookup ON quotations(business_id, status, valid_until, created_at, quote_date, "
+                           "client_id, total, number)"),
         },
     };
     return all;

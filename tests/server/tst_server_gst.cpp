@@ -574,7 +574,7 @@ private slots:
         // The list indexes that came after the GST step go too: the database is as it stood before it.
         for (const char *index : {"invoices_number", "invoices_date", "invoices_due", "invoices_amount", "invoices_balance",
                                   "invoices_state", "quotations_number", "quotations_date", "quotations_due",
-                                  "quotations_amount", "quotations_state"})
+                                  "quotations_amount", "quotations_state", "invoices_lookup", "quotations_lookup"})
             drops.append(QStringLiteral("DROP INDEX %1").arg(QLatin1String(index)));
         other.execScript(drops);
         other.setSchemaVersion(6);
