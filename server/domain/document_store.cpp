@@ -14,7 +14,9 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace dorvelta::server {
 
@@ -601,14 +603,19 @@ QByteArray DocumentStore::list(const QString &businessId, const QString &clientI
     if (!clientId.isEmpty())
         binds.append(clientId);
     binds << limit << offset;
-    // Read by place, and the stored forms as bytes: at a hundred rows a page, looking columns
-    // up by name and converting the text twice cost as much as reading the rows.
-    enum Column { Id, Status, OptionalDate, ListJson };
     const SqlRows rows = m_context.db.select(
         QStringLiteral("SELECT d.id, d.status, d.%1, %5 FROM %2 d "
                        "WHERE d.business_id = ?%3 ORDER BY %4 LIMIT ? OFFSET ?")
             .arg(n.optionalDate, n.table, filter, order, m_context.db.dialect().utf8Bytes(QStringLiteral("d.list_json"))),
         binds);
+    return listRowsJson(businessId, rows);
+}
+
+QByteArray DocumentStore::listRowsJson(const QString &businessId, const QList<SqlRow> &rows) const
+{
+    // Read by place, and the stored forms as bytes: at a hundred rows a page, looking columns
+    // up by name and converting the text twice cost as much as reading the rows.
+    enum Column { Id, Status, OptionalDate, ListJson };
     QList<QByteArray> stored;
     stored.reserve(rows.size());
     qsizetype size = 2;
@@ -649,6 +656,268 @@ qint64 DocumentStore::count(const QString &businessId, const QString &clientId) 
         .selectOne(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE business_id = ? AND client_id = ?").arg(names().table),
                    {businessId, clientId})
         ->integer(QStringLiteral("n"));
+}
+
+// The WHERE clause of a query's filters over the documents `d`, with its values.
+struct DocumentStore::Filter {
+    QString sql;
+    QVariantList binds;
+};
+
+DocumentStore::Filter DocumentStore::filterOf(const QString &businessId, const DocumentQuery &query) const
+{
+    const Names &n = names();
+    const SqlDialect &dialect = m_context.db.dialect();
+    Filter filter{QStringLiteral("d.business_id = ?"), {businessId}};
+    if (!query.clientId.isEmpty()) {
+        filter.sql += QStringLiteral(" AND d.client_id = ?");
+        filter.binds.append(query.clientId);
+    }
+    if (query.from) {
+        filter.sql += QStringLiteral(" AND d.%1 >= ?").arg(n.issueDate);
+        filter.binds.append(apiDate(*query.from));
+    }
+    if (query.to) {
+        filter.sql += QStringLiteral(" AND d.%1 <= ?").arg(n.issueDate);
+        filter.binds.append(apiDate(*query.to));
+    }
+    if (!query.statuses.isEmpty()) {
+        // Overdue and expired follow from today, as the rows show them.
+        const QString today = apiDate(m_context.today());
+        QStringList any;
+        for (const QString &status : query.statuses) {
+            if (status == QLatin1String("overdue")) {
+                any.append(QStringLiteral("(d.status IN ('unpaid', 'partial') AND d.due_date < ?)"));
+                filter.binds.append(today);
+            } else if (status == QLatin1String("expired")) {
+                any.append(QStringLiteral("(d.status = 'sent' AND d.valid_until < ?)"));
+                filter.binds.append(today);
+            } else if (m_kind == DocumentKind::Quotation && status == QLatin1String("sent")) {
+                any.append(QStringLiteral("(d.status = 'sent' AND (d.valid_until IS NULL OR d.valid_until >= ?))"));
+                filter.binds.append(today);
+            } else {
+                any.append(QStringLiteral("d.status = ?"));
+                filter.binds.append(status);
+            }
+        }
+        filter.sql += QStringLiteral(" AND (%1)").arg(any.join(QStringLiteral(" OR ")));
+    }
+    if (!query.search.isEmpty()) {
+        // The number, the client's name (its sort key is the name lower-cased), or the amount.
+        // The matching clients are one small read of the business's clients, made once.
+        filter.sql += QStringLiteral(" AND (%1 OR d.client_id IN (SELECT id FROM clients WHERE business_id = ? AND %2)")
+                          .arg(dialect.holds(QStringLiteral("lower(d.number)")), dialect.holds(QStringLiteral("sort_key")));
+        filter.binds << query.search << businessId << query.search;
+        if (query.searchPaise) {
+            filter.sql += QStringLiteral(" OR CAST(ROUND(d.total * 100) AS BIGINT) = ?");
+            filter.binds.append(*query.searchPaise);
+        }
+        filter.sql += u')';
+    }
+    return filter;
+}
+
+QString DocumentStore::sortColumn(DocumentQuery::Sort sort) const
+{
+    const Names &n = names();
+    switch (sort) {
+    case DocumentQuery::Sort::Created: return QStringLiteral("d.created_at");
+    case DocumentQuery::Sort::Number: return QStringLiteral("d.number");
+    case DocumentQuery::Sort::Client: return QStringLiteral("c.sort_key");
+    case DocumentQuery::Sort::Date: return QStringLiteral("d.") + n.issueDate;
+    case DocumentQuery::Sort::Due: return QStringLiteral("d.") + n.optionalDate;
+    case DocumentQuery::Sort::Amount: return QStringLiteral("d.total");
+    case DocumentQuery::Sort::Balance: return QStringLiteral("(d.total - d.amount_paid)");
+    case DocumentQuery::Sort::Status: return QStringLiteral("d.status");
+    }
+    return QStringLiteral("d.created_at");
+}
+
+DocumentStore::Page DocumentStore::page(const QString &businessId, const DocumentQuery &query) const
+{
+    const Names &n = names();
+    const SqlDialect &dialect = m_context.db.dialect();
+    const Filter filter = filterOf(businessId, query);
+    const QString column = sortColumn(query.sort);
+    const QString direction = query.descending ? QStringLiteral("DESC") : QStringLiteral("ASC");
+    const QString join = query.sort == DocumentQuery::Sort::Client ? QStringLiteral(" JOIN clients c ON c.id = d.client_id")
+                                                                   : QString();
+    const QString select = QStringLiteral("SELECT d.id, d.status, d.%1, %2, %3 AS sort_value, d.rowid AS row_key FROM %4 d%5 WHERE ")
+                               .arg(n.optionalDate, dialect.utf8Bytes(QStringLiteral("d.list_json")), column, n.table, join);
+    enum Column { SortValue = 4, RowKey = 5 };
+    if (query.filtered())
+        return filteredPage(businessId, query, filter, select);
+    const QString order = QStringLiteral(" ORDER BY %1 %2, d.rowid %2 LIMIT ? OFFSET ?").arg(column, direction);
+    const QString beyond = query.descending ? QStringLiteral("<") : QStringLiteral(">");
+    const qsizetype wanted = query.limit + 1; // one more tells whether a next page exists
+
+    // Only a due date can be missing; those documents come last either way, so such a list
+    // is read as the documents with one, then those without, each straight off an index.
+    const bool nullable = query.sort == DocumentQuery::Sort::Due;
+    SqlRows rows;
+    if (nullable && !query.after && query.offset > 0) {
+        // Offset pages of this order are read in one statement (sorted rather than walked).
+        rows = m_context.db.select(
+            select + filter.sql
+                + QStringLiteral(" ORDER BY CASE WHEN %1 IS NULL THEN 1 ELSE 0 END, %1 %2, d.rowid %2 LIMIT ? OFFSET ?")
+                      .arg(column, direction),
+            filter.binds + QVariantList{wanted, query.offset});
+    } else {
+        const bool inNulls = nullable && query.after && query.after->value.isNull();
+        if (!inNulls) {
+            QString where = filter.sql;
+            QVariantList binds = filter.binds;
+            if (nullable)
+                where += QStringLiteral(" AND %1 IS NOT NULL").arg(column);
+            if (query.after) {
+                where += QStringLiteral(" AND (%1, d.rowid) %2 (?, ?)").arg(column, beyond);
+                binds << query.after->value << query.after->rowid;
+            }
+            rows = m_context.db.select(select + where + order, binds + QVariantList{wanted, query.offset});
+        }
+        if (nullable && rows.size() < wanted) {
+            QString where = filter.sql + QStringLiteral(" AND %1 IS NULL").arg(column);
+            QVariantList binds = filter.binds;
+            if (inNulls) {
+                where += QStringLiteral(" AND d.rowid %1 ?").arg(beyond);
+                binds.append(query.after->rowid);
+            }
+            rows += m_context.db.select(select + where + QStringLiteral(" ORDER BY d.rowid %1 LIMIT ? OFFSET 0").arg(direction),
+                                        binds + QVariantList{wanted - rows.size()});
+        }
+    }
+
+    Page out;
+    if (rows.size() > query.limit) {
+        rows.remove(query.limit, rows.size() - query.limit);
+        const SqlRow &last = rows.last();
+        out.next = ListCursor{query.sortName, last.at(SortValue), last.at(RowKey).toLongLong()};
+    }
+    out.rows = listRowsJson(businessId, rows);
+
+    const QString paise = QStringLiteral("CAST(ROUND(d.total * 100) AS BIGINT)");
+    const QString balance = m_kind == DocumentKind::Invoice
+                                ? QStringLiteral("SUM(%1 - CAST(ROUND(d.amount_paid * 100) AS BIGINT))").arg(paise)
+                                : QStringLiteral("0");
+    const auto sums = m_context.db.selectOne(
+        QStringLiteral("SELECT COUNT(*) AS n, SUM(%1) AS total_paise, %2 AS balance_paise FROM %3 d WHERE %4")
+            .arg(paise, balance, n.table, filter.sql),
+        filter.binds);
+    out.total = sums->integer(QStringLiteral("n"));
+    out.totalPaise = sums->integer(QStringLiteral("total_paise"));
+    out.balancePaise = sums->integer(QStringLiteral("balance_paise"));
+    return out;
+}
+
+namespace {
+
+// A sort value as the database orders it: a missing one after every other in both
+// directions, texts by their UTF-8 bytes, numbers by value.
+struct ListKey {
+    QVariant value;
+    QByteArray text;
+    double number = 0;
+    qint64 rowid = 0;
+};
+
+int compareKeys(const ListKey &a, const ListKey &b)
+{
+    if (a.value.isNull() != b.value.isNull())
+        return 0; // decided by the caller: a missing value is last either way
+    if (!a.value.isNull()) {
+        if (a.text != b.text)
+            return a.text < b.text ? -1 : 1;
+        if (a.number != b.number)
+            return a.number < b.number ? -1 : 1;
+    }
+    return a.rowid == b.rowid ? 0 : a.rowid < b.rowid ? -1 : 1;
+}
+
+ListKey listKey(const QVariant &value, qint64 rowid, bool numeric)
+{
+    ListKey key{value, {}, 0, rowid};
+    if (value.isNull())
+        return key;
+    if (numeric)
+        key.number = value.toDouble();
+    else
+        key.text = value.toString().toUtf8();
+    return key;
+}
+
+} // namespace
+
+// A filtered list reads the keys of every matching document once, from an index that holds
+// every column a filter, a sort or a sum reads (a search cannot use an index to narrow the
+// rows, and the rows themselves, with their stored forms, are many times larger): it is
+// counted, summed and ordered here, and only the page's rows are read whole.
+DocumentStore::Page DocumentStore::filteredPage(const QString &businessId, const DocumentQuery &query, const Filter &filter,
+                                                const QString &select) const
+{
+    const Names &n = names();
+    const QString column = sortColumn(query.sort);
+    const QString join = query.sort == DocumentQuery::Sort::Client ? QStringLiteral(" JOIN clients c ON c.id = d.client_id")
+                                                                   : QString();
+    const QString paid = m_kind == DocumentKind::Invoice ? QStringLiteral("CAST(ROUND(d.amount_paid * 100) AS BIGINT)")
+                                                         : QStringLiteral("0");
+    enum { Value, RowKey, Total, Paid };
+    const SqlRows keys = m_context.db.select(
+        QStringLiteral("SELECT %1 AS sort_value, d.rowid AS row_key, CAST(ROUND(d.total * 100) AS BIGINT) AS t, %2 AS p "
+                       "FROM %3 d%4 WHERE %5").arg(column, paid, n.table, join, filter.sql),
+        filter.binds);
+    const bool numeric = query.sort == DocumentQuery::Sort::Amount || query.sort == DocumentQuery::Sort::Balance;
+    Page out;
+    out.total = keys.size();
+    std::optional<ListKey> after;
+    if (query.after)
+        after = listKey(query.after->value, query.after->rowid, numeric);
+    // Whether `a` comes before `b` in the list's order.
+    const auto before = [&query](const ListKey &a, const ListKey &b) {
+        if (a.value.isNull() != b.value.isNull())
+            return b.value.isNull();
+        const int order = compareKeys(a, b);
+        return query.descending ? order > 0 : order < 0;
+    };
+    std::vector<ListKey> candidates;
+    candidates.reserve(size_t(keys.size()));
+    for (const SqlRow &row : keys) {
+        const qint64 total = row.at(Total).toLongLong();
+        out.totalPaise += total;
+        out.balancePaise += total - row.at(Paid).toLongLong();
+        ListKey key = listKey(row.at(Value), row.at(RowKey).toLongLong(), numeric);
+        if (!after || before(*after, key))
+            candidates.push_back(std::move(key));
+    }
+    if (m_kind == DocumentKind::Quotation)
+        out.balancePaise = 0;
+    const size_t wanted = std::min(candidates.size(), size_t(query.offset) + size_t(query.limit) + 1);
+    std::partial_sort(candidates.begin(), candidates.begin() + qsizetype(wanted), candidates.end(), before);
+    candidates.resize(wanted);
+    candidates.erase(candidates.begin(), candidates.begin() + std::min(candidates.size(), size_t(query.offset)));
+    if (candidates.size() > size_t(query.limit)) {
+        candidates.resize(size_t(query.limit));
+        out.next = ListCursor{query.sortName, candidates.back().value, candidates.back().rowid};
+    }
+    if (candidates.empty()) {
+        out.rows = "[]";
+        return out;
+    }
+    // The rowids are numbers the database just gave, never request text.
+    QStringList rowids;
+    for (const ListKey &key : candidates)
+        rowids.append(QString::number(key.rowid));
+    const SqlRows found = m_context.db.select(select + QStringLiteral("d.rowid IN (%1)").arg(rowids.join(u',')));
+    QHash<qint64, qsizetype> place;
+    for (qsizetype i = 0; i < found.size(); ++i)
+        place.insert(found.at(i).at(5).toLongLong(), i);
+    SqlRows rows;
+    rows.reserve(qsizetype(candidates.size()));
+    for (const ListKey &key : candidates) {
+        if (const auto at = place.constFind(key.rowid); at != place.cend())
+            rows.append(found.at(*at));
+    }
+    out.rows = listRowsJson(businessId, rows);
+    return out;
 }
 
 } // namespace dorvelta::server

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/document_query.h"
 #include "domain/money.h"
 #include "gst/gst_supply.h"
 #include "service/server_context.h"
@@ -86,6 +87,18 @@ public:
     QByteArray list(const QString &businessId, const QString &clientId, int limit, int offset,
                     bool recentFirst = false) const;
     qint64 count(const QString &businessId, const QString &clientId = {}) const;
+
+    // One page of the list as the query asks for it, and the count and sums of every document
+    // the query's filters match. Sort and filters are read from fixed columns; what the request
+    // carries only ever reaches the database as bound values.
+    struct Page {
+        QByteArray rows; // a JSON array, rows as list() makes them
+        std::optional<ListCursor> next;
+        qint64 total = 0;
+        qint64 totalPaise = 0;
+        qint64 balancePaise = 0; // invoices: total less what was paid
+    };
+    Page page(const QString &businessId, const DocumentQuery &query) const;
     QList<LineInput> storedLines(const QString &id) const;
     // What a stored document was made under, read from its row (see row()).
     static std::optional<DocumentGst> storedGst(const SqlRow &row);
@@ -100,6 +113,13 @@ private:
     const Names &names() const;
     QJsonObject documentJson(const SqlRow &row, const QJsonArray &items, const QJsonArray &payments) const;
     QJsonArray documentsJson(const QList<SqlRow> &rows) const;
+    // Rows read as id, status, the optional date, then the stored list form as bytes.
+    QByteArray listRowsJson(const QString &businessId, const QList<SqlRow> &rows) const;
+    struct Filter;
+    Filter filterOf(const QString &businessId, const DocumentQuery &query) const;
+    Page filteredPage(const QString &businessId, const DocumentQuery &query, const Filter &filter,
+                      const QString &select) const;
+    QString sortColumn(DocumentQuery::Sort sort) const;
     QString nextNumber(const QString &businessId, const QDate &date, bool taxInvoice) const;
     void insertLines(const QString &documentId, const QList<LineInput> &items,
                      const DocumentTotals &totals) const;

@@ -2,7 +2,9 @@
 
 #include "auth/tokens.h"
 #include "domain/client_record.h"
+#include "domain/document_query.h"
 #include "domain/document_store.h"
+#include "domain/money.h"
 #include "domain/validation.h"
 #include "gst/gstin.h"
 #include "http/router.h"
@@ -10,6 +12,8 @@
 #include "service/server_context.h"
 #include "storage/database.h"
 #include "storage/read_cache.h"
+
+#include <QJsonDocument>
 
 namespace dorvelta::server {
 
@@ -30,16 +34,150 @@ SqlRow ownClient(const ServerContext &context, const ApiRequest &request)
     return *row;
 }
 
+// The clients list's orders: a fixed column each, never request text. City may be missing;
+// such clients come last in both directions.
+struct ClientOrder {
+    QString name; // as asked, "-city"
+    QString column;
+    bool descending = false;
+    bool nullable = false;
+    bool numeric = false;
+};
+
+ClientOrder clientOrder(const ApiRequest &request)
+{
+    const QString asked = request.query.hasQueryItem(QStringLiteral("sort"))
+                              ? request.query.queryItemValue(QStringLiteral("sort"), QUrl::FullyDecoded).trimmed()
+                              : QStringLiteral("name");
+    ClientOrder order{asked, {}, asked.startsWith(u'-')};
+    const QString name = order.descending ? asked.mid(1) : asked;
+    if (name == QLatin1String("name"))
+        order.column = QStringLiteral("c.sort_key");
+    else if (name == QLatin1String("city")) {
+        order.column = QStringLiteral("c.city");
+        order.nullable = true;
+    } else if (name == QLatin1String("outstanding")) {
+        order.column = QStringLiteral("COALESCE(o.paise, 0)");
+        order.numeric = true;
+    } else
+        badParameter(QStringLiteral("sort"), QStringLiteral("Clients cannot be sorted by \"%1\".").arg(asked));
+    return order;
+}
+
+// What each open invoice still asks of its client, in paise, per client.
+const QString OutstandingSum = QStringLiteral(
+    "SUM(CAST(ROUND(total * 100) AS BIGINT) - CAST(ROUND(amount_paid * 100) AS BIGINT))");
+
+// A page of clients read from the database, for what the cache's index does not answer: a
+// cursor, another order, or the outstanding amounts.
+QByteArray clientPage(const ServerContext &context, const ApiRequest &request, const QString &term, int limit, int offset,
+                      bool withOutstanding)
+{
+    const ClientOrder order = clientOrder(request);
+    std::optional<ListCursor> after;
+    if (request.query.hasQueryItem(QStringLiteral("after"))) {
+        after = ListCursor::decode(request.query.queryItemValue(QStringLiteral("after"), QUrl::FullyDecoded).trimmed().toLatin1());
+        const bool fits = after && after->sort == order.name
+                          && (after->value.isNull() ? order.nullable
+                                                    : after->value.typeId() == (order.numeric ? QMetaType::Double : QMetaType::QString));
+        if (!fits)
+            badParameter(QStringLiteral("after"), QStringLiteral("This page marker is not valid for this list; load the list again."));
+        offset = 0;
+    }
+    const SqlDialect &dialect = context.db.dialect();
+    const QString businessId = request.businessId();
+    QString where = QStringLiteral("c.business_id = ? AND c.deleted_at IS NULL");
+    QVariantList binds{businessId};
+    if (!term.isEmpty()) {
+        where += QStringLiteral(" AND ") + dialect.contains(QStringLiteral("c.search_text"));
+        binds.append(dialect.containsValue(term));
+    }
+    const QString outstandingJoin = order.numeric
+        ? QStringLiteral(" LEFT JOIN (SELECT client_id, %1 AS paise FROM invoices WHERE business_id = ? "
+                         "AND status IN ('unpaid', 'partial') GROUP BY client_id) o ON o.client_id = c.id").arg(OutstandingSum)
+        : QString();
+    const QVariantList joinBinds = order.numeric ? QVariantList{businessId} : QVariantList{};
+
+    QString page = where;
+    QVariantList pageBinds = binds;
+    const QString beyond = order.descending ? QStringLiteral("<") : QStringLiteral(">");
+    if (after && after->value.isNull()) {
+        page += QStringLiteral(" AND %1 IS NULL AND c.rowid %2 ?").arg(order.column, beyond);
+        pageBinds.append(after->rowid);
+    } else if (after) {
+        // Past the cursor, and (a city) every client without one, which come last.
+        page += (order.nullable ? QStringLiteral(" AND (%1 IS NULL OR (%1, c.rowid) %2 (?, ?))")
+                                : QStringLiteral(" AND (%1, c.rowid) %2 (?, ?)")).arg(order.column, beyond);
+        pageBinds << after->value << after->rowid;
+    }
+    const QString direction = order.descending ? QStringLiteral("DESC") : QStringLiteral("ASC");
+    const QString nullsLast = order.nullable ? QStringLiteral("CASE WHEN %1 IS NULL THEN 1 ELSE 0 END, ").arg(order.column) : QString();
+    const SqlRows rows = context.db.select(
+        QStringLiteral("SELECT c.id, c.name, c.contact_name, c.email, c.phone, c.gstin, c.state_code, c.address, c.city, "
+                       "c.notes, c.created_at, c.updated_at, %1 AS sort_value, c.rowid AS row_key FROM clients c%2 WHERE %3 "
+                       "ORDER BY %4%1 %5, c.rowid %5 LIMIT ? OFFSET ?")
+            .arg(order.column, outstandingJoin, page, nullsLast, direction),
+        joinBinds + pageBinds + QVariantList{limit + 1, offset});
+    const qint64 total = context.db.selectOne(QStringLiteral("SELECT COUNT(*) AS n FROM clients c WHERE %1").arg(where), binds)
+                             ->integer(QStringLiteral("n"));
+
+    QHash<QString, qint64> owed;
+    if (withOutstanding && !rows.isEmpty()) {
+        QJsonArray ids;
+        for (const SqlRow &row : rows)
+            ids.append(row.text(QStringLiteral("id")));
+        const SqlRows sums = context.db.select(
+            QStringLiteral("SELECT client_id, %1 AS paise FROM invoices WHERE business_id = ? AND status IN ('unpaid', 'partial') "
+                           "AND %2 GROUP BY client_id").arg(OutstandingSum, dialect.inJsonTextList(QStringLiteral("client_id"))),
+            {businessId, QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))});
+        for (const SqlRow &sum : sums)
+            owed.insert(sum.text(QStringLiteral("client_id")), sum.integer(QStringLiteral("paise")));
+    }
+    QByteArray data = "[";
+    for (qsizetype i = 0; i < rows.size() && i < limit; ++i) {
+        QJsonObject json = clientJson(rows.at(i));
+        if (withOutstanding)
+            json.insert(QStringLiteral("outstanding"), paiseJson(owed.value(json.value(QStringLiteral("id")).toString())));
+        if (i > 0)
+            data += ',';
+        data += QJsonDocument(json).toJson(QJsonDocument::Compact);
+    }
+    data += ']';
+    std::optional<ListCursor> next;
+    if (rows.size() > limit) {
+        const SqlRow &last = rows.at(limit - 1);
+        QVariant value = last.value(QStringLiteral("sort_value"));
+        if (order.numeric)
+            value = value.toDouble();
+        next = ListCursor{order.name, value, last.integer(QStringLiteral("row_key"))};
+    }
+    return pageBytes(data, total, limit, offset, next);
+}
+
 ApiResponse listClients(const ServerContext &context, const ApiRequest &request)
 {
     const int limit = queryInt(request, QStringLiteral("limit"), MaxPageSize, 1, MaxPageSize);
     const int offset = queryInt(request, QStringLiteral("offset"), 0, 0, 1000000);
     // Matching is case-insensitive on name, contact, e-mail and GSTIN; blanks around the
-    // term are ignored. The answer comes from the cache's index: a scan of the table per
-    // keystroke would cost milliseconds with thousands of clients.
-    const QString term = request.query.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded).trimmed().toLower();
+    // term are ignored. `q` is the same as `search`.
+    const QString searchKey = request.query.hasQueryItem(QStringLiteral("search")) ? QStringLiteral("search") : QStringLiteral("q");
+    const QString term = request.query.queryItemValue(searchKey, QUrl::FullyDecoded).trimmed().toLower();
+    const bool withOutstanding = request.query.queryItemValue(QStringLiteral("with")).split(u',').contains(QStringLiteral("outstanding"));
+    const ClientOrder order = clientOrder(request);
+    if (withOutstanding || order.name != QLatin1String("name") || request.query.hasQueryItem(QStringLiteral("after")))
+        return ApiResponse::bytes("application/json", clientPage(context, request, term, limit, offset, withOutstanding));
+    // The answer comes from the cache's index: a scan of the table per keystroke would cost
+    // milliseconds with thousands of clients.
     const ReadCache::Page found = context.cache.search(request.businessId(), term, offset, limit);
-    return ApiResponse::bytes("application/json", pageBytes('[' + found.rows.join(',') + ']', found.total, limit, offset));
+    std::optional<ListCursor> next;
+    if (offset + limit < found.total && !found.rows.isEmpty()) {
+        // Where the next page starts, from the last client's row (one read by its key).
+        const QString lastId = QJsonDocument::fromJson(found.rows.last()).object().value(QStringLiteral("id")).toString();
+        if (const auto last = context.db.selectOne(QStringLiteral("SELECT sort_key, rowid AS row_key FROM clients WHERE id = ?"),
+                                                   {lastId}))
+            next = ListCursor{order.name, last->text(QStringLiteral("sort_key")), last->integer(QStringLiteral("row_key"))};
+    }
+    return ApiResponse::bytes("application/json", pageBytes('[' + found.rows.join(',') + ']', found.total, limit, offset, next));
 }
 
 // A client as sent, for adding or for replacing one: the same rules either way.

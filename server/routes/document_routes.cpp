@@ -1,10 +1,13 @@
 #include "routes/document_routes.h"
 
+#include "domain/money.h"
 #include "http/router.h"
 #include "routes/route_helpers.h"
 #include "service/server_context.h"
 #include "storage/database.h"
 #include "storage/read_cache.h"
+
+#include <QJsonDocument>
 
 namespace dorvelta::server {
 
@@ -12,19 +15,42 @@ namespace {
 
 using M = QHttpServerRequest::Method;
 
+// {"data": [...], "meta": {"limit", "offset", "total", "next", "sums"}}: the page, the count
+// and sums of everything the filters match, and where the next page starts.
+QByteArray listBytes(const DocumentStore::Page &found, const DocumentQuery &query, DocumentKind kind)
+{
+    QJsonObject sums;
+    sums.insert(QStringLiteral("total"), paiseJson(found.totalPaise));
+    if (kind == DocumentKind::Invoice)
+        sums.insert(QStringLiteral("balance"), paiseJson(found.balancePaise));
+    const QByteArray next = found.next ? '"' + found.next->encode() + '"' : QByteArray("null");
+    QByteArray out;
+    out.reserve(found.rows.size() + 200);
+    out.append(R"({"data":)").append(found.rows).append(R"(,"meta":{"limit":)").append(QByteArray::number(query.limit));
+    out.append(R"(,"offset":)").append(QByteArray::number(query.offset));
+    out.append(R"(,"total":)").append(QByteArray::number(found.total));
+    out.append(R"(,"next":)").append(next);
+    out.append(R"(,"sums":)").append(QJsonDocument(sums).toJson(QJsonDocument::Compact)).append("}}");
+    return out;
+}
+
 ApiResponse listDocuments(const ServerContext &context, DocumentKind kind, const ApiRequest &request)
 {
     const DocumentStore store(context, kind);
-    const int limit = queryInt(request, QStringLiteral("limit"), MaxPageSize, 1, MaxPageSize);
-    const int offset = queryInt(request, QStringLiteral("offset"), 0, 0, 1000000);
-    // Kept until the business writes anything: between writes a page is a copy from memory.
+    const DocumentQuery query = DocumentQuery::read(request.query, kind);
+    // First pages are kept until the business writes anything: between writes they are a copy
+    // from memory. The key is the whole query, so one filter's page never answers another's.
+    // Searches (a new term per keystroke) and later pages would only push those out.
+    const bool keep = query.search.isEmpty() && !query.after;
     const QDate today = context.today();
-    const QString key = QStringLiteral("%1 %2 %3").arg(store.label()).arg(limit).arg(offset);
-    if (const QByteArray *kept = context.cache.listPage(request.businessId(), today, key))
-        return ApiResponse::bytes("application/json", *kept);
-    const QByteArray page = pageBytes(store.list(request.businessId(), {}, limit, offset), store.count(request.businessId()),
-                                      limit, offset);
-    context.cache.storeListPage(request.businessId(), today, key, page);
+    const QString key = store.label() + u' ' + query.key();
+    if (keep) {
+        if (const QByteArray *kept = context.cache.listPage(request.businessId(), today, key))
+            return ApiResponse::bytes("application/json", *kept);
+    }
+    const QByteArray page = listBytes(store.page(request.businessId(), query), query, kind);
+    if (keep)
+        context.cache.storeListPage(request.businessId(), today, key, page);
     return ApiResponse::bytes("application/json", page);
 }
 

@@ -41,4 +41,13 @@ QByteArray pageBytes(const QByteArray &dataArray, qint64 total, int limit, int o
     return out;
 }
 
+QByteArray pageBytes(const QByteArray &dataArray, qint64 total, int limit, int offset,
+                     const std::optional<ListCursor> &next)
+{
+    QByteArray out = pageBytes(dataArray, total, limit, offset);
+    out.chop(2);
+    out.append(R"(,"next":)").append(next ? '"' + next->encode() + '"' : QByteArray("null")).append("}}");
+    return out;
+}
+
 } // namespace dorvelta::server

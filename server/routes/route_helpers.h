@@ -1,6 +1,9 @@
 #pragma once
 
+#include "domain/document_query.h"
 #include "http/api_types.h"
+
+#include <optional>
 
 namespace dorvelta::server {
 
@@ -16,6 +19,9 @@ int queryInt(const ApiRequest &request, const QString &key, int fallback, int mi
 QJsonObject page(const QJsonArray &data, qint64 total, int limit, int offset);
 // The same page around rows that are already JSON text (`dataArray` is "[...]").
 QByteArray pageBytes(const QByteArray &dataArray, qint64 total, int limit, int offset);
+// With "next" in meta: where the page after this one starts, or null at the end.
+QByteArray pageBytes(const QByteArray &dataArray, qint64 total, int limit, int offset,
+                     const std::optional<ListCursor> &next);
 
 constexpr int MaxPageSize = 100;
 

@@ -287,6 +287,30 @@ const QList<QStringList> &steps()
                 next_seq INTEGER NOT NULL,
                 PRIMARY KEY (business_id, kind, series)))"),
         },
+        // 8: an index for every order the document lists can be read in, so that a page of
+        // any order (and the page after a cursor) is read straight off an index, however many
+        // documents the business has. Each ends in the rowid that breaks ties.
+        {
+            QStringLiteral("CREATE INDEX invoices_number ON invoices(business_id, number)"),
+            QStringLiteral("CREATE INDEX invoices_date ON invoices(business_id, invoice_date)"),
+            QStringLiteral("CREATE INDEX invoices_due ON invoices(business_id, due_date)"),
+            QStringLiteral("CREATE INDEX invoices_amount ON invoices(business_id, total)"),
+            QStringLiteral("CREATE INDEX invoices_balance ON invoices(business_id, (total - amount_paid))"),
+            QStringLiteral("CREATE INDEX invoices_state ON invoices(business_id, status)"),
+            QStringLiteral("CREATE INDEX quotations_number ON quotations(business_id, number)"),
+            QStringLiteral("CREATE INDEX quotations_date ON quotations(business_id, quote_date)"),
+            QStringLiteral("CREATE INDEX quotations_due ON quotations(business_id, valid_until)"),
+            QStringLiteral("CREATE INDEX quotations_amount ON quotations(business_id, total)"),
+            QStringLiteral("CREATE INDEX quotations_state ON quotations(business_id, status)"),
+            // Every column a filter, an order or a sum of the lists reads, so that a filtered
+            // list (a search above all) reads these entries instead of the rows, whose stored
+            // list forms make them many times larger.
+            // Status and due date first: a status filter (overdue above all) then reads a range of it.
+            QStringLiteral("CREATE INDEX invoices_lookup ON invoices(business_id, status, due_date, created_at, invoice_date, "
+                           "client_id, total, amount_paid, number)"),
+            QStringLiteral("CREATE INDEX quotations_lookup ON quotations(business_id, status, valid_until, created_at, quote_date, "
+                           "client_id, total, number)"),
+        },
     };
     return all;
 }

@@ -263,4 +263,10 @@ QString SqlDialect::containsValue(const QString &term) const
     return u'%' + escaped + u'%';
 }
 
+QString SqlDialect::holds(const QString &expression) const
+{
+    return m_engine == SqlEngine::Postgres ? QStringLiteral("strpos(%1, ?) > 0").arg(expression)
+                                           : QStringLiteral("instr(%1, ?) > 0").arg(expression);
+}
+
 } // namespace dorvelta::server

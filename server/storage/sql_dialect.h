@@ -70,6 +70,9 @@ public:
     QString contains(const QString &column) const;
     QString containsValue(const QString &term) const;
 
+    // "<expression> holds the bound text": a plain substring test, no pattern characters.
+    QString holds(const QString &expression) const;
+
 private:
     explicit SqlDialect(SqlEngine engine) : m_engine(engine) {}
     SqlEngine m_engine;

@@ -23,6 +23,12 @@
 // prints each round's requests per second, p50 / p99 and the size of the database, which the
 // writes grow from round to round. Flat figures mean nothing grows per write:
 //   build/server/dorvelta-server-load --growth 3 --seconds 60 --connections 64 --clients 1000 --invoices 500
+//
+// --lists times the invoice and client lists of a large business instead: first pages in
+// several orders and filters, the page after a cursor, searches over every invoice (a
+// client, a family name, an invoice number, an amount, another one each time), and the
+// first page read after each write, when no kept page helps:
+//   build/server/dorvelta-server-load --lists --clients 10000 --invoices 50000 --connections 1
 
 #include "auth/tokens.h"
 #include "domain/client_record.h"
@@ -137,13 +143,17 @@ bool seed(const QString &dataDir, const Target &target, int clients, int invoice
             const QString id = store.create(businessId, input);
             const QString status = statuses.at(i % 4);
             const QString due = apiDate(context.today().addDays(15 - i % 60));
-            db.exec(QStringLiteral("UPDATE invoices SET status = ?, due_date = ? WHERE id = ?"), {status, due, id});
+            // Issued over the last year, so that date orders and periods have something to order.
+            db.exec(QStringLiteral("UPDATE invoices SET status = ?, due_date = ?, invoice_date = ? WHERE id = ?"),
+                    {status, due, apiDate(context.today().addDays(-(i % 365))), id});
             if (status == QLatin1String("partial") || status == QLatin1String("paid")) {
                 const double total = db.selectOne(QStringLiteral("SELECT total FROM invoices WHERE id = ?"), {id})->real(QStringLiteral("total"));
                 const double amount = status == QLatin1String("paid") ? total : 50;
                 insertPayment(db, id, businessId, amount, context.today().addDays(-(i % 70)), QString(), stamp);
                 db.exec(QStringLiteral("UPDATE invoices SET amount_paid = ? WHERE id = ?"), {amount, id});
             }
+            // Its list form, as every invoice written through the service has one.
+            store.written(businessId, id);
             batch();
         }
         transaction->commit();
@@ -349,8 +359,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption noCacheOption(QStringLiteral("no-read-cache"), QStringLiteral("Run the servers without their read cache."));
     const QCommandLineOption growthOption(QStringLiteral("growth"), QStringLiteral("Rounds of a mixed load that grows the data."),
                                           QStringLiteral("n"), QStringLiteral("0"));
+    const QCommandLineOption listsOption(QStringLiteral("lists"), QStringLiteral("Time the paged, filtered and searched lists."));
     parser.addOptions({serverOption, secondsOption, connectionsOption, clientsOption, invoicesOption, dbOption, passwordOption,
-                       processesOption, noCacheOption, growthOption});
+                       processesOption, noCacheOption, growthOption, listsOption});
     parser.process(app);
     Target target{parser.value(dbOption), qEnvironmentVariable("PGPASSWORD")};
     QStringList serverArguments;
@@ -498,6 +509,80 @@ int main(int argc, char *argv[])
                          {QStringLiteral("unit_price"), 1234.5}, {QStringLiteral("tax_rate"), 18}};
         return post("/api/invoices", {{QStringLiteral("client_id"), someClient}, {QStringLiteral("items"), QJsonArray{line}}});
     };
+
+    if (parser.isSet(listsOption)) {
+        const auto body = [&](const QByteArray &path) {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, port);
+            socket.waitForConnected(5000);
+            socket.write(get(path));
+            QByteArray answer;
+            while (answerLength(answer) < 0 && socket.waitForReadyRead(10000))
+                answer += socket.readAll();
+            return QJsonDocument::fromJson(answer.mid(answer.indexOf("\r\n\r\n") + 4)).object();
+        };
+        // Cursors into the middle of the list, taken from a walk of its first pages.
+        QByteArrayList cursors;
+        QByteArray next;
+        for (int page = 0; page < 20; ++page) {
+            const QJsonObject answer = body("/api/invoices?limit=100" + (next.isEmpty() ? QByteArray() : "&after=" + next));
+            next = answer.value(QStringLiteral("meta")).toObject().value(QStringLiteral("next")).toString().toLatin1();
+            if (next.isEmpty())
+                break;
+            cursors.append(next);
+        }
+        std::printf("%d connections, %d s per row, one write a second beside every row\n", connections, seconds);
+        const auto row = [&](const char *name, const std::function<QByteArray()> &request) {
+            report(name, hammer(ports, request, connections, seconds, nextWrite));
+        };
+        row("GET /api/invoices?limit=100 (first page)", [&] { return get("/api/invoices?limit=100"); });
+        row("GET /api/invoices?limit=100&sort=-date", [&] { return get("/api/invoices?limit=100&sort=-date"); });
+        row("GET /api/invoices?limit=100&status=overdue", [&] { return get("/api/invoices?limit=100&status=overdue"); });
+        row("GET /api/invoices?limit=100&sort=client", [&] { return get("/api/invoices?limit=100&sort=client"); });
+        int n = 0;
+        row("GET /api/invoices?limit=100&after=<page 2..20>",
+            [&] { return get("/api/invoices?limit=100" + (cursors.isEmpty() ? QByteArray() : "&after=" + cursors.at(n++ % cursors.size()))); });
+        const int clientCount = std::max(1, parser.value(clientsOption).toInt());
+        const int invoiceCount = std::max(1, parser.value(invoicesOption).toInt());
+        static const QByteArrayList families = {"sharma", "patel", "gupta", "reddy", "iyer", "khan", "das", "mehta", "nair", "joshi"};
+        row("search: a client's number, another each time",
+            [&] { return get("/api/invoices?limit=100&q=" + QByteArray::number(100000 + (n++ * 7919) % clientCount).mid(1)); });
+        row("search: a family name (a tenth of all)", [&] { return get("/api/invoices?limit=100&q=" + families.at(n++ % 10)); });
+        row("search: an invoice number, another each time",
+            [&] { return get("/api/invoices?limit=100&q=inv-" + QByteArray::number(1 + (n++ * 7919) % invoiceCount)); });
+        row("search: an amount as typed, another each time", [&] {
+            const int i = n++ % 2100;
+            return get("/api/invoices?limit=100&q=%E2%82%B9" + QByteArray::number((1 + i % 7) * 2 * (99.5 + i % 300) * 1.18, 'f', 2));
+        });
+        row("GET /api/clients?limit=100&with=outstanding", [&] { return get("/api/clients?limit=100&with=outstanding"); });
+        row("GET /api/clients?limit=100&sort=-outstanding", [&] { return get("/api/clients?limit=100&sort=-outstanding&with=outstanding"); });
+        // The first page read after each write, on an idle server: no kept page helps.
+        for (const QByteArray &path : {QByteArray("/api/invoices?limit=100"), QByteArray("/api/invoices?limit=100&status=overdue")}) {
+            QTcpSocket writer;
+            QTcpSocket reader;
+            writer.connectToHost(QHostAddress::LocalHost, port);
+            reader.connectToHost(QHostAddress::LocalHost, ports.last());
+            writer.waitForConnected(5000);
+            reader.waitForConnected(5000);
+            Result after;
+            QElapsedTimer clock;
+            clock.start();
+            for (int i = 0; i < 100; ++i) {
+                if (!roundTrip(writer, nextWrite()).startsWith("HTTP/1.1 201"))
+                    ++after.failures;
+                const qint64 started = clock.nsecsElapsed();
+                if (!roundTrip(reader, get(path)).startsWith("HTTP/1.1 200"))
+                    ++after.failures;
+                after.latenciesNs.append(clock.nsecsElapsed() - started);
+            }
+            after.seconds = clock.nsecsElapsed() / 1e9;
+            report(("first GET " + path + " after a write").constData(), after);
+        }
+        printResident("at the end");
+        for (auto &server : servers)
+            server->stop();
+        return 0;
+    }
 
     if (const int rounds = parser.value(growthOption).toInt(); rounds > 0) {
         // Invoices to pay against, taken in turn, so that each gets a few payments as a real
