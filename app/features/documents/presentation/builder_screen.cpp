@@ -239,7 +239,7 @@ QWidget *BuilderScreen::_buildLinesSection()
     none->setObjectName(QStringLiteral("noItemsTitle"));
     none->setAlignment(Qt::AlignCenter);
     AppTextStyles::body().withWeight(600).withColor(AppColors::ink).applyTo(none);
-    auto *hint = new QLabel(QStringLiteral("Tap \"Add item\" to add services or custom lines"));
+    auto *hint = new QLabel(QStringLiteral("Click \"Add item\" to add services or custom lines"));
     hint->setObjectName(QStringLiteral("noItemsHint"));
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
@@ -500,7 +500,7 @@ void BuilderScreen::_refreshHeader()
 
 void BuilderScreen::_refreshClientField()
 {
-    _clientField->setPlaceholder(_clients.isEmpty() ? QStringLiteral("No clients yet — tap to add one")
+    _clientField->setPlaceholder(_clients.isEmpty() ? QStringLiteral("No clients yet — click to add one")
                                                     : QStringLiteral("Search and select a client"));
     _clientField->setValue(_state.clientId ? std::optional<QString>(_state.clientName) : std::nullopt);
 }
@@ -510,7 +510,7 @@ void BuilderScreen::_refreshDate()
     if (_state.date)
         _dateBox->setShownText(DateFormatter::display(DateFormatter::toApiDate(*_state.date)), true);
     else
-        _dateBox->setShownText(QStringLiteral("Tap to set date"), false);
+        _dateBox->setShownText(QStringLiteral("Choose a date"), false);
 }
 
 void BuilderScreen::_refreshTotals()
