@@ -286,6 +286,37 @@ private slots:
         QVERIFY(!b->lineGrid()->isVisible());
         QCOMPARE(b->draft().lines.size(), 31);
     }
+
+    // Ctrl+S while a cell is still open takes what was typed in it; a priced row without a
+    // description is refused before anything is sent.
+    void saveKeyTakesTheOpenCell()
+    {
+        Harness t;
+        t.h.server.on("POST", "/invoices", Reply::json(201, QJsonObject{{"id", "i9"}, {"number", "INV-0009"}, {"status", "draft"},
+                                                                        {"client", clientJson("c1", "Kapoor Residence")}}));
+        BuilderScreen *b = t.w->open("/invoices/new");
+        QVERIFY(QTest::qWaitForWindowActive(&t.w->window));
+        b->setClient(kapoor());
+        QTest::mouseClick(b->addRowButton(), Qt::LeftButton);
+        builderui::LineGrid *grid = b->lineGrid();
+        QTRY_VERIFY(cellEditor(grid));
+        QTest::keyClick(cellEditor(grid), Qt::Key_Tab);
+        typeCell(grid, QStringLiteral("2"));
+        QTest::keyClicks(cellEditor(grid), QStringLiteral("750"));
+        QTest::keyClick(cellEditor(grid), Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE(t.w->snack(), lineDescriptionMessage);
+        QVERIFY(t.h.server.requests("POST", "/invoices").isEmpty());
+        QCOMPARE(b->draft().lines.first().unitPrice, Number(750));
+
+        grid->editRow(0);
+        QTRY_VERIFY(cellEditor(grid));
+        QTest::keyClicks(cellEditor(grid), QStringLiteral("Site visit"));
+        QTest::keyClick(cellEditor(grid), Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE(t.w->router->location(), QStringLiteral("/invoices/i9"));
+        const QJsonObject item = t.lastBody("POST", "/invoices").value("items").toArray().first().toObject();
+        QCOMPARE(item.value("description").toString(), QStringLiteral("Site visit"));
+        QCOMPARE(item.value("unit_price").toInt(), 750);
+    }
 };
 
 QTEST_MAIN(TestBuilderGrid)

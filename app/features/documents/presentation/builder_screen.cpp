@@ -9,6 +9,7 @@
 #include "core/utils/date_formatter.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_dialog.h"
+#include "core/widgets/app_keys.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/back_keys.h"
 #include "core/widgets/header_band.h"
@@ -355,6 +356,11 @@ QWidget *BuilderScreen::_buildSaveBar()
                                                                     : QStringLiteral("Create invoice")),
                                 [this] { save(); });
     _saveButton->setObjectName(QStringLiteral("saveButton"));
+    _saveButton->setToolTip(AppKeys::withKey(_saveButton->text(), AppKeys::save()));
+    AppKeys::attach(this, AppKeys::save(), [this] {
+        if (_saveButton->acceptsPresses())
+            save();
+    });
     _saveButton->setIconName(isQuotation(_state.kind) ? QStringLiteral("document-outlined") : QStringLiteral("doc-invoice"));
     row->addWidget(_saveButton);
     auto *col = new QVBoxLayout(bar);
