@@ -5,6 +5,7 @@
 #include "core/platform/platform_services.h"
 #include "features/auth/domain/auth_state.h"
 #include "core/router/router.h"
+#include "core/tour/tour_service.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/modal_sheet.h"
 #include "features/documents/presentation/builder_screen.h"
@@ -36,6 +37,9 @@ class TestAppKeys : public QObject {
     // The app signed in and at rest on `location`, its window active so that shortcuts reach it.
     void openAt(const QString &location, std::unique_ptr<testsupport::LiveApp> &app)
     {
+        // The guided tour holds the shell still while it runs (its keys included); this account has
+        // seen it.
+        QCoro::waitFor(TourService::markDone());
         app = std::make_unique<testsupport::LiveApp>(m_account->tokens, m_server.apiBase(), QSize(1366, 850));
         QVERIFY(QTest::qWaitForWindowActive(app->window.get()));
         QTRY_VERIFY_WITH_TIMEOUT(app->session().business.has_value(), 10000);
