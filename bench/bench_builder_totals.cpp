@@ -124,6 +124,16 @@ void BM_WideChangeLineAndRepaint(benchmark::State &state)
 }
 BENCHMARK(BM_WideChangeLineAndRepaint)->Unit(benchmark::kMillisecond);
 
+void BM_WideRepaintOnly(benchmark::State &state)
+{
+    Window w(wide);
+    for (auto _ : state) {
+        w.screen.render(&w.target);
+        benchmark::DoNotOptimize(w.target);
+    }
+}
+BENCHMARK(BM_WideRepaintOnly)->Unit(benchmark::kMillisecond);
+
 void BM_WideAddLineAndRepaint(benchmark::State &state)
 {
     Window w(wide);

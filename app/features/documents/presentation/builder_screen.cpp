@@ -121,7 +121,6 @@ BuilderScreen::BuilderScreen(Router &router, DocumentType kind, std::optional<Qu
         _cards.append(card);
         _keys.append(_nextKey++);
         _lineList->addWidget(card);
-        _gridModel->insertLine(_gridModel->rowCount(), line, _shownLine(line));
     }
     _notes->setText(_state.notes);
     _linesChanged();
@@ -417,7 +416,9 @@ void BuilderScreen::addLine(const LineItem &line)
     _keys.append(_nextKey++);
     _cards.append(card);
     _lineList->addWidget(card);
-    _gridModel->insertLine(_gridModel->rowCount(), line, _shownLine(line));
+    // The table follows the lines only while it is on screen; a narrow window fills it when it widens.
+    if (_wide)
+        _gridModel->insertLine(_gridModel->rowCount(), line, _shownLine(line));
     if (!_wide)
         card->playEntrance();
     _linesChanged();
@@ -464,7 +465,8 @@ void BuilderScreen::removeLine(int index)
     _keys.removeAt(index);
     builderui::LineCard *card = _cards.takeAt(index);
     const bool gridHadFocus = _grid->hasFocus() || _grid->isAncestorOf(QApplication::focusWidget());
-    _gridModel->removeLine(index);
+    if (_wide)
+        _gridModel->removeLine(index);
     const bool hadFocus = card->hasFocus() || card->isAncestorOf(QApplication::focusWidget());
     card->hide();
     card->deleteLater();
@@ -543,7 +545,17 @@ void BuilderScreen::_showLine(int index)
     const LineItem &line = _state.lines.at(index);
     const LineItem shown = _shownLine(line);
     _cards.at(index)->setLine(shown);
-    _gridModel->setLine(index, line, shown);
+    if (_wide)
+        _gridModel->setLine(index, line, shown);
+}
+
+void BuilderScreen::_syncGrid()
+{
+    QList<LineItem> shown;
+    shown.reserve(_state.lines.size());
+    for (const LineItem &line : std::as_const(_state.lines))
+        shown.append(_shownLine(line));
+    _gridModel->setLines(_state.lines, shown);
 }
 
 LineItem BuilderScreen::_shownLine(const LineItem &line) const { return _state.supply ? lineAsSent(_state, line) : line; }
@@ -661,6 +673,8 @@ void BuilderScreen::_setWide(bool wide)
     const bool linesHadFocus = focused && (_cardList->isAncestorOf(focused) || _grid->isAncestorOf(focused) || focused == _grid);
     if (!wide)
         _grid->commitEdit();
+    else
+        _syncGrid();
     _cardList->setVisible(!wide);
     _gridCard->setVisible(wide && !_state.lines.isEmpty());
     _addRow->setVisible(wide);

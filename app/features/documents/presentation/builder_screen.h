@@ -119,6 +119,7 @@ private:
     void _linesChanged();
     void _fixTabOrder();
     void _setWide(bool wide);
+    void _syncGrid();
     LineItem _shownLine(const LineItem &line) const;
     QCoro::Task<> _addClientThenPick();
     QCoro::Task<> _pickClientFrom(QList<Client> clients);

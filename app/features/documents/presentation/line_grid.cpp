@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QStyledItemDelegate>
 
 namespace builderui {
@@ -30,10 +31,41 @@ bool isNumberColumn(Column kind)
     return kind == Column::Quantity || kind == Column::Price || kind == Column::Tax || kind == Column::Amount;
 }
 
-// The cell editors look like the cell they replace: the table's font, no frame of their own.
+// Cells painted plainly (text, a rule under the row, the current cell outlined): a long document
+// repaints in a few milliseconds, which a style sheet over every cell would not allow. The editors
+// look like the cell they replace.
 class CellDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit CellDelegate(QObject *parent)
+        : QStyledItemDelegate(parent), _rule(AppColors::line.darker(106)), _selected(AppColors::withOpacity(AppColors::brand, 0.08))
+    {
+    }
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QRect cell = option.rect;
+        if (option.state & QStyle::State_Selected)
+            p->fillRect(cell, _selected);
+        p->setPen(_rule);
+        p->drawLine(cell.bottomLeft(), cell.bottomRight());
+        const QVariant decoration = index.data(Qt::DecorationRole);
+        if (decoration.isValid()) {
+            const QPixmap icon = decoration.value<QPixmap>();
+            const QSizeF size = icon.deviceIndependentSize();
+            p->drawPixmap(QPointF(cell.center().x() - size.width() / 2 + 1, cell.center().y() - size.height() / 2 + 1), icon);
+        } else {
+            const QRect text = cell.adjusted(kCellPadding, 0, -kCellPadding, 0);
+            const auto align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
+            p->setFont(option.font);
+            p->setPen(AppColors::ink);
+            p->drawText(text, align, option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width()));
+        }
+        if ((option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_Active)) {
+            p->setPen(QPen(AppColors::brand, 1.5));
+            p->setBrush(Qt::NoBrush);
+            p->drawRect(QRectF(cell).adjusted(1, 1, -1.5, -1.5));
+        }
+    }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -42,6 +74,8 @@ public:
             edit->setFrame(false);
             edit->setAlignment(Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()));
             edit->setObjectName(QStringLiteral("lineCellEditor"));
+            edit->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1.5px solid %1; padding: 0 6px; }")
+                                    .arg(AppColors::brand.name()));
         }
         return editor;
     }
@@ -53,6 +87,11 @@ public:
         if (auto *edit = qobject_cast<QLineEdit *>(editor))
             edit->selectAll();
     }
+
+private:
+    static constexpr int kCellPadding = 8;
+    QColor _rule;
+    QColor _selected;
 };
 
 } // namespace
@@ -64,6 +103,15 @@ LineTableModel::LineTableModel(const QString &currency, const QString &taxLabel,
     if (withHsn)
         _columns.append(Column::Hsn);
     _columns.append({Column::Quantity, Column::Unit, Column::Price, Column::Tax, Column::Amount, Column::Remove});
+}
+
+void LineTableModel::setLines(const QList<LineItem> &stored, const QList<LineItem> &shown)
+{
+    beginResetModel();
+    _rows.clear();
+    for (qsizetype i = 0; i < stored.size() && i < shown.size(); ++i)
+        _rows.append(Row{stored.at(i), shown.at(i)});
+    endResetModel();
 }
 
 void LineTableModel::insertLine(int row, const LineItem &stored, const LineItem &shown)
@@ -124,8 +172,12 @@ QVariant LineTableModel::data(const QModelIndex &index, int role) const
             return QStringLiteral("Double-click to edit the whole line");
         return {};
     }
-    if (role == Qt::DecorationRole && kind == Column::Remove)
-        return AppIcon::pixmap(QStringLiteral("close"), 16, AppColors::danger, qApp->devicePixelRatio());
+    if (role == Qt::DecorationRole && kind == Column::Remove) {
+        // One picture for every row, drawn once.
+        if (_removeIcon.isNull())
+            _removeIcon = AppIcon::pixmap(QStringLiteral("close"), 16, AppColors::danger, qApp->devicePixelRatio());
+        return _removeIcon;
+    }
     if (role == Qt::EditRole) {
         switch (kind) {
         case Column::Description: return row.stored.description;
@@ -260,14 +312,10 @@ LineGrid::LineGrid(LineTableModel *model, QWidget *parent) : QTableView(parent),
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setMinimumHeight(34);
-    setStyleSheet(QStringLiteral("QTableView { background: transparent; border: none; selection-background-color: %1;"
-                                 " selection-color: %2; }"
-                                 "QTableView::item { border-bottom: 1px solid %3; padding: 0 8px; }"
-                                 "QHeaderView::section { background: transparent; color: %4; border: none;"
-                                 " border-bottom: 1px solid %3; padding: 0 8px; }"
-                                 "QLineEdit#lineCellEditor { background: white; border: 1.5px solid %5; padding: 0 6px; }")
-                      .arg(AppColors::withOpacity(AppColors::brand, 0.08).name(QColor::HexArgb), AppColors::ink.name(),
-                           AppColors::line.darker(106).name(), AppColors::muted.name(), AppColors::brand.name()));
+    // The header alone is styled by a sheet: one row, painted once per frame.
+    horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { background: white; color: %1; border: none;"
+                                                     " border-bottom: 1px solid %2; padding: 0 8px; }")
+                                          .arg(AppColors::muted.name(), AppColors::line.darker(106).name()));
     _sizeColumns();
     connect(model, &QAbstractItemModel::rowsInserted, this, &LineGrid::_fitHeight);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &LineGrid::_fitHeight);

@@ -8,6 +8,7 @@
 
 #include <QAbstractTableModel>
 #include <QList>
+#include <QPixmap>
 #include <QTableView>
 
 namespace builderui {
@@ -22,6 +23,7 @@ public:
 
     // Each line as stored (what an edit starts from) and as shown (the tax as the place of supply
     // splits it, which is what prints).
+    void setLines(const QList<LineItem> &stored, const QList<LineItem> &shown);
     void insertLine(int row, const LineItem &stored, const LineItem &shown);
     void setLine(int row, const LineItem &stored, const LineItem &shown);
     void removeLine(int row);
@@ -54,6 +56,7 @@ private:
     QString _taxLabel;
     QList<Column> _columns;
     QList<Row> _rows;
+    mutable QPixmap _removeIcon;
 };
 
 // The table itself. Tab and Shift+Tab walk the cells that can be typed into, opening each for
