@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include "app_shell/router_provider.h"
+#include "app_shell/shortcuts_sheet.h"
 #include "core/constants/app_colors.h"
 #include "core/constants/app_text_styles.h"
 #include "core/constants/app_theme.h"
@@ -10,6 +11,7 @@
 #include "core/storage/secure_storage.h"
 #include "core/utils/app_snack.h"
 #include "core/widgets/app_icon.h"
+#include "core/widgets/app_keys.h"
 #include "core/widgets/back_keys.h"
 #include "features/auth/presentation/auth_controller.h"
 #include "features/pdf/domain/pdf_warm_up.h"
@@ -89,6 +91,14 @@ DorveltaApp::DorveltaApp(state::ProviderContainer *container, QWidget *parent)
     auto *back = new QShortcut(this);
     back->setKeys(BackKeys::keys());
     connect(back, &QShortcut::activated, this, [router] { router->pop(); });
+
+    // The list of keys, from any page; pressed again while it is open, it stays the one list.
+    auto *help = new QShortcut(this);
+    help->setKeys(AppKeys::shortcutsList());
+    connect(help, &QShortcut::activated, this, [this] {
+        if (!findChild<QWidget *>(QStringLiteral("shortcutsSheet")))
+            showShortcutsSheet(this);
+    });
 
     connect(container->notifier(authControllerProvider).get(), &AuthController::sessionExpired, this,
             [this](const QString &message) { AppSnack::error(this, message); });

@@ -1,6 +1,7 @@
-// The document builder with 200 lines: one line changed (its card, the totals recomputed with the
-// app's arithmetic, the header) and the window repainted, the work of one keystroke's worth of change.
-// A frame at 60 Hz leaves 16.7 ms. Run with QT_QPA_PLATFORM=offscreen.
+// The document builder with 200 lines: one line changed (its card or its row of the table, the totals
+// recomputed with the app's arithmetic, the header) and the window repainted, the work of one
+// keystroke's worth of change. A frame at 60 Hz leaves 16.7 ms. The narrow window shows cards, the
+// wide one (1366 px) the table. Run with QT_QPA_PLATFORM=offscreen.
 
 #include "core/constants/app_text_styles.h"
 #include "core/router/router.h"
@@ -29,13 +30,13 @@ LineItem lineNumber(int i, int quantity)
 struct Window {
     Router router{{}, ShellRoute{}, [](const QString &) { return std::nullopt; }};
     BuilderScreen screen{router, DocumentType::quotation};
-    QPixmap target{560, 900};
+    QPixmap target;
 
-    Window()
+    explicit Window(QSize size = QSize(560, 900)) : target(size)
     {
         for (int i = 0; i < 200; ++i)
             screen.addLine(lineNumber(i, 1 + i % 5));
-        screen.resize(560, 900);
+        screen.resize(size);
         screen.show();
         QApplication::processEvents(); // cards shown, entrance fades started
         screen.render(&target);
@@ -52,6 +53,8 @@ void BM_TotalsOf200Lines(benchmark::State &state)
         benchmark::DoNotOptimize(draftTotals(lines, false, QStringLiteral("GST")));
 }
 BENCHMARK(BM_TotalsOf200Lines)->Unit(benchmark::kMicrosecond);
+
+const QSize wide(1366, 850);
 
 // A line's quantity changes: the card, the totals and the header update, and the window repaints.
 void BM_ChangeLineAndRepaint(benchmark::State &state)
@@ -105,6 +108,45 @@ void BM_AddLineAndRepaint(benchmark::State &state)
     }
 }
 BENCHMARK(BM_AddLineAndRepaint)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// The same two on a wide window, where the lines are a table.
+void BM_WideChangeLineAndRepaint(benchmark::State &state)
+{
+    Window w(wide);
+    int step = 0;
+    for (auto _ : state) {
+        const int at = (step * 37) % 200;
+        w.screen.replaceLine(at, lineNumber(at, 1 + (++step % 9)));
+        QApplication::sendPostedEvents();
+        w.screen.render(&w.target);
+        benchmark::DoNotOptimize(w.target);
+    }
+}
+BENCHMARK(BM_WideChangeLineAndRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_WideRepaintOnly(benchmark::State &state)
+{
+    Window w(wide);
+    for (auto _ : state) {
+        w.screen.render(&w.target);
+        benchmark::DoNotOptimize(w.target);
+    }
+}
+BENCHMARK(BM_WideRepaintOnly)->Unit(benchmark::kMillisecond);
+
+void BM_WideAddLineAndRepaint(benchmark::State &state)
+{
+    Window w(wide);
+    int i = 200;
+    for (auto _ : state) {
+        w.screen.addLine(lineNumber(i, 1 + i % 5));
+        ++i;
+        QApplication::sendPostedEvents();
+        w.screen.render(&w.target);
+        benchmark::DoNotOptimize(w.target);
+    }
+}
+BENCHMARK(BM_WideAddLineAndRepaint)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 } // namespace
 

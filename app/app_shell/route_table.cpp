@@ -4,6 +4,8 @@
 #include "app_shell/placeholder_screen.h"
 #include "app_shell/splash_screen.h"
 #include "core/router/leave_guard.h"
+#include "core/tour/app_showcase.h"
+#include "core/widgets/app_keys.h"
 #include "features/auth/presentation/forgot_password_screen.h"
 #include "features/auth/presentation/login_screen.h"
 #include "features/auth/presentation/onboarding_screen.h"
@@ -162,6 +164,17 @@ ShellRoute appShellRoute()
         QPointer<QWidget> f = frame;
         QObject::connect(frame->inner()->navBar(), &TourNavBar::itemTapped, frame,
                          [r, f](int index) { openArea(r, f, TourNavBar::targetOf(index)); });
+        // A new document from any area; it opens over the area, which keeps whatever was typed there.
+        const auto newDocument = [r, frame](const QString &location) {
+            return [r, frame, location] {
+                if (TourScope *tour = frame->tourScope(); tour && tour->isRunning())
+                    return;
+                if (r)
+                    r->push(location);
+            };
+        };
+        AppKeys::attach(frame, AppKeys::newInvoice(), newDocument(QStringLiteral("/invoices/new")));
+        AppKeys::attach(frame, AppKeys::newQuotation(), newDocument(QStringLiteral("/quotations/new")));
         return frame;
     };
     shell.setLocation = [](QWidget *frame, const QString &location) {

@@ -82,7 +82,7 @@ private slots:
         QTest::newRow("quotation") << "/quotations/new" << true << "New Quotation" << "Send a priced proposal"
                                    << "Search and select a client" << "Create quotation";
         QTest::newRow("invoice, no clients yet") << "/invoices/new" << false << "New Invoice" << "Bill a client for work done"
-                                                 << "No clients yet — tap to add one" << "Create invoice";
+                                                 << "No clients yet — click to add one" << "Create invoice";
     }
     void texts()
     {
@@ -99,10 +99,10 @@ private slots:
         QCOMPARE(b->subtitleText(), subtitle);
         QTRY_COMPARE(b->clientField()->shownText(), placeholder);
         QCOMPARE(b->saveButton()->text(), save);
-        QCOMPARE(b->dateBox()->shownText(), QStringLiteral("Tap to set date"));
+        QCOMPARE(b->dateBox()->shownText(), QStringLiteral("Choose a date"));
         QVERIFY(b->emptyLinesPlaceholder()->isVisible());
         QCOMPARE(b->emptyLinesPlaceholder()->findChild<QLabel *>(QStringLiteral("noItemsHint"))->text(),
-                 QStringLiteral("Tap \"Add item\" to add services or custom lines"));
+                 QStringLiteral("Click \"Add item\" to add services or custom lines"));
         QVERIFY(!b->totalsCard()->isVisible());
         b->setClient(kapoor());
         QCOMPARE(b->subtitleText(), QStringLiteral("For Kapoor Residence"));
@@ -287,8 +287,8 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("sent"); // empty: the key is absent
         QTest::newRow("quotation keeps its date") << "quotations" << "2031-04-05" << false << "5 Apr 2031" << "2031-04-05";
-        QTest::newRow("quotation with the date cleared") << "quotations" << "2031-04-05" << true << "Tap to set date" << "";
-        QTest::newRow("invoice whose date does not read") << "invoices" << "31/02/2031" << false << "Tap to set date" << "";
+        QTest::newRow("quotation with the date cleared") << "quotations" << "2031-04-05" << true << "Choose a date" << "";
+        QTest::newRow("invoice whose date does not read") << "invoices" << "31/02/2031" << false << "Choose a date" << "";
         QTest::newRow("invoice keeps its date") << "invoices" << "2031-03-31" << false << "31 Mar 2031" << "2031-03-31";
     }
     void editSendsTheDate()
@@ -462,7 +462,7 @@ private slots:
                                                       Reply::json(200, page({clientJson("c7", "Bharat Textiles", "accounts@bharat.in")}))});
         t.h.server.on("POST", "/clients", Reply::json(201, clientJson("c7", "Bharat Textiles", "accounts@bharat.in")));
         BuilderScreen *b = t.w->open("/invoices/new");
-        QTRY_COMPARE(b->clientField()->shownText(), QStringLiteral("No clients yet — tap to add one"));
+        QTRY_COMPARE(b->clientField()->shownText(), QStringLiteral("No clients yet — click to add one"));
         QTest::mouseClick(b->clientField(), Qt::LeftButton);
         QTRY_VERIFY(t.w->picker());
         QCOMPARE(t.w->picker()->findChild<QLabel *>(QStringLiteral("sheetTitle"))->text(), QStringLiteral("Select Client"));

@@ -230,7 +230,7 @@ private slots:
         DocumentsWindow w(h.container);
         auto *s = w.open<DocumentsScreen>("/documents");
         QTRY_COMPARE(s->tabView(0)->face(), AsyncView::Face::Data);
-        QCOMPARE(s->tabView(0)->content()->findChild<QLabel *>("emptyMessage")->text(), QStringLiteral("Tap + to create your first quote"));
+        QCOMPARE(s->tabView(0)->content()->findChild<QLabel *>("emptyMessage")->text(), QStringLiteral("Click + to create your first quote"));
         QCOMPARE(s->tabLabel(0), QStringLiteral("Quotations"));
         QTRY_COMPARE(s->tabView(1)->face(), AsyncView::Face::Error);
         QCOMPARE(s->tabLabel(1), QStringLiteral("Invoices"));

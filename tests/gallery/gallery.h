@@ -16,6 +16,9 @@ void clientScreens();
 void documentScreens();
 void dashboardScreens();
 void builderScreens();
+// The builder's line table on wide windows, and the list of keyboard shortcuts.
+void builderGridScreens();
+void shortcutsList();
 void pdfScreens();
 void settingsScreens();
 

@@ -357,6 +357,8 @@ private slots:
     void documentScreens() { gallery::documentScreens(); }
     void dashboardScreens() { gallery::dashboardScreens(); }
     void builderScreens() { gallery::builderScreens(); }
+    void builderGridScreens() { gallery::builderGridScreens(); }
+    void shortcutsList() { gallery::shortcutsList(); }
     void pdfScreens() { gallery::pdfScreens(); }
     void settingsScreens() { gallery::settingsScreens(); }
 };

@@ -1,7 +1,8 @@
 // Every form sheet from the keyboard alone, through the one ModalSheet they share: it opens with the
-// keyboard in its first field, Enter in a field (or on a switch) submits it, and Escape closes it
-// without sending anything. Real sheets against a scripted service.
+// keyboard in its first field, Enter in a field (or on a switch) submits it, so does Ctrl+S, and
+// Escape closes it without sending anything. Real sheets against a scripted service.
 
+#include "core/widgets/app_keys.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/modal_sheet.h"
 #include "features/services/presentation/add_service_sheet.h"
@@ -135,6 +136,30 @@ private slots:
         QTest::qWait(100);
         QVERIFY(w.h.server.requests("POST", "/tax-rates").isEmpty());
         QVERIFY(!sheet->isDismissed());
+    }
+
+    // Ctrl+S submits even from a multi-line field, where Enter is a new line; the page beneath,
+    // whose own Ctrl+S saves something else, never hears it.
+    void saveKeySubmitsTheSheetNotThePage()
+    {
+        SheetWindow w;
+        int pageSaves = 0;
+        AppKeys::attach(&w.window, AppKeys::save(), [&pageSaves] { ++pageSaves; });
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        QVERIFY(w.open("support"));
+        QTest::keyClicks(w.field("titleField")->lineEdit(), "Logo upload");
+        QWidget *description = w.field("descriptionField")->editor();
+        description->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(description, "It fails");
+        QTest::keyClick(description, Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE(w.h.server.requests("POST", "/support").size(), 1);
+        QCOMPARE(w.h.server.requests("POST", "/support").first().json().toObject().value("description").toString(),
+                 QStringLiteral("It fails"));
+        QTRY_VERIFY(!w.window.findChild<ModalSheet *>());
+        QCOMPARE(pageSaves, 0);
+        // With the sheet gone, the page's key is the page's again.
+        QTest::keyClick(&w.window, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(pageSaves, 1);
     }
 
     void escapeClosesWithoutSending_data()

@@ -1,6 +1,7 @@
 #include "core/widgets/modal_sheet.h"
 
 #include "core/widgets/app_button.h"
+#include "core/widgets/app_keys.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/sheet_keyboard.h"
 
@@ -158,9 +159,16 @@ void ModalSheet::_focusFirstField()
         setFocus(Qt::OtherFocusReason);
 }
 
-// Enter that no control inside took (a line edit lets it through) submits the form.
+// Enter that no control inside took (a line edit lets it through) submits the form; so does Ctrl+S,
+// which is the desktop's word for it.
 void ModalSheet::keyPressEvent(QKeyEvent *e)
 {
+    if (!_done && QKeySequence(e->keyCombination()) == AppKeys::save()) {
+        if (AppButton *button = primaryButton(_content); button && button->acceptsPresses())
+            button->click();
+        e->accept();
+        return;
+    }
     if (!isEnter(e) || _done) {
         QWidget::keyPressEvent(e);
         return;

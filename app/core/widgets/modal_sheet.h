@@ -17,7 +17,7 @@ class QVariantAnimation;
 // work is done. While it is open the keyboard stays inside it; when it closes, the focus goes back to
 // the control that opened it. It opens with the keyboard in its first field (or its first control
 // when it has no field), and Enter presses its primary button (the first filled `AppButton`) unless
-// the focused control takes Enter itself.
+// the focused control takes Enter itself; Ctrl+S always does.
 //
 //   auto *sheet = new ModalSheet(context->window(), new AddTaxRateSheet(...), {.maxWidth = 640});
 //   return sheet->untilClosed();   // completes when the sheet closes, however it closes

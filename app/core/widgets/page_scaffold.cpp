@@ -3,10 +3,12 @@
 #include "core/constants/app_colors.h"
 #include "core/constants/app_text_styles.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 ContentColumn::ContentColumn(QWidget *content, QWidget *parent) : QWidget(parent), _content(content)
@@ -29,23 +31,58 @@ QScrollArea *ContentColumn::scrolled(QWidget *content, const QString &objectName
     return scroll;
 }
 
-int ContentColumn::sideMarginFor(int width) { return qMax(sidePadding, (width - maxWidth) / 2); }
+int ContentColumn::sideMarginFor(int width, int columnWidth) { return qMax(sidePadding, (width - columnWidth) / 2); }
+
+void ContentColumn::setMaximumColumnWidth(int width)
+{
+    if (width == _maxWidth)
+        return;
+    _maxWidth = width;
+    _placeContent();
+    updateGeometry();
+}
+
+void ContentColumn::alignWith(QScrollArea *scroll)
+{
+    _scroll = scroll;
+    scroll->installEventFilter(this);
+    scroll->viewport()->installEventFilter(this);
+}
+
+bool ContentColumn::eventFilter(QObject *watched, QEvent *event)
+{
+    if (_scroll && event->type() == QEvent::Resize && (watched == _scroll || watched == _scroll->viewport())) {
+        // What the scroll bar takes from the body's column while it is shown.
+        const int reserve = qMax(0, _scroll->width() - _scroll->viewport()->width());
+        if (reserve != _reserve) {
+            _reserve = reserve;
+            _placeContent();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ContentColumn::_placeContent()
+{
+    // Equal margins that grow once the column reaches its maximum keep it centred.
+    const int side = sideMarginFor(width() - _reserve, _maxWidth);
+    const QMargins margins(side, 0, side + _reserve, 0);
+    if (layout()->contentsMargins() == margins)
+        return;
+    layout()->setContentsMargins(margins);
+    layout()->activate();
+}
 
 int ContentColumn::heightForWidth(int width) const
 {
     // The content's height at the width it will get, not at the width of the margins just now.
-    return _content->heightForWidth(width - 2 * sideMarginFor(width));
+    return _content->heightForWidth(width - _reserve - 2 * sideMarginFor(width - _reserve, _maxWidth));
 }
 
 void ContentColumn::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    // Equal margins that grow once the column reaches its maximum keep it centred.
-    const int side = sideMarginFor(width());
-    if (layout()->contentsMargins().left() == side)
-        return;
-    layout()->setContentsMargins(side, 0, side, 0);
-    layout()->activate();
+    _placeContent();
 }
 
 QScrollArea *plainScrollArea(const QString &objectName)

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <QPointer>
+#include <QScrollArea>
 #include <QWidget>
 
 class QHBoxLayout;
 class QLabel;
-class QScrollArea;
 
 // Holds one widget in a centred column of a readable width: the full width less the side padding on
 // a narrow window, never wider than `maxWidth` on a wide one, so cards and forms neither stretch
@@ -20,14 +21,27 @@ public:
     static QScrollArea *scrolled(QWidget *content, const QString &objectName);
     QWidget *content() const { return _content; }
     // The space left and right of the column in a `width` wide page.
-    static int sideMarginFor(int width);
+    static int sideMarginFor(int width, int columnWidth = ContentColumn::maxWidth);
+    // A page that needs the width (a table) widens its column; its header and bars widen theirs
+    // alike, so that they stay lined up.
+    void setMaximumColumnWidth(int width);
+    // Lines this column up with the one inside `scroll` (a header band over a scrolling body): the
+    // body's vertical scroll bar, while shown, takes its width from that column only, so this one
+    // leaves the same room at its right.
+    void alignWith(QScrollArea *scroll);
     int heightForWidth(int width) const override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void _placeContent();
+
     QWidget *_content;
+    int _maxWidth = maxWidth;
+    QPointer<QScrollArea> _scroll;
+    int _reserve = 0; // at the right, for the scroll bar of the column this one lines up with
 };
 
 // A frameless vertical scroll area that lets the page's own background show through.

@@ -1,5 +1,6 @@
 #include "core/widgets/sheet_keyboard.h"
 
+#include "core/widgets/app_keys.h"
 #include "core/widgets/back_keys.h"
 
 #include <QApplication>
@@ -27,6 +28,11 @@ bool SheetKeyboardGuard::eventFilter(QObject *watched, QEvent *event)
         key->accept();
         if (type == QEvent::KeyPress)
             _close();
+        return true;
+    }
+    if (type == QEvent::ShortcutOverride && AppKeys::isPageKey(key)) {
+        // The page beneath keeps still: its Ctrl+S, Ctrl+N... come to the sheet as key presses.
+        key->accept();
         return true;
     }
     const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;

@@ -100,7 +100,7 @@ void convertArt(QPainter &p)
     p.drawLine(QPointF(142, 138), QPointF(176, 138));
     p.drawLine(QPointF(168, 130), QPointF(177, 138));
     p.drawLine(QPointF(168, 146), QPointF(177, 138));
-    pill(p, QRectF(131, 100, 58, 24), QStringLiteral("1 tap"), Qt::white, AppColors::brand, 10.5);
+    pill(p, QRectF(127, 100, 66, 24), QStringLiteral("1 click"), Qt::white, AppColors::brand, 10.5);
 }
 
 void clientCard(QPainter &p, const QRectF &r, const QString &name, const QString &contact, const QString &docs, const QColor &tint)

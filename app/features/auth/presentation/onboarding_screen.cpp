@@ -217,7 +217,7 @@ const std::vector<SlideData> &OnboardingScreen::slides()
     static const std::vector<SlideData> all = {
         {int(K::Quote), QStringLiteral("Create Professional Quotes"),
          QStringLiteral("Build itemised quotations with GST,\nbrand them and send in seconds.")},
-        {int(K::Convert), QStringLiteral("Convert to Invoice in One Tap"),
+        {int(K::Convert), QStringLiteral("Convert to Invoice in One Click"),
          QStringLiteral("Accepted quote? Flip it to an invoice\nwithout re-entering a single line.")},
         {int(K::Clients), QStringLiteral("All Your Clients, One Place"),
          QStringLiteral("Manage contacts, view history and\nsend documents straight from the app.")},

@@ -5,6 +5,7 @@
 #include "core/network/app_exception.h"
 #include "core/router/router.h"
 #include "core/utils/app_snack.h"
+#include "core/widgets/app_keys.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_text_field.h"
@@ -196,6 +197,11 @@ QWidget *AddClientScreen::_buildForm()
     _saveButton = new AppButton(isEditing() ? QStringLiteral("Save changes") : QStringLiteral("Save client"), [this] { save(); });
     _saveButton->setObjectName(QStringLiteral("saveButton"));
     _saveButton->setIconName(QStringLiteral("signin-check"));
+    _saveButton->setToolTip(AppKeys::withKey(_saveButton->text(), AppKeys::save()));
+    AppKeys::attach(this, AppKeys::save(), [this] {
+        if (_saveButton->acceptsPresses())
+            save();
+    });
     col->addWidget(_saveButton);
     col->addStretch(1);
     return form;

@@ -5,6 +5,7 @@
 #include "core/router/router.h"
 #include "core/tour/app_showcase.h"
 #include "core/tour/tour_service.h"
+#include "core/widgets/app_keys.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/async_view.h"
 #include "core/widgets/page_scaffold.h"
@@ -85,6 +86,8 @@ DashboardScreen::DashboardScreen(Router &router, QWidget *parent)
                                     QStringLiteral("document-outlined"), AppColors::brand, AppColors::tileIndigo);
     _newInvoice = new QuickAction(QStringLiteral("New Invoice"), QStringLiteral("Bill a client"), QStringLiteral("receipt"),
                                   AppColors::deepGreen, AppColors::success);
+    _newQuotation->setToolTip(AppKeys::withKey(QStringLiteral("New quotation"), AppKeys::newQuotation()));
+    _newInvoice->setToolTip(AppKeys::withKey(QStringLiteral("New invoice"), AppKeys::newInvoice()));
     auto *actions = new QHBoxLayout;
     actions->setSpacing(12);
     actions->addWidget(new AppShowcase(TourKeys::newQuote(), TourKeys::newQuote().title, TourKeys::newQuote().description, 16, _newQuotation));

@@ -71,7 +71,16 @@ std::optional<QString> draftProblem(const DocumentDraft &draft)
         return chooseClientMessage;
     if (draft.lines.isEmpty())
         return addLineMessage;
+    for (const LineItem &line : draft.lines) {
+        if (line.description.trimmed().isEmpty())
+            return lineDescriptionMessage;
+    }
     return std::nullopt;
+}
+
+bool isBlankLine(const LineItem &line)
+{
+    return line.description.trimmed().isEmpty() && line.unitPrice.toDouble() == 0 && !line.hsnSac && !line.serviceId;
 }
 
 QString supplyTypeOf(const DocumentDraft &draft)

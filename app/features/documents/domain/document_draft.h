@@ -47,8 +47,13 @@ struct DocumentDraft {
 
 inline const QString chooseClientMessage = QStringLiteral("Choose a client");
 inline const QString addLineMessage = QStringLiteral("Add at least one line item");
+inline const QString lineDescriptionMessage = QStringLiteral("Every line needs a description");
 
-// Why the draft cannot be sent yet (the client is checked first), or nothing.
+// A line with nothing typed into it: no description, no price, no code, from no service. The
+// builder's table adds such a row to type into; left so, it is not part of the document.
+bool isBlankLine(const LineItem &line);
+
+// Why the draft cannot be sent yet (the client first, then the lines), or nothing.
 std::optional<QString> draftProblem(const DocumentDraft &draft);
 
 // The lines as they go to the service: a tax-exempt document sends every line without tax. For a

@@ -9,6 +9,7 @@
 #include "core/utils/date_formatter.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_dialog.h"
+#include "core/widgets/app_keys.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/back_keys.h"
 #include "core/widgets/header_band.h"
@@ -24,8 +25,11 @@
 #include "features/documents/presentation/builder_widgets.h"
 #include "features/documents/presentation/draft_store.h"
 #include "features/documents/presentation/document_widgets.h"
+#include "features/documents/presentation/line_grid.h"
 #include "features/documents/presentation/line_item_sheet.h"
 #include "features/services/data/services_repository.h"
+#include "features/tax_rates/data/tax_rates_repository.h"
+#include "features/tax_rates/domain/tax_choices.h"
 #include "features/tax_rates/presentation/sheet_parts.h"
 
 #include "gst/gst_states.h"
@@ -35,6 +39,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -105,6 +110,11 @@ BuilderScreen::BuilderScreen(Router &router, DocumentType kind, std::optional<Qu
     col->addWidget(_buildHeader());
     col->addWidget(_buildBody(), 1);
     col->addWidget(_buildSaveBar());
+    // The band and the bar line up with the cards, whether or not the body shows its scroll bar.
+    auto *body = findChild<QScrollArea *>(QStringLiteral("builderScroll"));
+    for (ContentColumn *column : std::as_const(_columns))
+        if (column != body->widget())
+            column->alignWith(body);
 
     for (const LineItem &line : _state.lines) {
         auto *card = _makeCard(line);
@@ -126,6 +136,11 @@ BuilderScreen::BuilderScreen(Router &router, DocumentType kind, std::optional<Qu
         }, _container);
         // Kept warm for the line form, which picks from it.
         state::watch(this, servicesAllProvider, [](const auto &) {}, _container);
+        // The tax a first row of the table starts with.
+        state::watch(this, taxRatesAllProvider, [this](const state::AsyncValue<QList<TaxRate>> &value) {
+            const QList<TaxRate> *rates = value.valueOrNull();
+            _rates = rates && !value.hasError() ? *rates : QList<TaxRate>();
+        }, _container);
     }
     BackKeys::interceptFor(this, [this] { leave(); });
 }
@@ -152,7 +167,9 @@ QWidget *BuilderScreen::_buildHeader()
     row->addLayout(titles, 1);
     auto *bandCol = new QVBoxLayout(band);
     bandCol->setContentsMargins(0, 18, 0, 24);
-    bandCol->addWidget(new ContentColumn(inner)); // lined up with the cards below
+    auto *column = new ContentColumn(inner); // lined up with the cards below
+    _columns.append(column);
+    bandCol->addWidget(column);
     return band;
 }
 
@@ -176,6 +193,7 @@ QWidget *BuilderScreen::_buildBody()
 
     QScrollArea *scroll = ContentColumn::scrolled(column, QStringLiteral("builderScroll"));
     scroll->setFocusPolicy(Qt::NoFocus);
+    _columns.append(static_cast<ContentColumn *>(scroll->widget()));
     return scroll;
 }
 
@@ -229,6 +247,15 @@ QWidget *BuilderScreen::_buildLinesSection()
     add->setObjectName(QStringLiteral("addItemButton"));
     connect(add, &QAbstractButton::clicked, this, [this] { openLineForm(-1); });
     _addItem = add;
+    add->setToolTip(QStringLiteral("Add a line from your services or of your own"));
+    auto *addRow = new builderui::TextAction(QStringLiteral("Add row"), QStringLiteral("add"));
+    addRow->setObjectName(QStringLiteral("addRowButton"));
+    addRow->setToolTip(QStringLiteral("Add a row to type into (Enter on the last row)"));
+    addRow->hide();
+    connect(addRow, &QAbstractButton::clicked, this, [this] { addBlankLine(); });
+    _addRow = addRow;
+    heading->addWidget(addRow);
+    heading->addSpacing(12);
     heading->addWidget(add);
     col->addLayout(heading);
 
@@ -240,7 +267,7 @@ QWidget *BuilderScreen::_buildLinesSection()
     none->setObjectName(QStringLiteral("noItemsTitle"));
     none->setAlignment(Qt::AlignCenter);
     AppTextStyles::body().withWeight(600).withColor(AppColors::ink).applyTo(none);
-    auto *hint = new QLabel(QStringLiteral("Tap \"Add item\" to add services or custom lines"));
+    auto *hint = new QLabel(QStringLiteral("Click \"Add item\" to add services or custom lines"));
     hint->setObjectName(QStringLiteral("noItemsHint"));
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
@@ -249,12 +276,26 @@ QWidget *BuilderScreen::_buildLinesSection()
     emptyCol->addWidget(hint);
     col->addWidget(_emptyLines);
 
-    auto *list = new QWidget;
-    list->setObjectName(QStringLiteral("lineList"));
-    _lineList = new QVBoxLayout(list);
+    _cardList = new QWidget;
+    _cardList->setObjectName(QStringLiteral("lineList"));
+    _lineList = new QVBoxLayout(_cardList);
     _lineList->setContentsMargins(0, 0, 0, 0);
     _lineList->setSpacing(8);
-    col->addWidget(list);
+    col->addWidget(_cardList);
+
+    _gridModel = new builderui::LineTableModel(_currency, _taxLabel, _state.supply.has_value());
+    _grid = new builderui::LineGrid(_gridModel);
+    connect(_gridModel, &builderui::LineTableModel::lineEdited, this, [this](int row, const LineItem &line) { replaceLine(row, line); });
+    connect(_grid, &builderui::LineGrid::addRowRequested, this, [this] { addBlankLine(); });
+    connect(_grid, &builderui::LineGrid::removeRequested, this, [this](int row) { removeLine(row); });
+    connect(_grid, &builderui::LineGrid::lineFormRequested, this, [this](int row) { openLineForm(row); });
+    auto *gridCard = new docui::DocCard;
+    gridCard->setObjectName(QStringLiteral("lineGridCard"));
+    gridCard->column()->setContentsMargins(12, 8, 12, 8);
+    gridCard->column()->addWidget(_grid);
+    _gridCard = gridCard;
+    _gridCard->hide();
+    col->addWidget(_gridCard);
     return section;
 }
 
@@ -315,18 +356,25 @@ QWidget *BuilderScreen::_buildSaveBar()
                                                                     : QStringLiteral("Create invoice")),
                                 [this] { save(); });
     _saveButton->setObjectName(QStringLiteral("saveButton"));
+    _saveButton->setToolTip(AppKeys::withKey(_saveButton->text(), AppKeys::save()));
+    AppKeys::attach(this, AppKeys::save(), [this] {
+        if (_saveButton->acceptsPresses())
+            save();
+    });
     _saveButton->setIconName(isQuotation(_state.kind) ? QStringLiteral("document-outlined") : QStringLiteral("doc-invoice"));
     row->addWidget(_saveButton);
     auto *col = new QVBoxLayout(bar);
     col->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(new ContentColumn(inner));
+    auto *column = new ContentColumn(inner);
+    _columns.append(column);
+    col->addWidget(column);
     return bar;
 }
 
 builderui::LineCard *BuilderScreen::_makeCard(const LineItem &line)
 {
     // A registered business's card shows the tax as the place of supply splits it.
-    auto *card = new builderui::LineCard(_state.supply ? lineAsSent(_state, line) : line, _currency, _taxLabel);
+    auto *card = new builderui::LineCard(_shownLine(line), _currency, _taxLabel);
     // Found by the card, not by a position that a removal before it would change.
     connect(card, &builderui::LineCard::editRequested, this, [this, card] { openLineForm(int(_cards.indexOf(card))); });
     connect(card, &builderui::LineCard::removeRequested, this, [this, card] {
@@ -355,6 +403,8 @@ DocumentDraft BuilderScreen::draft() const
 {
     DocumentDraft d = _state;
     d.notes = _notes->text();
+    // A row of the table left as it was added is no line.
+    d.lines.removeIf([](const LineItem &line) { return isBlankLine(line); });
     return d;
 }
 
@@ -367,9 +417,36 @@ void BuilderScreen::addLine(const LineItem &line)
     _keys.append(_nextKey++);
     _cards.append(card);
     _lineList->addWidget(card);
-    card->playEntrance();
+    // The table follows the lines only while it is on screen; a narrow window fills it when it widens.
+    if (_wide)
+        _gridModel->insertLine(_gridModel->rowCount(), line, _shownLine(line));
+    if (!_wide)
+        card->playEntrance();
     _linesChanged();
     _fixTabOrder();
+}
+
+void BuilderScreen::addBlankLine()
+{
+    const int last = int(_state.lines.size()) - 1;
+    if (last >= 0 && isBlankLine(_state.lines.at(last))) {
+        // One empty row to type into is enough.
+        _grid->editRow(last);
+        return;
+    }
+    LineItem line;
+    line.description = QString();
+    if (last >= 0) {
+        line.taxRate = _state.lines.at(last).taxRate;
+        line.taxComponents = _state.lines.at(last).taxComponents;
+    } else if (!_rates.isEmpty()) {
+        const TaxChoices defaults = TaxChoices::forNew(_rates);
+        line.taxRate = defaults.total();
+        line.taxComponents = defaults.components();
+    }
+    addLine(line);
+    if (_wide)
+        _grid->editRow(int(_state.lines.size()) - 1);
 }
 
 void BuilderScreen::replaceLine(int index, const LineItem &line)
@@ -388,6 +465,9 @@ void BuilderScreen::removeLine(int index)
     _state.lines.removeAt(index);
     _keys.removeAt(index);
     builderui::LineCard *card = _cards.takeAt(index);
+    const bool gridHadFocus = _grid->hasFocus() || _grid->isAncestorOf(QApplication::focusWidget());
+    if (_wide)
+        _gridModel->removeLine(index);
     const bool hadFocus = card->hasFocus() || card->isAncestorOf(QApplication::focusWidget());
     card->hide();
     card->deleteLater();
@@ -397,6 +477,12 @@ void BuilderScreen::removeLine(int index)
     if (hadFocus) {
         QWidget *next = _cards.isEmpty() ? static_cast<QWidget *>(_addItem) : _cards.at(qMin(index, int(_cards.size()) - 1));
         next->setFocus(Qt::OtherFocusReason);
+    }
+    if (gridHadFocus) {
+        if (_state.lines.isEmpty())
+            _addRow->setFocus(Qt::OtherFocusReason);
+        else
+            _grid->setCurrentIndex(_gridModel->index(qMin(index, int(_state.lines.size()) - 1), 0));
     }
 }
 
@@ -458,8 +544,22 @@ void BuilderScreen::_showLine(int index)
     if (index < 0 || index >= _cards.size())
         return;
     const LineItem &line = _state.lines.at(index);
-    _cards.at(index)->setLine(_state.supply ? lineAsSent(_state, line) : line);
+    const LineItem shown = _shownLine(line);
+    _cards.at(index)->setLine(shown);
+    if (_wide)
+        _gridModel->setLine(index, line, shown);
 }
+
+void BuilderScreen::_syncGrid()
+{
+    QList<LineItem> shown;
+    shown.reserve(_state.lines.size());
+    for (const LineItem &line : std::as_const(_state.lines))
+        shown.append(_shownLine(line));
+    _gridModel->setLines(_state.lines, shown);
+}
+
+LineItem BuilderScreen::_shownLine(const LineItem &line) const { return _state.supply ? lineAsSent(_state, line) : line; }
 
 void BuilderScreen::setDate(std::optional<QDate> date)
 {
@@ -486,6 +586,7 @@ void BuilderScreen::_linesChanged()
 {
     const bool empty = _state.lines.isEmpty();
     _emptyLines->setVisible(empty);
+    _gridCard->setVisible(_wide && !empty);
     _refreshTotals();
     _refreshHeader();
 }
@@ -501,7 +602,7 @@ void BuilderScreen::_refreshHeader()
 
 void BuilderScreen::_refreshClientField()
 {
-    _clientField->setPlaceholder(_clients.isEmpty() ? QStringLiteral("No clients yet — tap to add one")
+    _clientField->setPlaceholder(_clients.isEmpty() ? QStringLiteral("No clients yet — click to add one")
                                                     : QStringLiteral("Search and select a client"));
     _clientField->setValue(_state.clientId ? std::optional<QString>(_state.clientName) : std::nullopt);
 }
@@ -511,7 +612,7 @@ void BuilderScreen::_refreshDate()
     if (_state.date)
         _dateBox->setShownText(DateFormatter::display(DateFormatter::toApiDate(*_state.date)), true);
     else
-        _dateBox->setShownText(QStringLiteral("Tap to set date"), false);
+        _dateBox->setShownText(QStringLiteral("Choose a date"), false);
 }
 
 void BuilderScreen::_refreshTotals()
@@ -536,10 +637,16 @@ void BuilderScreen::_fixTabOrder()
 {
     // Cards are created after the fields below them; put them back between "Add item" and the notes.
     QWidget *before = _addItem;
-    for (builderui::LineCard *card : _cards) {
-        QWidget::setTabOrder(before, card);
-        QWidget::setTabOrder(card, card->removeButton());
-        before = card->removeButton();
+    if (_wide) {
+        QWidget::setTabOrder(_addRow, _addItem);
+        QWidget::setTabOrder(_addItem, _grid);
+        before = _grid;
+    } else {
+        for (builderui::LineCard *card : _cards) {
+            QWidget::setTabOrder(before, card);
+            QWidget::setTabOrder(card, card->removeButton());
+            before = card->removeButton();
+        }
     }
     QWidget::setTabOrder(before, _notes->editor());
     QWidget::setTabOrder(_notes->editor(), _taxExempt);
@@ -549,6 +656,34 @@ void BuilderScreen::_fixTabOrder()
     } else {
         QWidget::setTabOrder(_taxExempt, _saveButton);
     }
+}
+
+void BuilderScreen::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    _setWide(e->size().width() >= gridMinWidth);
+}
+
+void BuilderScreen::_setWide(bool wide)
+{
+    if (wide == _wide)
+        return;
+    _wide = wide;
+    // The keyboard follows the lines from one form to the other.
+    QWidget *focused = QApplication::focusWidget();
+    const bool linesHadFocus = focused && (_cardList->isAncestorOf(focused) || _grid->isAncestorOf(focused) || focused == _grid);
+    if (!wide)
+        _grid->commitEdit();
+    else
+        _syncGrid();
+    _cardList->setVisible(!wide);
+    _gridCard->setVisible(wide && !_state.lines.isEmpty());
+    _addRow->setVisible(wide);
+    for (ContentColumn *column : _columns)
+        column->setMaximumColumnWidth(wide ? wideColumnWidth : ContentColumn::maxWidth);
+    _fixTabOrder();
+    if (linesHadFocus)
+        _addItem->setFocus(Qt::OtherFocusReason);
 }
 
 void BuilderScreen::mousePressEvent(QMouseEvent *e)
@@ -561,6 +696,7 @@ void BuilderScreen::mousePressEvent(QMouseEvent *e)
 
 QCoro::Task<> BuilderScreen::save()
 {
+    _grid->commitEdit();
     const DocumentDraft d = draft();
     if (const std::optional<QString> problem = draftProblem(d)) {
         AppSnack::error(this, *problem, {_saveButton});

@@ -2,6 +2,7 @@
 
 #include "features/clients/domain/client.h"
 #include "features/documents/domain/document_draft.h"
+#include "features/tax_rates/domain/tax_rate.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -15,6 +16,7 @@ class AppButton;
 class AppTextField;
 class PickerField;
 class QAbstractButton;
+class ContentColumn;
 class QComboBox;
 class QLabel;
 class QVBoxLayout;
@@ -22,6 +24,8 @@ class Router;
 namespace builderui {
 class DateBox;
 class LineCard;
+class LineGrid;
+class LineTableModel;
 class TotalsView;
 } // namespace builderui
 namespace docui {
@@ -35,9 +39,15 @@ class ProviderContainer;
 // the optional date (a quotation's validity, an invoice's due date), the lines, notes and the
 // tax-exempt switch, with running totals. Saving sends the document and shows the saved one in this
 // screen's place; a refusal keeps everything as typed. Leaving with unsaved changes asks first.
+// A narrow window shows the lines as cards edited in the line form; from `gridMinWidth` on they are
+// a table typed into cell by cell, and the line form stays for picking from the rate card.
 class BuilderScreen : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int gridMinWidth = 1100;
+    // The column of a wide window: room for the table, still lined up under the header band.
+    static constexpr int wideColumnWidth = 1440;
+
     BuilderScreen(Router &router, DocumentType kind, std::optional<Quotation> quotation = std::nullopt,
                   std::optional<Invoice> invoice = std::nullopt, QWidget *parent = nullptr);
 
@@ -48,6 +58,9 @@ public:
 
     // The line operations behind the cards and the line form.
     void addLine(const LineItem &line);
+    // A row to type into at the end of the table: the tax of the line above it (or the business's
+    // default rates for the first), nothing else. Left blank, it is no line of the document.
+    void addBlankLine();
     void replaceLine(int index, const LineItem &line);
     void removeLine(int index);
     void setClient(const Client &client);
@@ -68,6 +81,9 @@ public:
     builderui::DateBox *dateBox() const { return _dateBox; }
     QAbstractButton *addItemButton() const { return _addItem; }
     QList<builderui::LineCard *> lineCards() const { return _cards; }
+    builderui::LineGrid *lineGrid() const { return _grid; }
+    QAbstractButton *addRowButton() const { return _addRow; }
+    bool isWide() const { return _wide; }
     QWidget *emptyLinesPlaceholder() const { return _emptyLines; }
     AppTextField *notesField() const { return _notes; }
     QAbstractButton *taxExemptSwitch() const { return _taxExempt; }
@@ -82,6 +98,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
 
 private:
     QWidget *_buildHeader();
@@ -101,6 +118,9 @@ private:
     void _setSupplyFor(const std::optional<Client> &client);
     void _linesChanged();
     void _fixTabOrder();
+    void _setWide(bool wide);
+    void _syncGrid();
+    LineItem _shownLine(const LineItem &line) const;
     QCoro::Task<> _addClientThenPick();
     QCoro::Task<> _pickClientFrom(QList<Client> clients);
     void _close();
@@ -112,6 +132,7 @@ private:
     QList<int> _keys;
     int _nextKey = 0;
     QList<Client> _clients;
+    QList<TaxRate> _rates;
     QString _currency;
     QString _taxLabel;
     QString _gstRegistration = QStringLiteral("none");
@@ -124,6 +145,13 @@ private:
     builderui::DateBox *_dateBox = nullptr;
     QAbstractButton *_addItem = nullptr;
     QVBoxLayout *_lineList = nullptr;
+    QWidget *_cardList = nullptr;
+    QWidget *_gridCard = nullptr;
+    builderui::LineGrid *_grid = nullptr;
+    builderui::LineTableModel *_gridModel = nullptr;
+    QAbstractButton *_addRow = nullptr;
+    QList<ContentColumn *> _columns;
+    bool _wide = false;
     QList<builderui::LineCard *> _cards;
     QWidget *_emptyLines = nullptr;
     AppTextField *_notes = nullptr;

@@ -111,7 +111,7 @@ private:
     QList<QPair<QString, QString>> _rows;
 };
 
-// The date field of the builder: "Tap to set date" or the date, with a clear control when set.
+// The date field of the builder: "Choose a date" or the date, with a clear control when set.
 class DateBox : public QAbstractButton {
     Q_OBJECT
 public:

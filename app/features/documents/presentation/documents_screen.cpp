@@ -226,7 +226,7 @@ void DocumentsScreen::_buildTabViews(QVBoxLayout *col)
     if (_container) {
         _quotes->watch(filteredQuotationsProvider, [r](const QList<Quotation> &list) -> QWidget * {
             if (list.isEmpty())
-                return emptyState(QStringLiteral("No quotations yet"), QStringLiteral("Tap + to create your first quote"),
+                return emptyState(QStringLiteral("No quotations yet"), QStringLiteral("Click + to create your first quote"),
                                   QStringLiteral("document-outlined"));
             const QString currency = docui::currentMoneyContext().currency;
             QList<DocCardModel> cards;
@@ -240,7 +240,7 @@ void DocumentsScreen::_buildTabViews(QVBoxLayout *col)
         }, _container);
         _invoices->watch(filteredInvoicesProvider, [r](const QList<Invoice> &list) -> QWidget * {
             if (list.isEmpty())
-                return emptyState(QStringLiteral("No invoices yet"), QStringLiteral("Convert an accepted quote or tap + to create one"),
+                return emptyState(QStringLiteral("No invoices yet"), QStringLiteral("Convert an accepted quote or click + to create one"),
                                   QStringLiteral("doc-invoice"));
             const QDateTime now = QDateTime::currentDateTime();
             const QString currency = docui::currentMoneyContext().currency;

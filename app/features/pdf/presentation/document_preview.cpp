@@ -1,5 +1,7 @@
 #include "features/pdf/presentation/document_preview.h"
 
+#include "core/widgets/app_keys.h"
+
 #include "core/constants/app_colors.h"
 #include "core/constants/app_text_styles.h"
 #include "core/network/app_exception.h"
@@ -279,6 +281,11 @@ void DocumentPreview::_addActions(QHBoxLayout *row)
     if (service.print) {
         _print = barButton("printButton", QStringLiteral("Print"), QStringLiteral("doc-pdf"), false);
         _print->setOnPressed([this] { print(); });
+        _print->setToolTip(AppKeys::withKey(QStringLiteral("Print"), AppKeys::print()));
+        AppKeys::attach(this, AppKeys::print(), [this] {
+            if (_print->acceptsPresses())
+                print();
+        });
         row->addWidget(_print, 1);
     }
     if (service.share) {

@@ -8,6 +8,7 @@
 #include "core/router/router.h"
 #include "core/state/providers.h"
 #include "core/utils/app_snack.h"
+#include "core/widgets/app_keys.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/app_icon.h"
@@ -157,7 +158,8 @@ SettingsScreen::SettingsScreen(Router &router, QWidget *parent)
     _page->addHeaderAction(_editButton);
     connect(_editButton, &QToolButton::clicked, this, &SettingsScreen::startEditing);
     connect(_saveButton, &QToolButton::clicked, this, [this] { save(); });
-    connect(new QShortcut(QKeySequence::Save, this), &QShortcut::activated, this, [this] {
+    _saveButton->setToolTip(AppKeys::withKey(QStringLiteral("Save"), AppKeys::save()));
+    AppKeys::attach(this, AppKeys::save(), [this] {
         if (_editing)
             save();
     });
