@@ -92,15 +92,24 @@ ListTable::ListTable(PagedListModel *model, QWidget *parent) : QTableView(parent
     header->setSortIndicatorShown(true);
     header->setSortIndicator(-1, Qt::AscendingOrder);
     header->setStretchLastSection(false);
-    header->setSectionResizeMode(QHeaderView::Stretch);
-    header->setMinimumSectionSize(80);
+    header->setMinimumSectionSize(72);
+    header->setDefaultSectionSize(128);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    setStretchColumn(model->columnCount() > 1 ? 1 : 0);
     header->setFixedHeight(38);
     connect(header, &QHeaderView::sectionClicked, this, &ListTable::_sortBy);
 
-    setStyleSheet(QStringLiteral("QTableView { background: %1; border: 1px solid %2; border-radius: 12px; }"
+    // The current row is tinted, never filled: the text stays readable in its own colours.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Highlight, AppColors::withOpacity(AppColors::brand, 0.10));
+    pal.setColor(QPalette::HighlightedText, AppColors::ink);
+    setPalette(pal);
+    setStyleSheet(QStringLiteral("QTableView { background: %1; border: 1px solid %2; border-radius: 12px;"
+                                 " selection-background-color: transparent; selection-color: %5; }"
                                  "QHeaderView::section { background: %3; color: %4; border: none;"
                                  " border-bottom: 1px solid %2; padding: 0 12px; }")
-                      .arg(AppColors::surface.name(), AppColors::line.name(), AppColors::track.name(), AppColors::muted.name()));
+                      .arg(AppColors::surface.name(), AppColors::line.name(), AppColors::track.name(), AppColors::muted.name(),
+                           AppColors::ink.name()));
 
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &i) { emit openRequested(i.row()); });
     // The first row is current once a list arrives, so the arrows work without a click first.
@@ -108,6 +117,13 @@ ListTable::ListTable(PagedListModel *model, QWidget *parent) : QTableView(parent
         if (!currentIndex().isValid() && _model->rowCount() > 0)
             selectionModel()->setCurrentIndex(_model->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     });
+}
+
+void ListTable::setStretchColumn(int column)
+{
+    QHeaderView *header = horizontalHeader();
+    for (int i = 0; i < _model->columnCount(); ++i)
+        header->setSectionResizeMode(i, i == column ? QHeaderView::Stretch : QHeaderView::Interactive);
 }
 
 void ListTable::showSort()

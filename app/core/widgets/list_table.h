@@ -15,6 +15,8 @@ public:
     PagedListModel *listModel() const { return _model; }
     // Shows the model's sort on the header (after a query was set from elsewhere).
     void showSort();
+    // The column that takes the width the others leave (a name); the second one unless told.
+    void setStretchColumn(int column);
 
 signals:
     void openRequested(int row);

@@ -43,6 +43,7 @@ ClientsTable::ClientsTable(QWidget *parent) : QWidget(parent)
     const QString currency = docui::currentMoneyContext().currency;
     _model = new PagedListModel(clientColumns(), [currency](const QJsonObject &row) { return cellsOf(row, currency); }, this);
     _table = new ListTable(_model);
+    _table->setStretchColumn(0);
     connect(_table, &ListTable::openRequested, this, [this](int row) {
         emit openRequested(_model->record(row).value(QLatin1String("id")).toString());
     });

@@ -143,6 +143,7 @@ DocumentsScreen::DocumentsScreen(Router &router, QWidget *parent)
     _buildTables(col);
     col->addStretch(1);
     _page->setBody(_body);
+    _page->scrollArea()->viewport()->installEventFilter(this);
     _watchCounts();
     auto *find = new QShortcut(QKeySequence::Find, this, this, &DocumentsScreen::focusSearch);
     find->setContext(Qt::WidgetWithChildrenShortcut);
@@ -333,11 +334,29 @@ void DocumentsScreen::_applyWidth()
         _page->scrollArea()->setVerticalScrollBarPolicy(wide ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
         _updateTabs();
     }
-    // A table scrolls by itself: the page around it is exactly as tall as the window leaves.
-    if (_wide)
-        _body->setFixedHeight(qMax(320, _page->scrollArea()->height()));
-    else
-        _body->setMinimumHeight(0), _body->setMaximumHeight(QWIDGETSIZE_MAX);
+    _fitBody();
+}
+
+void DocumentsScreen::_fitBody()
+{
+    // A table scrolls by itself: the page around it is exactly as tall as the page's viewport,
+    // and the table, not the space under it, takes what the tabs leave.
+    auto *col = static_cast<QVBoxLayout *>(_body->layout());
+    col->setStretch(col->count() - 1, _wide ? 0 : 1);
+    col->setContentsMargins(0, 0, 0, _wide ? 16 : 0);
+    if (_wide) {
+        _body->setFixedHeight(qMax(320, _page->scrollArea()->viewport()->height()));
+    } else {
+        _body->setMinimumHeight(0);
+        _body->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
+}
+
+bool DocumentsScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && watched == _page->scrollArea()->viewport() && _wide)
+        _fitBody();
+    return QWidget::eventFilter(watched, event);
 }
 
 void DocumentsScreen::focusSearch()

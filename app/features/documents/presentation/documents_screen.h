@@ -55,6 +55,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *_buildSearchToggle();
@@ -67,6 +68,7 @@ private:
     void _updateTabs();
     void _buildTables(QVBoxLayout *col);
     void _applyWidth();
+    void _fitBody();
     void _open(int tab, const QString &id);
 
     QPointer<Router> _router;
