@@ -1,6 +1,6 @@
 // A year of invoices in the wide documents table: 50,000 rows scrolled through from top to bottom a
 // screenful per frame, the pages fetched as the view reaches the end of what it holds, and every
-// frame's time (scroll, fetch, model insert, repaint) measured. Then the CSV register of the same
+// frame's time (scroll, fetch, model insert, the view's repaint) measured. Then the CSV register of the same
 // 50,000 rows, walking the cursor page by page. The pages are served from memory as JSON text (the
 // service's time is the server bench's business); parsing them is counted. Prints figures; run with
 // QT_QPA_PLATFORM=offscreen.
@@ -94,18 +94,24 @@ int main(int argc, char **argv)
     while (!table.model()->isLoaded())
         QCoreApplication::processEvents();
     ListTable *view = table.table();
-    QPixmap frame(table.size());
+    // What a scroll step repaints: the table view (its rows, header and scroll bar), not the filters
+    // and footer around it.
+    QPixmap frame(table.table()->size());
     std::vector<double> frames;
+    std::vector<double> fetching; // the frames in which a page arrived
     QElapsedTimer clock;
     QElapsedTimer whole;
     whole.start();
     while (table.model()->rowCount() < kRows || view->verticalScrollBar()->value() < view->verticalScrollBar()->maximum()) {
         clock.start();
+        const int rowsBefore = table.model()->rowCount();
         QScrollBar *bar = view->verticalScrollBar();
         bar->setValue(bar->value() + bar->pageStep());
         QCoreApplication::processEvents();
-        table.render(&frame);
+        view->render(&frame);
         frames.push_back(double(clock.nsecsElapsed()) / 1e6);
+        if (table.model()->rowCount() != rowsBefore)
+            fetching.push_back(frames.back());
         if (frames.size() > 100000)
             break;
     }
@@ -113,6 +119,9 @@ int main(int argc, char **argv)
                 double(whole.elapsed()));
     std::printf("table frame: median %.2f ms, p99 %.2f ms, max %.2f ms (budget 16 ms)\n", percentile(frames, 0.5),
                 percentile(frames, 0.99), *std::max_element(frames.begin(), frames.end()));
+    if (!fetching.empty())
+        std::printf("frames with a page arriving (%zu): median %.2f ms, max %.2f ms\n", fetching.size(), percentile(fetching, 0.5),
+                    *std::max_element(fetching.begin(), fetching.end()));
 
     auto reg = std::make_shared<DocumentRegister>(DocumentType::invoice, QStringLiteral("GST"), QStringLiteral("29AAAAA0000A1Z5"));
     clock.start();
