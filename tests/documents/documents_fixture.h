@@ -24,7 +24,10 @@
 namespace doctest {
 
 struct DocumentsWindow : testsupport::RouteWindow {
-    explicit DocumentsWindow(state::ProviderContainer &container) : RouteWindow(container, routes(), QSize(520, 900)) {}
+    explicit DocumentsWindow(state::ProviderContainer &container, QSize size = QSize(520, 900))
+        : RouteWindow(container, routes(), size)
+    {
+    }
 
     static std::vector<Route> routes()
     {

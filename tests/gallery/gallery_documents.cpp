@@ -4,6 +4,9 @@
 #include "documents/documents_fixture.h"
 #include "features/documents/presentation/record_payment_sheet.h"
 #include "gallery/gallery.h"
+#include "core/widgets/list_table.h"
+#include "features/documents/presentation/documents_table.h"
+#include "support/paged_list_fake.h"
 #include "support/service_harness.h"
 
 #include <QDir>
@@ -143,6 +146,42 @@ void gallery::documentScreens()
         shot(w.window, QStringLiteral("documents-list-focused-card-") + tag);
         QTest::mouseClick(s->addButton(), Qt::LeftButton);
         shot(w.window, QStringLiteral("documents-new-doc-sheet-") + tag);
+    }
+    // A year of invoices: the table at two desktop widths (all, then overdue ones this year) and
+    // the cards of a narrow window, all paging from the service.
+    for (const QSize size : {QSize(1366, 850), QSize(1920, 1080), QSize(380, 800)}) {
+        const QString tag = QString::number(size.width());
+        testsupport::ServiceHarness h;
+        h.signIn();
+        static const QStringList names = {"Kapoor Residence", "Mehta Traders", "Acme Builders and Interior Contractors Private Limited",
+                                          "Peacock Decor", "Zen Studio", "Bharat Textiles"};
+        static const QStringList statuses = {"unpaid", "partial", "paid", "draft", "paid"};
+        QList<QJsonObject> rows;
+        const QDate today = QDate::currentDate();
+        for (int n = 250; n >= 1; --n) {
+            const QString status = statuses.at(n % statuses.size());
+            const double total = 1200 + (n * 7919) % 90000 + 0.5 * (n % 2);
+            const QJsonValue due = status == "draft" ? QJsonValue(QJsonValue::Null) : QJsonValue(today.addDays(30 - n).toString(Qt::ISODate));
+            QJsonObject row = listInvoice(QStringLiteral("i%1").arg(n), QStringLiteral("INV-2025-%1").arg(n, 4, 10, QLatin1Char('0')),
+                                          names.at(n % names.size()), status, total,
+                                          status == "paid" ? total : status == "partial" ? total / 3 : 0, due);
+            row.insert("invoice_date", today.addDays(-n).toString(Qt::ISODate));
+            rows.append(row);
+        }
+        h.server.on("GET", "/quotations", Reply::json(200, pageOf({})));
+        h.server.on("GET", "/invoices", [rows](const testsupport::RecordedRequest &r) { return testsupport::pagedAnswer(rows, r); });
+        DocumentsWindow w(h.container, size);
+        auto *s = w.open<DocumentsScreen>("/documents");
+        s->setTab(1);
+        shot(w.window, QStringLiteral("documents-table-") + tag);
+        if (!s->isWide())
+            continue;
+        QTest::keyClick(s->table(1)->table(), Qt::Key_Down);
+        s->table(1)->setStatusFilter("unpaid");
+        s->table(1)->setPeriod(DocumentsTable::ThisFinancialYear);
+        s->focusSearch();
+        QTest::keyClicks(s->searchField(), "kapoor");
+        shot(w.window, QStringLiteral("documents-table-filtered-") + tag, 800);
     }
     {
         testsupport::ServiceHarness h;

@@ -16,6 +16,10 @@ namespace rest {
 // "limit" = 100: every list is read as its first page.
 QUrlQuery firstPage();
 
+// One page at `path` with `query`, each row kept as the object the service sent (a row that is not
+// an object fails with JsonTypeError), for lists that show and export what the rows carry.
+QCoro::Task<Paginated<QJsonObject>> objectPage(std::shared_ptr<ApiClient> client, QString path, QUrlQuery query);
+
 // Sends a JSON body as it is written (the client's own JSON writer would sort the keys), inside
 // `guarded`.
 QCoro::Task<ApiResponse> sendGuarded(std::shared_ptr<ApiClient> client, QByteArray method, QString path,
@@ -36,7 +40,12 @@ public:
     explicit RestResource(std::shared_ptr<ApiClient> client) : _client(std::move(client)) {}
 
     // The first page of 100 at `path`.
-    QCoro::Task<Paginated<T>> list(QString path) const { return listPage(_client, std::move(path)); }
+    QCoro::Task<Paginated<T>> list(QString path) const { return listPage(_client, std::move(path), rest::firstPage()); }
+    // One page at `path` as `query` asks for it.
+    QCoro::Task<Paginated<T>> page(QString path, QUrlQuery query) const
+    {
+        return listPage(_client, std::move(path), std::move(query));
+    }
     template <class R = T>
     QCoro::Task<R> get(QString path) const
     {
@@ -57,9 +66,9 @@ public:
     QCoro::Task<> remove(QString path) const { return removeAt(_client, std::move(path)); }
 
 private:
-    static QCoro::Task<Paginated<T>> listPage(std::shared_ptr<ApiClient> client, QString path)
+    static QCoro::Task<Paginated<T>> listPage(std::shared_ptr<ApiClient> client, QString path, QUrlQuery query)
     {
-        auto request = guarded(client->get(path, rest::firstPage()));
+        auto request = guarded(client->get(path, query));
         const ApiResponse r = co_await std::move(request);
         co_return Paginated<T>::fromJson(r.data, &T::fromJson);
     }

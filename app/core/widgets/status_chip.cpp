@@ -19,6 +19,7 @@ StatusChip::Look StatusChip::lookFor(const QString &status)
         {QStringLiteral("draft"), {QStringLiteral("Draft"), AppColors::muted, AppColors::chipGrey}},
         {QStringLiteral("unpaid"), {QStringLiteral("Unpaid"), AppColors::danger, AppColors::chipRose}},
         {QStringLiteral("partial"), {QStringLiteral("Partial"), AppColors::warning, AppColors::chipAmber}},
+        {QStringLiteral("overdue"), {QStringLiteral("Overdue"), AppColors::danger, AppColors::chipRose}},
         {QStringLiteral("paid"), {QStringLiteral("Paid"), AppColors::brand, AppColors::chipSky}},
         {QStringLiteral("sent"), {QStringLiteral("Sent"), AppColors::brand, AppColors::chipLavender}},
         {QStringLiteral("accepted"), {QStringLiteral("Accepted"), AppColors::success, AppColors::chipMint}},

@@ -36,10 +36,13 @@ const state::FutureProviderFamily<ClientDetail> clientDetailProvider{
     },
     state::AutoDispose};
 
+const state::StateProvider<int> clientsRevisionProvider{[](state::Ref) { return 0; }};
+
 void afterClientCreated(state::ProviderContainer &c)
 {
     c.invalidate(clientsListProvider);
     c.invalidate(clientsAllProvider);
+    c.set(clientsRevisionProvider, c.read(clientsRevisionProvider) + 1);
 }
 
 void afterClientRemoved(state::ProviderContainer &c)
@@ -55,6 +58,8 @@ void afterClientUpdated(state::ProviderContainer &c, const QString &id)
     c.invalidate(invoicesListProvider);
     c.invalidateFamily(&quotationDetailProvider);
     c.invalidateFamily(&invoiceDetailProvider);
+    // The documents' tables show the client's name as it is now.
+    c.set(documentsRevisionProvider, c.read(documentsRevisionProvider) + 1);
 }
 
 void retryClientsList(state::ProviderContainer &c)

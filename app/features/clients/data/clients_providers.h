@@ -26,6 +26,8 @@ extern const state::StateProvider<QString> clientSearchProvider;
 // The clients screen's own list: the service's answer for the current search text. Each change of
 // the text asks again at once; an answer for an older text is dropped.
 extern const state::FutureProvider<QList<Client>> clientsListProvider;
+// Goes up by one whenever a client is added, changed or removed: the clients table fetches again.
+extern const state::StateProvider<int> clientsRevisionProvider;
 // One client by id, then its documents (asked one after the other).
 extern const state::FutureProviderFamily<ClientDetail> clientDetailProvider;
 

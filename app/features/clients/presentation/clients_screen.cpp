@@ -12,7 +12,11 @@
 #include "core/widgets/page_scaffold.h"
 #include "core/widgets/search_box.h"
 #include "features/clients/data/clients_providers.h"
+#include "core/network/api_client.h"
+#include "core/network/api_endpoints.h"
+#include "core/network/rest_resource.h"
 #include "features/clients/presentation/client_card.h"
+#include "features/clients/presentation/clients_table.h"
 
 #include <QAbstractButton>
 #include <QGraphicsOpacityEffect>
@@ -21,6 +25,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
+#include <QShortcut>
+#include <QTimer>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -93,6 +99,9 @@ ClientsScreen::ClientsScreen(Router &router, QWidget *parent)
     col->addWidget(_buildHeader());
     _body = new AsyncView;
     col->addWidget(_body, 1);
+    col->addWidget(_buildTable(), 1);
+    auto *find = new QShortcut(QKeySequence::Find, this, this, &ClientsScreen::focusSearch);
+    find->setContext(Qt::WidgetWithChildrenShortcut);
 
     _addButton = new FloatingActionButton(QStringLiteral("clients-person-add"), QStringLiteral("Add client"), this);
     _addButton->setObjectName(QStringLiteral("addClientButton"));
@@ -165,9 +174,15 @@ QWidget *ClientsScreen::_buildSearchBox()
     _searchField = box->field();
     slotCol->addWidget(box);
     // Every keystroke is one request; the service does the matching.
+    // The table asks once typing pauses.
+    _searchPause = new QTimer(this);
+    _searchPause->setSingleShot(true);
+    _searchPause->setInterval(300);
+    connect(_searchPause, &QTimer::timeout, this, [this] { _table->setSearch(_searchField->text()); });
     connect(_searchField, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (_container)
             _container->set(clientSearchProvider, text);
+        _searchPause->start();
     });
 
     // Slides open under the title row while it fades in.
@@ -216,8 +231,64 @@ QWidget *ClientsScreen::_buildList(const QList<Client> &clients)
     return ContentColumn::scrolled(list, QStringLiteral("clientsList"));
 }
 
+QWidget *ClientsScreen::_buildTable()
+{
+    _tableSlot = new QWidget;
+    _tableSlot->setObjectName(QStringLiteral("clientsTableSlot"));
+    auto *col = new QVBoxLayout(_tableSlot);
+    col->setContentsMargins(ContentColumn::sidePadding, 18, ContentColumn::sidePadding, 18);
+    _table = new ClientsTable;
+    col->addWidget(_table);
+    connect(_table, &ClientsTable::openRequested, this, [this](const QString &id) { _open(QStringLiteral("/clients/") + id); });
+    connect(_table->model(), &PagedListModel::pageLoaded, this, [this] {
+        if (_wide && _table->model()->total())
+            _count->setText(countLine(int(*_table->model()->total())));
+    });
+    _tableSlot->hide();
+    if (_container) {
+        // A client added, changed or removed elsewhere shows in the table too.
+        state::watch(this, clientsRevisionProvider, [this](const int &) {
+            if (_table->model()->isLoaded())
+                _table->model()->reload();
+        }, _container);
+    }
+    return _tableSlot;
+}
+
+void ClientsScreen::_applyWidth()
+{
+    const bool wide = width() >= wideFrom;
+    if (wide == _wide)
+        return;
+    _wide = wide;
+    _body->setVisible(!wide);
+    _tableSlot->setVisible(wide);
+    if (wide && _container) {
+        // The table fetches once it is first shown; narrow windows never ask for it.
+        const auto client = _container->read(apiClientProvider);
+        _table->setSearch(_searchField->text());
+        _table->setFetch([client](QUrlQuery q) { return rest::objectPage(client, ApiEndpoints::clients, std::move(q)); });
+    }
+}
+
+void ClientsScreen::focusSearch()
+{
+    if (!_searchMode)
+        _toggleSearch();
+    _searchField->setFocus(Qt::ShortcutFocusReason);
+    _searchField->selectAll();
+}
+
+void ClientsScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    _applyWidth();
+}
+
 void ClientsScreen::_showCount(const state::AsyncValue<QList<Client>> &value)
 {
+    if (_wide && _table->model()->isLoaded() && _table->model()->total())
+        return; // the table counts every client the search matches
     // While a new search runs, the previous answer's count stays. Without an answer there is
     // nothing to count: the list is loading, or it could not be loaded.
     if (const QList<Client> *clients = value.valueOrNull())

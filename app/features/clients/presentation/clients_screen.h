@@ -8,6 +8,8 @@
 #include <QWidget>
 
 class AsyncView;
+class ClientsTable;
+class QTimer;
 class FloatingActionButton;
 class QLabel;
 class QLineEdit;
@@ -34,9 +36,17 @@ public:
     QString countText() const;
     QLineEdit *searchField() const { return _searchField; }
     AsyncView *body() const { return _body; }
+    // From this width of the page on, the list is a table: a window of about 1270 px with the
+    // navigation rail, so a 1366 px laptop gets the table and a 1200 px window keeps the cards.
+    static constexpr int wideFrom = 1180;
+    bool isWide() const { return _wide; }
+    ClientsTable *table() const { return _table; }
+    // Ctrl+F: the search opens if it was closed and takes the focus.
+    void focusSearch();
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
 
 private:
     QWidget *_buildHeader();
@@ -45,6 +55,8 @@ private:
     void _showCount(const state::AsyncValue<QList<Client>> &value);
     void _toggleSearch();
     void _open(const QString &location);
+    QWidget *_buildTable();
+    void _applyWidth();
 
     QPointer<Router> _router;
     QPointer<state::ProviderContainer> _container;
@@ -56,4 +68,8 @@ private:
     QVariantAnimation *_slide = nullptr;
     AsyncView *_body = nullptr;
     FloatingActionButton *_addButton = nullptr;
+    QWidget *_tableSlot = nullptr;
+    ClientsTable *_table = nullptr;
+    QTimer *_searchPause = nullptr;
+    bool _wide = false;
 };

@@ -52,6 +52,8 @@ const state::FutureProviderFamily<Invoice> invoiceDetailProvider{
     },
     state::AutoDispose};
 
+const state::StateProvider<int> documentsRevisionProvider{[](state::Ref) { return 0; }};
+
 const state::StateProvider<QString> docSearchProvider{[](state::Ref) { return QString(); }, state::AutoDispose};
 
 const state::Provider<state::AsyncValue<QList<Quotation>>> filteredQuotationsProvider{
@@ -89,6 +91,7 @@ void documentsChanged(state::ProviderContainer &c)
     c.invalidate(dashboardStatsProvider);
     c.invalidate(dashboardRecentProvider);
     c.invalidateFamily(&clientDetailProvider);
+    c.set(documentsRevisionProvider, c.read(documentsRevisionProvider) + 1);
 }
 
 } // namespace

@@ -18,6 +18,9 @@ extern const state::FutureProvider<QList<Invoice>> invoicesListProvider;
 // One document by id.
 extern const state::FutureProviderFamily<Quotation> quotationDetailProvider;
 extern const state::FutureProviderFamily<Invoice> invoiceDetailProvider;
+// Goes up by one whenever a document is made or changes: lists that page on their own (the tables)
+// watch it to fetch again.
+extern const state::StateProvider<int> documentsRevisionProvider;
 // The documents screen's search text; "" shows everything.
 extern const state::StateProvider<QString> docSearchProvider;
 // The list of the kind narrowed to the search text (number or client name, any letter case);

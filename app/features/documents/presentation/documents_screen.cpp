@@ -12,13 +12,23 @@
 #include "core/widgets/round_icon_button.h"
 #include "core/widgets/search_box.h"
 #include "features/documents/data/documents_providers.h"
+#include "core/network/api_client.h"
+#include "core/network/api_endpoints.h"
+#include "core/network/rest_resource.h"
+#include "core/widgets/list_table.h"
 #include "features/documents/presentation/document_widgets.h"
+#include "features/documents/presentation/documents_table.h"
 #include "features/documents/presentation/new_document_sheet.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -113,7 +123,8 @@ protected:
 
 DocumentsScreen::DocumentsScreen(Router &router, QWidget *parent)
     : QWidget(parent), _router(&router), _container(state::ProviderContainer::current()),
-      _page(new PageScaffold(QStringLiteral("Documents"))), _searchAnim(new QVariantAnimation(this))
+      _page(new PageScaffold(QStringLiteral("Documents"))), _searchAnim(new QVariantAnimation(this)),
+      _searchPause(new QTimer(this))
 {
     setObjectName(QStringLiteral("documentsScreen"));
     auto *outer = new QVBoxLayout(this);
@@ -122,16 +133,20 @@ DocumentsScreen::DocumentsScreen(Router &router, QWidget *parent)
     _page->addHeaderAction(_buildRefresh());
     _page->addHeaderAction(_buildSearchToggle());
 
-    auto *body = new QWidget;
-    auto *col = new QVBoxLayout(body);
+    _body = new QWidget;
+    auto *col = new QVBoxLayout(_body);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
     col->addWidget(_buildSearchBox());
     col->addWidget(_buildTabBar());
     _buildTabViews(col);
+    _buildTables(col);
     col->addStretch(1);
-    _page->setBody(body);
+    _page->setBody(_body);
+    _page->scrollArea()->viewport()->installEventFilter(this);
     _watchCounts();
+    auto *find = new QShortcut(QKeySequence::Find, this, this, &DocumentsScreen::focusSearch);
+    find->setContext(Qt::WidgetWithChildrenShortcut);
 
     _fab = new Fab(this);
     connect(_fab, &QAbstractButton::clicked, this, &DocumentsScreen::openNewDocSheet);
@@ -154,6 +169,8 @@ void DocumentsScreen::refresh()
         return;
     retryQuotationsList(*_container);
     retryInvoicesList(*_container);
+    for (DocumentsTable *t : _tables)
+        t->model()->reload();
 }
 
 QWidget *DocumentsScreen::_buildSearchToggle()
@@ -175,9 +192,17 @@ QWidget *DocumentsScreen::_buildSearchBox()
     box->setFixedHeight(0);
     _searchBox = box;
     _search = box->field();
+    // The cards filter at once; the tables ask the service once typing pauses.
+    _searchPause->setSingleShot(true);
+    _searchPause->setInterval(300);
+    connect(_searchPause, &QTimer::timeout, this, [this] {
+        for (DocumentsTable *t : _tables)
+            t->setSearch(_search->text());
+    });
     connect(_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (_container)
             _container->set(docSearchProvider, text);
+        _searchPause->start();
     });
     _searchAnim->setDuration(260);
     _searchAnim->setEasingCurve(QEasingCurve::InOutCubic);
@@ -259,6 +284,89 @@ void DocumentsScreen::_buildTabViews(QVBoxLayout *col)
     _invoices->setOnRetry([c = _container] { if (c) retryInvoicesList(*c); });
 }
 
+void DocumentsScreen::_buildTables(QVBoxLayout *col)
+{
+    _tableStack = new QStackedWidget;
+    _tableStack->setObjectName(QStringLiteral("tableStack"));
+    for (int tab = 0; tab < 2; ++tab) {
+        auto *t = new DocumentsTable(tab == 0 ? DocumentType::quotation : DocumentType::invoice);
+        connect(t, &DocumentsTable::openRequested, this, [this, tab](const QString &id) { _open(tab, id); });
+        connect(t->model(), &PagedListModel::pageLoaded, this, &DocumentsScreen::_updateTabs);
+        _tables[tab] = t;
+        _tableStack->addWidget(t);
+    }
+    _tableStack->hide();
+    col->addWidget(_tableStack, 1);
+    if (!_container)
+        return;
+    // A document made or changed elsewhere shows in the tables too.
+    state::watch(this, documentsRevisionProvider, [this](const int &) {
+        for (DocumentsTable *t : _tables) {
+            if (t->model()->isLoaded())
+                t->model()->reload();
+        }
+    }, _container);
+}
+
+void DocumentsScreen::_open(int tab, const QString &id)
+{
+    if (_router && !id.isEmpty())
+        _router->push((tab == 0 ? QStringLiteral("/quotations/") : QStringLiteral("/invoices/")) + id);
+}
+
+void DocumentsScreen::_applyWidth()
+{
+    const bool wide = width() >= wideFrom;
+    if (wide != _wide) {
+        _wide = wide;
+        _tableStack->setVisible(wide);
+        _quotes->setVisible(!wide && _tab == 0);
+        _invoices->setVisible(!wide && _tab == 1);
+        if (wide && _container) {
+            // The tables fetch once they are first shown; narrow windows never ask for them.
+            const auto client = _container->read(apiClientProvider);
+            for (int tab = 0; tab < 2; ++tab) {
+                const QString path = tab == 0 ? ApiEndpoints::quotations : ApiEndpoints::invoices;
+                _tables[tab]->setSearch(_search->text());
+                _tables[tab]->setFetch([client, path](QUrlQuery q) { return rest::objectPage(client, path, std::move(q)); });
+            }
+        }
+        _page->scrollArea()->setVerticalScrollBarPolicy(wide ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+        _updateTabs();
+    }
+    _fitBody();
+}
+
+void DocumentsScreen::_fitBody()
+{
+    // A table scrolls by itself: the page around it is exactly as tall as the page's viewport,
+    // and the table, not the space under it, takes what the tabs leave.
+    auto *col = static_cast<QVBoxLayout *>(_body->layout());
+    col->setStretch(col->count() - 1, _wide ? 0 : 1);
+    col->setContentsMargins(0, 0, 0, _wide ? 16 : 0);
+    if (_wide) {
+        _body->setFixedHeight(qMax(320, _page->scrollArea()->viewport()->height()));
+    } else {
+        _body->setMinimumHeight(0);
+        _body->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
+}
+
+bool DocumentsScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && watched == _page->scrollArea()->viewport() && _wide)
+        _fitBody();
+    return QWidget::eventFilter(watched, event);
+}
+
+void DocumentsScreen::focusSearch()
+{
+    if (!_searching)
+        toggleSearch();
+    _search->setFocus(Qt::ShortcutFocusReason);
+    _search->selectAll();
+}
+
 void DocumentsScreen::_watchCounts()
 {
     if (!_container)
@@ -284,15 +392,19 @@ void DocumentsScreen::setTab(int tab)
 {
     _tab = tab == 1 ? 1 : 0;
     _tabButtons.at(_tab)->setChecked(true);
-    _quotes->setVisible(_tab == 0);
-    _invoices->setVisible(_tab == 1);
+    _quotes->setVisible(!_wide && _tab == 0);
+    _invoices->setVisible(!_wide && _tab == 1);
+    _tableStack->setCurrentIndex(_tab);
     _updateTabs();
 }
 
 QString DocumentsScreen::tabLabel(int tab) const
 {
     const QString name = tab == 0 ? QStringLiteral("Quotations") : QStringLiteral("Invoices");
-    const std::optional<int> count = _counts[tab == 0 ? 0 : 1];
+    std::optional<qint64> count = _counts[tab == 0 ? 0 : 1];
+    // A table counts everything its filter matches on the service, not only the first page.
+    if (_wide)
+        count = table(tab)->model()->isLoaded() ? table(tab)->model()->total() : std::nullopt;
     return count && *count > 0 ? name + QStringLiteral("  ") + QString::number(*count) : name;
 }
 
@@ -332,7 +444,11 @@ QList<DocumentCard *> DocumentsScreen::cards(int tab) const
 
 void DocumentsScreen::openNewDocSheet() { showNewDocumentSheet(window(), _router); }
 
-void DocumentsScreen::resizeEvent(QResizeEvent *) { _placeFab(); }
+void DocumentsScreen::resizeEvent(QResizeEvent *)
+{
+    _applyWidth();
+    _placeFab();
+}
 
 void DocumentsScreen::_placeFab()
 {

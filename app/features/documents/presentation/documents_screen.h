@@ -10,6 +10,9 @@
 #include <optional>
 
 class AsyncView;
+class DocumentsTable;
+class QStackedWidget;
+class QTimer;
 class PageScaffold;
 class QLineEdit;
 class QVBoxLayout;
@@ -42,9 +45,17 @@ public:
     // The add button's sheet.
     void openNewDocSheet();
     QAbstractButton *addButton() const { return _fab; }
+    // From this width of the page on, the list is a table: a window of about 1270 px with the
+    // navigation rail, so a 1366 px laptop gets the table and a 1200 px window keeps the cards.
+    static constexpr int wideFrom = 1180;
+    bool isWide() const { return _wide; }
+    DocumentsTable *table(int tab) const { return _tables[tab == 0 ? 0 : 1]; }
+    // Ctrl+F: the search opens if it was closed and takes the focus.
+    void focusSearch();
 
 protected:
     void resizeEvent(QResizeEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *_buildSearchToggle();
@@ -55,6 +66,10 @@ private:
     void _watchCounts();
     void _placeFab();
     void _updateTabs();
+    void _buildTables(QVBoxLayout *col);
+    void _applyWidth();
+    void _fitBody();
+    void _open(int tab, const QString &id);
 
     QPointer<Router> _router;
     QPointer<state::ProviderContainer> _container;
@@ -67,6 +82,11 @@ private:
     AsyncView *_quotes;
     AsyncView *_invoices;
     QAbstractButton *_fab;
+    QWidget *_body;
+    QStackedWidget *_tableStack;
+    DocumentsTable *_tables[2];
+    QTimer *_searchPause;
+    bool _wide = false;
     int _tab = 0;
     bool _searching = false;
     std::optional<int> _counts[2];
