@@ -626,6 +626,23 @@ private Q_SLOTS:
         QVERIFY(pictures.last().save(pngDir() + QStringLiteral("/long_notes_last_page.png")));
     }
 
+    void aLongRateCardNamesItsClientOnLaterPages()
+    {
+        QList<Service> many;
+        for (int i = 1; i <= 70; ++i)
+            many << Service::fromJson(QJsonObject{{"id", QStringLiteral("s%1").arg(i)}, {"name", workItem(i)},
+                                                  {"rate", 100 + i}, {"unit", "visit"}});
+        const Read read = readBack(PdfGenerator::drawRateCard(teal, business(), Client::fromJson(clientJson()), many,
+                                                              PdfTemplate::minimal, QImage(), QDate(2025, 3, 5)));
+        QVERIFY(read.pages > 1);
+        for (int p = 1; p < read.pages; ++p) {
+            QVERIFY(read.texts[p].contains(QStringLiteral("Rate card for Meera Textiles (continued)")));
+            QVERIFY(read.texts[p].contains(QStringLiteral("SERVICE")));
+        }
+        // The last page is never one service alone.
+        QVERIFY(read.texts.last().contains(workItem(69)));
+    }
+
     void aShortDocumentIsOnePage()
     {
         const Read read = readBack(PdfGenerator::drawInvoice(invoice(numberedLines(1), 100, 0), business(), teal,

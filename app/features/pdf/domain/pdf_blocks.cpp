@@ -178,6 +178,21 @@ Box headerBold(const Business &b, const Style &style)
         .filled(colors::navy);
 }
 
+// The inner side spaces of a table cell: the right edge of every amount is this far inside the body.
+constexpr qreal cellSide = 6, gstCellSide = 4;
+
+// The room `text` takes on one line in a cell with `side` points either side.
+qreal cellWidth(const QString &text, const QFont &f, qreal side)
+{
+    return std::ceil(QFontMetricsF(f).horizontalAdvance(text) + 2 * side + 1);
+}
+
+// A number on one line when it fits a column `width` wide, else broken over lines inside its cell.
+Box numberText(const QString &value, const QFont &f, qreal width, qreal side)
+{
+    return width > 0 && cellWidth(value, f, side) > width ? pdfbox::wrapped(value, f) : pdfbox::text(value, f);
+}
+
 // One table cell: `content` with the table's inner spaces, aligned within the column.
 Box cell(const Box &content, Align align, qreal width, bool headerCell)
 {
@@ -215,17 +230,9 @@ Box gth(const QString &title, Align align, qreal width, const Style &style)
 // cannot be made wide enough.
 Box gtd(const QString &value, Align align, qreal width, bool bold = false)
 {
-    return gcell(pdfbox::wrapped(value, font(8, bold)), align, width);
+    return gcell(numberText(value, font(8, bold), width, gstCellSide), align, width);
 }
 
-// The inner side spaces of a table cell: the right edge of every amount is this far inside the body.
-constexpr qreal cellSide = 6, gstCellSide = 4;
-
-// The room `text` takes on one line in a cell with `side` points either side.
-qreal cellWidth(const QString &text, const QFont &f, qreal side)
-{
-    return std::ceil(QFontMetricsF(f).horizontalAdvance(text) + 2 * side + 1);
-}
 
 // Columns at least `usual` wide and as wide as `needed`, cut back in proportion to what each grew
 // when the fixed columns would leave the description (the 0 in `usual`) less than `descriptionMin`.
@@ -424,9 +431,10 @@ Box itemRow(const LineItem &item, int index, const Style &style, const Columns &
     const QString unit = item.unit ? *item.unit : QStringLiteral("\u2014");
     return tableRow({cell(pdfbox::wrapped(item.description, font(9)), Align::start, columns[0], false),
                      cell(pdfbox::wrapped(unit, font(8), colors::label), Align::start, columns[1], false),
-                     cell(pdfbox::wrapped(qty(item.quantity.toDouble()), font(9)), Align::end, columns[2], false),
-                     cell(pdfbox::wrapped(price(item.unitPrice, style), font(9)), Align::end, columns[3], false),
-                     cell(pdfbox::wrapped(money(item.computedLineTotal(), style), font(9)), Align::end, columns[4], false)},
+                     cell(numberText(qty(item.quantity.toDouble()), font(9), columns[2], cellSide), Align::end, columns[2], false),
+                     cell(numberText(price(item.unitPrice, style), font(9), columns[3], cellSide), Align::end, columns[3], false),
+                     cell(numberText(money(item.computedLineTotal(), style), font(9), columns[4], cellSide), Align::end,
+                          columns[4], false)},
                     index);
 }
 
@@ -622,7 +630,7 @@ Box rateCardRow(const Service &service, int index, const Style &style, const Col
     return tableRow({cell(pdfbox::text(QString::number(index + 1), font(8), colors::label), Align::center, columns[0], false),
                      cell(pdfbox::column(name), Align::start, columns[1], false),
                      cell(pdfbox::wrapped(unit, font(8), colors::label), Align::start, columns[2], false),
-                     cell(pdfbox::wrapped(price(service.rate, style), font(9)), Align::end, columns[3], false)},
+                     cell(numberText(price(service.rate, style), font(9), columns[3], cellSide), Align::end, columns[3], false)},
                     index);
 }
 
