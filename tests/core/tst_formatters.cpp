@@ -47,6 +47,30 @@ private slots:
         QCOMPARE(CurrencyFormatter::format(amount, code), expected);
     }
 
+    void formatPrice_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("expected");
+        const QString inr = QStringLiteral("INR");
+        QTest::newRow("whole") << 7.0 << inr << QStringLiteral("₹7.00");
+        QTest::newRow("one decimal") << 7.5 << inr << QStringLiteral("₹7.50");
+        QTest::newRow("three decimals kept") << 7.125 << inr << QStringLiteral("₹7.125");
+        QTest::newRow("fourth decimal rounded") << 7.1255 << inr << QStringLiteral("₹7.126");
+        QTest::newRow("lakh grouping") << 123456.125 << inr << QStringLiteral("₹1,23,456.125");
+        QTest::newRow("dollars") << 0.125 << QStringLiteral("USD") << QStringLiteral("$0.125");
+        QTest::newRow("yen keeps its own digits") << 1234.0 << QStringLiteral("JPY") << QStringLiteral("¥1,234");
+        QTest::newRow("dinar") << 1.5 << QStringLiteral("KWD") << QStringLiteral("KWD\u00a01.500");
+        QTest::newRow("negative") << -7.125 << inr << QStringLiteral("-₹7.125");
+    }
+    void formatPrice()
+    {
+        QFETCH(double, price);
+        QFETCH(QString, code);
+        QFETCH(QString, expected);
+        QCOMPARE(CurrencyFormatter::formatPrice(price, code), expected);
+    }
+
     void formatDefaultsToRupees() { QCOMPARE(CurrencyFormatter::format(1234.5), QStringLiteral("₹1,234.50")); }
 
     void formatSurvivesOddInput()

@@ -58,14 +58,20 @@ class TestDesktopPrintShare : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // The file lands in the private folder under the last part of the name, whatever the name.
+    // The file lands in the private folder under the name made safe, whatever the name: never a path,
+    // a hidden file or a character some file system refuses.
     void shareWritesPrivatelyAndOpens_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expected");
         QTest::newRow("plain") << "document.pdf" << "document.pdf";
-        QTest::newRow("a path") << "../../etc/document.pdf" << "document.pdf";
-        QTest::newRow("hidden") << ".profile" << "document.pdf";
+        QTest::newRow("a document number") << "INV-0042.pdf" << "INV-0042.pdf";
+        QTest::newRow("a number with slashes") << "INV/26-27/0001.pdf" << "INV-26-27-0001.pdf";
+        QTest::newRow("a path") << "../../etc/passwd" << "etc-passwd.pdf";
+        QTest::newRow("a Windows path") << "C:\\bills\\INV 7.pdf" << "C--bills-INV 7.pdf";
+        QTest::newRow("refused characters") << "Q*1?<2>|\"3\".pdf" << "Q-1--2---3-.pdf";
+        QTest::newRow("hidden") << ".profile" << "profile.pdf";
+        QTest::newRow("only dots") << ".." << "document.pdf";
         QTest::newRow("empty") << "" << "document.pdf";
     }
     void shareWritesPrivatelyAndOpens()

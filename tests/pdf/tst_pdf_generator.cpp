@@ -83,14 +83,17 @@ Quotation quotation(QJsonArray items = threeLines(), double total = 41300, const
                                            {"total", total}, {"notes", notes}});
 }
 
+QJsonObject invoiceJson(QJsonArray items, double total, double paid, const QJsonValue &notes)
+{
+    return QJsonObject{{"id", "i1"}, {"number", "INV-0107"}, {"status", "partial"}, {"client", clientJson()},
+                       {"invoice_date", "2025-03-05"}, {"due_date", "2025-03-20T18:30:00Z"}, {"items", items},
+                       {"subtotal", 35000}, {"total", total}, {"amount_paid", paid}, {"notes", notes}};
+}
+
 Invoice invoice(QJsonArray items = threeLines(), double total = 41300, double paid = 10000,
                 const QJsonValue &notes = "Bank: HDFC 0012 3456 7890, IFSC HDFC0000123.")
 {
-    return Invoice::fromJson(QJsonObject{{"id", "i1"}, {"number", "INV-0107"}, {"status", "partial"},
-                                         {"client", clientJson()}, {"invoice_date", "2025-03-05"},
-                                         {"due_date", "2025-03-20T18:30:00Z"}, {"items", items},
-                                         {"subtotal", 35000}, {"total", total}, {"amount_paid", paid},
-                                         {"notes", notes}});
+    return Invoice::fromJson(invoiceJson(std::move(items), total, paid, notes));
 }
 
 QList<Service> services()
@@ -189,13 +192,55 @@ bool hasColor(const QImage &page, QRgb color)
 
 bool hasRed(const QImage &page) { return hasColor(page, qRgb(255, 0, 0)); }
 
-QJsonArray numberedLines(int count)
+QString workItem(int i) { return QStringLiteral("Work item %1 done").arg(i, 2, 10, QLatin1Char('0')); }
+
+QJsonArray numberedLines(int count, double taxRate = 0)
 {
     QJsonArray items;
     for (int i = 1; i <= count; ++i)
-        items << line(QStringLiteral("Work item %1 done").arg(i, 2, 10, QLatin1Char('0')), "hour", 1, 100, 0);
+        items << line(workItem(i), "hour", 1, 100, taxRate);
     return items;
 }
+
+// The invoice in GST form: a supply to another state, so one IGST row per rate.
+Invoice taxInvoice(QJsonArray items, double total, const QJsonValue &notes)
+{
+    QJsonObject o = invoiceJson(std::move(items), total, 0, notes);
+    o.insert("place_of_supply", QJsonObject{{"code", "27"}, {"name", "Maharashtra"}});
+    o.insert("supply_type", "inter");
+    return Invoice::fromJson(o);
+}
+
+// A PDF kept open to ask where its text lies, in points from the page's top left.
+struct Positions {
+    QBuffer buffer;
+    QPdfDocument document;
+
+    explicit Positions(const QByteArray &pdf)
+    {
+        buffer.setData(pdf);
+        buffer.open(QIODevice::ReadOnly);
+        document.load(&buffer);
+    }
+    int pages() { return document.pageCount(); }
+    QString text(int page) { return document.getAllText(page).text(); }
+    // Where `length` characters from `from` in the page's text are drawn.
+    QRectF place(int page, qsizetype from, qsizetype length)
+    {
+        return document.getSelectionAtIndex(page, int(from), int(length)).boundingRectangle();
+    }
+    // Every piece of text on the page.
+    QList<QRectF> runs(int page)
+    {
+        QList<QRectF> rects;
+        for (const QPolygonF &run : document.getAllText(page).bounds())
+            rects << run.boundingRect();
+        return rects;
+    }
+};
+
+// The body's right edge: the page less its 40-point margin in every layout.
+constexpr qreal bodyRight = 595.28 - 40;
 
 QString squeezed(QString text)
 {
@@ -336,14 +381,18 @@ private Q_SLOTS:
 
     void cellsAndDatesAreWrittenAsPrinted()
     {
-        QJsonArray items{line("Whole quantity", "m", 2, 10, 0), line("Half quantity", QJsonValue(), 2.5, 10, 0)};
-        Quotation q = quotation(items, 45, QJsonValue());
+        QJsonArray items{line("Whole quantity", "m", 2, 10, 0), line("Half quantity", QJsonValue(), 2.5, 10, 0),
+                         line("Priced to a tenth of a paisa", "g", 2, 7.125, 0)};
+        Quotation q = quotation(items, 59.25, QJsonValue());
         q.validUntil = QStringLiteral("soon");
         const QString text = readBack(PdfGenerator::drawQuotation(q, business(), teal, PdfTemplate::classic)).all();
         QVERIFY(text.contains(QStringLiteral("2.5")));
         QVERIFY(!text.contains(QStringLiteral("2.0")));
         QVERIFY(text.contains(QStringLiteral("\u2014"))); // the line without a unit
         QVERIFY(text.contains(QStringLiteral("soon")));   // a date that does not parse, as written
+        // The price as set, so that it gives the amount printed beside it.
+        QVERIFY2(text.contains(QStringLiteral("\u20B97.125 \u20B914.25")), qPrintable(text));
+        QVERIFY(text.contains(money(10)));
         QCOMPARE(pdfblocks::fmtDate(QString()), QStringLiteral("\u2014"));
         QCOMPARE(pdfblocks::fmtDate(QStringLiteral("2025-03-05T23:30:00Z")), QStringLiteral("5 Mar 2025"));
     }
@@ -377,10 +426,183 @@ private Q_SLOTS:
         }
         QVERIFY(read.texts.last().contains(money(6000)));
         QVERIFY(read.texts.first().contains(QStringLiteral("INV-0107")));
-        QVERIFY(!read.texts[1].contains(QStringLiteral("INV-0107"))); // the letterhead opens the first page only
+        // The letterhead opens the first page only; later pages name the business and the document.
+        for (int p = 1; p < read.pages; ++p) {
+            QVERIFY(!read.texts[p].contains(QStringLiteral("anil@rao.in")));
+            QVERIFY(read.texts[p].contains(QStringLiteral("Rao Interiors")));
+            QVERIFY(read.texts[p].contains(QStringLiteral("Invoice INV-0107 (continued)")));
+        }
         const QString name = QStringLiteral("/long_invoice_") + pdf_template::name(layout);
         for (int p = 0; p < read.pages; ++p)
             QVERIFY(pictures[p].save(pngDir() + name + QStringLiteral("_page%1.png").arg(p + 1)));
+    }
+
+    // Whatever the number of lines, no page holds only the totals or the notes: the last two lines go
+    // with the totals, and every page after the first names the business and the document.
+    void noPageHoldsOnlyTheCloseAndLaterPagesNameTheDocument_data()
+    {
+        QTest::addColumn<PdfTemplate>("layout");
+        QTest::addColumn<bool>("withNotes");
+        QTest::addColumn<bool>("gstForm");
+        for (PdfTemplate layout : pdf_template::all())
+            for (bool notes : {false, true})
+                for (bool gstForm : {false, true})
+                    QTest::addRow("%s%s%s", pdf_template::name(layout).toLatin1().constData(), notes ? " with notes" : "",
+                                  gstForm ? " in GST form" : "")
+                        << layout << notes << gstForm;
+    }
+    void noPageHoldsOnlyTheCloseAndLaterPagesNameTheDocument()
+    {
+        QFETCH(PdfTemplate, layout);
+        QFETCH(bool, withNotes);
+        QFETCH(bool, gstForm);
+        const QJsonValue notes = withNotes ? QJsonValue("Bank: HDFC 0012 3456 7890, IFSC HDFC0000123.\n"
+                                                        "Payment within 15 days of the invoice date.\nThank you.")
+                                           : QJsonValue();
+        const QString continued = (gstForm ? QStringLiteral("Tax invoice") : QStringLiteral("Invoice"))
+                                  + QStringLiteral(" INV-0107 (continued)");
+        int longest = 0;
+        for (int count = 8; count <= 40; ++count) {
+            const QByteArray pdf =
+                gstForm ? PdfGenerator::drawInvoice(taxInvoice(numberedLines(count, 18), count * 118.0, notes), business(),
+                                                    teal, layout)
+                        : PdfGenerator::drawInvoice(invoice(numberedLines(count), count * 100.0, 0, notes), business(),
+                                                    teal, layout);
+            const Read read = readBack(pdf);
+            const QByteArray where = QByteArray::number(count) + " lines";
+            QVERIFY2(read.pages >= 1, where);
+            longest = std::max(longest, read.pages);
+            for (int p = 0; p < read.pages; ++p) {
+                const QString &page = read.texts[p];
+                QVERIFY2(page.contains(QStringLiteral("Work item")), where + ": a page without lines:\n" + page.toUtf8());
+                if (page.contains(QStringLiteral("Grand Total"))) {
+                    QVERIFY2(page.contains(workItem(count)) && page.contains(workItem(count - 1)),
+                             where + ": the totals without the last two lines");
+                }
+                if (p > 0) {
+                    QVERIFY2(page.contains(continued) && page.contains(QStringLiteral("Rao Interiors")),
+                             where + ": a later page that does not name the document");
+                    QVERIFY2(page.contains(QStringLiteral("DESCRIPTION")), where);
+                }
+                if (read.pages > 1)
+                    QVERIFY2(page.contains(QStringLiteral("Page %1 of %2").arg(p + 1).arg(read.pages)), where);
+            }
+            QVERIFY2(read.texts.last().contains(QStringLiteral("Authorised Signatory")), where);
+            if (withNotes)
+                QVERIFY2(read.all().contains(QStringLiteral("Thank you.")), where);
+        }
+        QVERIFY(longest >= 2); // the sweep crosses at least one page break
+    }
+
+    // Amounts up to ₹99,99,99,999.99 and quantities of nine characters fit their cells on one line,
+    // right-aligned, in order, within the body; the table's amounts end where the totals' do.
+    void numbersStayInsideTheirCells_data()
+    {
+        QTest::addColumn<PdfTemplate>("layout");
+        QTest::addColumn<bool>("gstForm");
+        for (PdfTemplate layout : pdf_template::all())
+            for (bool gstForm : {false, true})
+                QTest::addRow("%s%s", pdf_template::name(layout).toLatin1().constData(), gstForm ? " in GST form" : "")
+                    << layout << gstForm;
+    }
+    void numbersStayInsideTheirCells()
+    {
+        QFETCH(PdfTemplate, layout);
+        QFETCH(bool, gstForm);
+        struct Row {
+            QString description, quantity, price, amount;
+        };
+        // The GST form adds 18% to the small lines only, so that no amount passes the largest one.
+        const QList<Row> rows{{"Largest order", "1", money(999999999.99), money(999999999.99)},
+                              {"Crore order", "1", money(125000000), gstForm ? money(147500000) : money(125000000)},
+                              {"Long quantity", "123456.75", CurrencyFormatter::formatPrice(7.125),
+                               gstForm ? money(1037962.62) : money(879629.34)}};
+        const QJsonArray items{line(rows[0].description, "nos", 1, 999999999.99, 0),
+                               line(rows[1].description, "nos", 1, 125000000, gstForm ? 18 : 0),
+                               line(rows[2].description, "kg", 123456.75, 7.125, gstForm ? 18 : 0)};
+        // Near enough to the lines' sum for an adjustment row, and ending in a 9 like the largest line.
+        const double total = gstForm ? 1148537962.69 : 1125879629.39;
+        const QByteArray pdf = gstForm ? PdfGenerator::drawInvoice(taxInvoice(items, total, QJsonValue()), business(),
+                                                                   teal, layout)
+                                       : PdfGenerator::drawInvoice(invoice(items, total, 0, QJsonValue()), business(),
+                                                                   teal, layout);
+        Positions doc(pdf);
+        QCOMPARE(doc.pages(), 1);
+        const QString text = doc.text(0);
+        for (const QRectF &run : doc.runs(0))
+            QVERIFY2(run.left() >= 40 - 0.5 && run.right() <= bodyRight + 0.5,
+                     qPrintable(QStringLiteral("text at %1..%2").arg(run.left()).arg(run.right())));
+
+        const qsizetype totalsAt = text.indexOf(QStringLiteral("Subtotal"));
+        const qsizetype grandAt = text.indexOf(money(total), text.indexOf(QStringLiteral("Grand Total")));
+        QVERIFY2(totalsAt > 0 && grandAt > 0, qPrintable(text));
+        const qreal totalsRight = doc.place(0, grandAt, money(total).size()).right();
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            const Row &row = rows[r];
+            const qsizetype start = text.indexOf(row.description);
+            const qsizetype end = r + 1 < rows.size() ? text.indexOf(rows[r + 1].description) : totalsAt;
+            const qsizetype quantityAt = text.indexOf(row.quantity, start + row.description.size());
+            const qsizetype priceAt = text.indexOf(row.price, quantityAt + row.quantity.size());
+            const qsizetype amountAt = text.lastIndexOf(row.amount, end - 1);
+            QVERIFY2(start >= 0 && quantityAt > start && priceAt > quantityAt && amountAt >= priceAt && amountAt < end,
+                     qPrintable(row.description + QStringLiteral(" not on one line each in:\n") + text));
+            const QRectF quantity = doc.place(0, quantityAt, row.quantity.size());
+            const QRectF price = doc.place(0, priceAt, row.price.size());
+            const QRectF amount = doc.place(0, amountAt, row.amount.size());
+            // One line each: a value broken over two lines would be twice as tall.
+            for (const QRectF &cell : {quantity, price, amount})
+                QVERIFY2(cell.height() < 12, qPrintable(row.description));
+            QVERIFY2(quantity.right() < price.left() && price.right() < amount.left(),
+                     qPrintable(QStringLiteral("%1: quantity %2..%3, rate %4..%5, amount %6..%7")
+                                    .arg(row.description).arg(quantity.left()).arg(quantity.right()).arg(price.left())
+                                    .arg(price.right()).arg(amount.left()).arg(amount.right())));
+            // Text is placed by the edges of its ink, which differ a little from digit to digit: the
+            // totals end in the largest line's last digit, and the other lines come within a digit's.
+            QVERIFY2(qAbs(amount.right() - totalsRight) < (r == 0 ? 0.3 : 1.0),
+                     qPrintable(QStringLiteral("%1 ends at %2, the totals at %3").arg(row.description).arg(amount.right()).arg(totalsRight)));
+        }
+    }
+
+    // A number past what any column can hold breaks in its cell instead of running off the page.
+    void anAbsurdNumberBreaksInItsCell()
+    {
+        const QJsonArray items{line("Beyond all reason", "nos", 123456789012.5, 98765432109876.5, 0)};
+        for (PdfTemplate layout : pdf_template::all()) {
+            for (const QByteArray &pdf : {PdfGenerator::drawInvoice(invoice(items, 1, 0, QJsonValue()), business(), teal, layout),
+                                          PdfGenerator::drawInvoice(taxInvoice(items, 1, QJsonValue()), business(), teal, layout)}) {
+                Positions doc(pdf);
+                QCOMPARE(doc.pages(), 1);
+                QVERIFY(squeezed(doc.text(0)).contains(QStringLiteral("123456789012.5")));
+                for (const QRectF &run : doc.runs(0))
+                    QVERIFY2(run.left() >= 40 - 0.5 && run.right() <= bodyRight + 0.5,
+                             qPrintable(pdf_template::name(layout) + QStringLiteral(": text at %1..%2").arg(run.left()).arg(run.right())));
+            }
+        }
+    }
+
+    // Text on the brand colour, the brand colour as text and the greys read at 4.5:1 or better.
+    void textReadsOnEveryBrandColourAndGrey_data()
+    {
+        QTest::addColumn<QColor>("color");
+        for (const PdfBrandPreset &preset : pdf_brand::presets())
+            QTest::newRow(preset.name.toLatin1().constData()) << QColor::fromRgba(preset.color);
+        QTest::newRow("white") << QColor(Qt::white);
+        QTest::newRow("yellow") << QColor(0xFF, 0xEB, 0x3B);
+        QTest::newRow("the grey between") << QColor(0x76, 0x76, 0x76);
+        QTest::newRow("black") << QColor(Qt::black);
+    }
+    void textReadsOnEveryBrandColourAndGrey()
+    {
+        QFETCH(QColor, color);
+        const QColor white(Qt::white);
+        QVERIFY(pdfblocks::contrast(pdfblocks::inkOn(color), color) >= 4.5);
+        QVERIFY(pdfblocks::contrast(pdfblocks::inkOnWhite(color), white) >= 4.5);
+        // A brand colour that reads already is kept as it is.
+        if (pdfblocks::contrast(color, white) >= 4.5)
+            QCOMPARE(pdfblocks::inkOnWhite(color), color);
+        for (const QColor &grey : {pdfblocks::colors::contact, pdfblocks::colors::label, pdfblocks::colors::faint})
+            for (const QColor &paper : {white, pdfblocks::colors::stripe})
+                QVERIFY2(pdfblocks::contrast(grey, paper) >= 4.5, qPrintable(grey.name() + QStringLiteral(" on ") + paper.name()));
     }
 
     void aLongNoteContinuesOnTheNextPage()
@@ -402,6 +624,23 @@ private Q_SLOTS:
         QVERIFY(read.texts.first().contains(QStringLiteral("Grand Total")));
         QVERIFY(read.texts.last().contains(QStringLiteral("Authorised Signatory")));
         QVERIFY(pictures.last().save(pngDir() + QStringLiteral("/long_notes_last_page.png")));
+    }
+
+    void aLongRateCardNamesItsClientOnLaterPages()
+    {
+        QList<Service> many;
+        for (int i = 1; i <= 70; ++i)
+            many << Service::fromJson(QJsonObject{{"id", QStringLiteral("s%1").arg(i)}, {"name", workItem(i)},
+                                                  {"rate", 100 + i}, {"unit", "visit"}});
+        const Read read = readBack(PdfGenerator::drawRateCard(teal, business(), Client::fromJson(clientJson()), many,
+                                                              PdfTemplate::minimal, QImage(), QDate(2025, 3, 5)));
+        QVERIFY(read.pages > 1);
+        for (int p = 1; p < read.pages; ++p) {
+            QVERIFY(read.texts[p].contains(QStringLiteral("Rate card for Meera Textiles (continued)")));
+            QVERIFY(read.texts[p].contains(QStringLiteral("SERVICE")));
+        }
+        // The last page is never one service alone.
+        QVERIFY(read.texts.last().contains(workItem(69)));
     }
 
     void aShortDocumentIsOnePage()

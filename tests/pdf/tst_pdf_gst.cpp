@@ -233,6 +233,13 @@ private Q_SLOTS:
                                          : PdfGenerator::drawQuotation(plainQuotation(), supplier(), teal, layout);
         const QString drawn = layoutOf(pdf);
         QFile file(fixturePath(QString::fromLatin1(QTest::currentDataTag())));
+        // A change that moves what these pages show rewrites them with DORVELTA_UPDATE_FIXTURES=1; the
+        // diff then shows what moved.
+        if (qEnvironmentVariableIsSet("DORVELTA_UPDATE_FIXTURES")) {
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(drawn.toUtf8());
+            return;
+        }
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
         QCOMPARE(drawn, QString::fromUtf8(file.readAll()));
     }

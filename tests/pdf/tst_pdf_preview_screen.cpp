@@ -240,16 +240,16 @@ private Q_SLOTS:
         QVERIFY(!s->preview()->shareButton()->isVisible());
     }
 
-    // The shared file is document.pdf whatever the number, and printing is the job "Document";
-    // both carry the current invoice.
-    void printAndShareUseTheFixedNames_data()
+    // Sharing and saving propose the document's number as the file's name (the service makes it safe),
+    // and printing is the job "Document"; all carry the current invoice.
+    void printShareAndSaveNameTheDocument_data()
     {
         QTest::addColumn<QString>("number");
         QTest::newRow("plain") << "INV-0042";
         QTest::newRow("slashes") << "INV/2025/07";
         QTest::newRow("dots") << "../../INV-1";
     }
-    void printAndShareUseTheFixedNames()
+    void printShareAndSaveNameTheDocument()
     {
         QFETCH(QString, number);
         PrintShareSpy spy;
@@ -265,10 +265,14 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return spy.calls->size() == 1; }, 3000));
         QTest::mouseClick(s->preview()->printButton(), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return spy.calls->size() == 2; }, 3000));
+        QTest::mouseClick(s->preview()->saveButton(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return spy.calls->size() == 3; }, 3000));
         QCOMPARE(spy.calls->at(0).action, QStringLiteral("share"));
-        QCOMPARE(spy.calls->at(0).name, QStringLiteral("document.pdf"));
+        QCOMPARE(spy.calls->at(0).name, number + QStringLiteral(".pdf"));
         QCOMPARE(spy.calls->at(1).action, QStringLiteral("print"));
         QCOMPARE(spy.calls->at(1).name, QStringLiteral("Document"));
+        QCOMPARE(spy.calls->at(2).action, QStringLiteral("saveAs"));
+        QCOMPARE(spy.calls->at(2).name, number + QStringLiteral(".pdf"));
         for (const auto &call : *spy.calls)
             QVERIFY(pdftest::pdfText(call.pdf).contains(number));
     }

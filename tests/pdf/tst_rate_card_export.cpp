@@ -273,7 +273,7 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("Kapoor Residence")));
         QTest::mouseClick(page->preview()->shareButton(), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return spy.calls->size() == 1; }, 3000));
-        QCOMPARE(spy.calls->first().name, QStringLiteral("document.pdf"));
+        QCOMPARE(spy.calls->first().name, QStringLiteral("Rate card - Kapoor Residence.pdf"));
 
         f.w->router->pop();
         QVERIFY(QTest::qWaitFor([screen] { return screen && !screen->isBusy(); }, 2000));

@@ -32,13 +32,27 @@ QTemporaryDir &privateFolder()
     return dir;
 }
 
-// Only the last part of a suggested name is used, so a name cannot point outside the folder.
+// A suggested name made fit for any file system and kept inside the folder: separators, characters
+// that Windows or a USB stick refuse and control characters become "-", leading dots and blanks go
+// (no hidden files, no ".."), and the name ends in ".pdf". "INV/26-27/0001.pdf" is saved as
+// "INV-26-27-0001.pdf"; a name with nothing left is "document.pdf".
 QString safeName(const QString &name)
 {
-    QString base = QFileInfo(name).fileName();
-    if (base.isEmpty() || base.startsWith(QLatin1Char('.')))
-        base = QStringLiteral("document.pdf");
-    return base;
+    QString base;
+    for (const QChar c : name)
+        base += c.category() == QChar::Other_Control || QStringLiteral("/\\:*?\"<>|").contains(c) ? QLatin1Char('-') : c;
+    qsizetype start = 0;
+    while (start < base.size() && (base.at(start) == QLatin1Char('.') || base.at(start) == QLatin1Char('-') || base.at(start).isSpace()))
+        ++start;
+    base = base.mid(start).trimmed();
+    const QString suffix = QStringLiteral(".pdf");
+    if (base.endsWith(suffix, Qt::CaseInsensitive))
+        base.chop(suffix.size());
+    while (base.endsWith(QLatin1Char('.')) || (!base.isEmpty() && base.back().isSpace()))
+        base.chop(1);
+    // Most file systems take 255 bytes; a document number is far shorter.
+    base.truncate(120);
+    return (base.isEmpty() ? QStringLiteral("document") : base) + suffix;
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)

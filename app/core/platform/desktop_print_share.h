@@ -27,7 +27,9 @@ struct DesktopPrintShareHooks {
 // The print and share service of the desktop program:
 // - share writes the bytes under the file's own name into a folder private to this run and opens it
 //   with the desktop's handler (the viewer, from where it can be mailed or saved);
-// - saveAs asks for a place through the file chooser (FileDialog::saveFile) and writes the file there;
+// - saveAs asks for a place through the file chooser (FileDialog::saveFile), starting from the
+//   suggested name in the documents folder, and writes the file there;
+// Both make the suggested name safe: "INV/26-27/0001.pdf" becomes "INV-26-27-0001.pdf", never a path.
 // - print lets the user choose a printer and prints every page under the job name given.
 // A file that cannot be written, or a document that cannot be read, fails with an AppException; a
 // cancelled choice reports false.

@@ -52,7 +52,7 @@ Box logoBox(const QImage &logo, qreal side, qreal inner = 0, const QColor &backg
 
 Box headerClassic(const Business &b, const Style &style)
 {
-    QList<Box> left{pdfbox::wrapped(b.name, font(20, true), style.brand), pdfbox::space(3),
+    QList<Box> left{pdfbox::wrapped(b.name, font(20, true), inkOnWhite(style.brand)), pdfbox::space(3),
                     pdfbox::wrapped(b.ownerName, font(10))};
     if (style.gst) {
         // The GST form's longer letterhead keeps to the same height: address with city, GSTIN with state.
@@ -91,24 +91,25 @@ Box headerClassic(const Business &b, const Style &style)
 
 Box headerCorporate(const Business &b, const Style &style)
 {
+    const QColor ink = inkOn(style.brand);
     QList<Box> parts;
     if (!style.logo.isNull())
         parts << logoBox(style.logo, 56, 4, colors::white, 8) << pdfbox::hspace(16);
-    parts << pdfbox::column({pdfbox::wrapped(b.name, font(18, true), colors::white), pdfbox::space(3),
-                             pdfbox::wrapped(b.ownerName, font(10), colors::white)})
+    parts << pdfbox::column({pdfbox::wrapped(b.name, font(18, true), ink), pdfbox::space(3),
+                             pdfbox::wrapped(b.ownerName, font(10), ink)})
                  .flexed();
     QList<Box> contact;
     if (style.gst) {
-        addWhenPresent(contact, b.address, QString(), 9, colors::white);
-        addWhenPresent(contact, b.city, QString(), 9, colors::white);
+        addWhenPresent(contact, b.address, QString(), 9, ink);
+        addWhenPresent(contact, b.city, QString(), 9, ink);
     }
-    addWhenPresent(contact, b.phone, QString(), 9, colors::white);
-    contact << pdfbox::text(b.email, font(9), colors::white);
-    addWhenPresent(contact, b.gstin, QStringLiteral("GSTIN: "), 9, colors::white);
+    addWhenPresent(contact, b.phone, QString(), 9, ink);
+    contact << pdfbox::text(b.email, font(9), ink);
+    addWhenPresent(contact, b.gstin, QStringLiteral("GSTIN: "), 9, ink);
     if (style.gst)
-        addState(contact, b, 9, colors::white);
+        addState(contact, b, 9, ink);
     else
-        addWhenPresent(contact, b.city, QString(), 9, colors::white);
+        addWhenPresent(contact, b.city, QString(), 9, ink);
     parts << pdfbox::column(contact, Align::end);
     return pdfbox::column({pdfbox::row(parts, Align::center)})
         .padded(QMarginsF(40, 24, 40, 24))
@@ -176,6 +177,21 @@ Box headerBold(const Business &b, const Style &style)
         .filled(colors::navy);
 }
 
+// The inner side spaces of a table cell: the right edge of every amount is this far inside the body.
+constexpr qreal cellSide = 6, gstCellSide = 4;
+
+// The room `text` takes on one line in a cell with `side` points either side.
+qreal cellWidth(const QString &text, const QFont &f, qreal side)
+{
+    return std::ceil(QFontMetricsF(f).horizontalAdvance(text) + 2 * side + 1);
+}
+
+// A number on one line when it fits a column `width` wide, else broken over lines inside its cell.
+Box numberText(const QString &value, const QFont &f, qreal width, qreal side)
+{
+    return width > 0 && cellWidth(value, f, side) > width ? pdfbox::wrapped(value, f) : pdfbox::text(value, f);
+}
+
 // One table cell: `content` with the table's inner spaces, aligned within the column.
 Box cell(const Box &content, Align align, qreal width, bool headerCell)
 {
@@ -184,9 +200,9 @@ Box cell(const Box &content, Align align, qreal width, bool headerCell)
     return width > 0 ? c.sized(width) : c.flexed();
 }
 
-Box th(const QString &title, Align align, qreal width)
+Box th(const QString &title, Align align, qreal width, const Style &style)
 {
-    return cell(pdfbox::text(title, font(9, true), colors::white), align, width, true);
+    return cell(pdfbox::text(title, font(9, true), inkOn(style.brand)), align, width, true);
 }
 
 // Rows alternate from grey: the first, third, ... line is striped, the others stay page white.
@@ -204,15 +220,39 @@ Box gcell(const Box &content, Align align, qreal width, bool headerCell = false)
     return width > 0 ? c.sized(width) : c.flexed();
 }
 
-Box gth(const QString &title, Align align, qreal width)
+Box gth(const QString &title, Align align, qreal width, const Style &style)
 {
-    return gcell(pdfbox::wrapped(title, font(7, true), colors::white), align, width, true);
+    return gcell(pdfbox::wrapped(title, font(7, true), inkOn(style.brand)), align, width, true);
 }
 
-// Numbers, codes and rates fit their columns on one line.
+// Numbers, codes and rates fit their columns on one line, or break in their cell when a column
+// cannot be made wide enough.
 Box gtd(const QString &value, Align align, qreal width, bool bold = false)
 {
-    return gcell(pdfbox::text(value, font(8, bold)), align, width);
+    return gcell(numberText(value, font(8, bold), width, gstCellSide), align, width);
+}
+
+
+// Columns at least `usual` wide and as wide as `needed`, cut back in proportion to what each grew
+// when the fixed columns would leave the description (the 0 in `usual`) less than `descriptionMin`.
+Columns fitColumns(const Columns &usual, const Columns &needed, qreal bodyWidth, qreal descriptionMin)
+{
+    Columns widths = usual;
+    qreal total = 0, grown = 0;
+    for (qsizetype i = 0; i < usual.size(); ++i) {
+        if (usual[i] > 0)
+            widths[i] = std::max(usual[i], needed[i]);
+        total += widths[i];
+        grown += widths[i] - usual[i];
+    }
+    const qreal excess = total - (bodyWidth - descriptionMin);
+    if (excess > 0 && grown > 0) {
+        const qreal kept = std::max<qreal>(0, grown - excess) / grown;
+        for (qsizetype i = 0; i < usual.size(); ++i)
+            if (usual[i] > 0)
+                widths[i] = std::floor(usual[i] + (widths[i] - usual[i]) * kept);
+    }
+    return widths;
 }
 
 QString percent(const Number &rate) { return rate.toString() + QLatin1Char('%'); }
@@ -220,7 +260,8 @@ QString percent(const Number &rate) { return rate.toString() + QLatin1Char('%');
 Box totalRow(const QString &label, const QString &value, bool bold = false, const QColor &color = Qt::black)
 {
     const QFont f = bold ? font(11, true) : font(9);
-    return pdfbox::row({pdfbox::wrapped(label, f, color).flexed(), pdfbox::text(value, f, color)}, Align::start)
+    return pdfbox::row({pdfbox::wrapped(label, f, color).flexed(), pdfbox::hspace(8), pdfbox::wrapped(value, f, color)},
+                       Align::start)
         .padded(QMarginsF(0, 3, 0, 3));
 }
 
@@ -302,7 +343,7 @@ Box billTo(const Client &client, bool withGstin)
 Box docMeta(const QString &title, const std::optional<QString> &number, const QList<MetaRow> &rows, const Style &style,
             const QString &copyLabel)
 {
-    QList<Box> lines{pdfbox::text(title, font(17, true), style.brand)};
+    QList<Box> lines{pdfbox::text(title, font(17, true), inkOnWhite(style.brand))};
     if (!copyLabel.isEmpty())
         lines << pdfbox::text(copyLabel, font(8, true), colors::label) << pdfbox::space(2);
     if (number)
@@ -351,63 +392,103 @@ Box partyRow(const Box &billTo, const Box &meta)
     return pdfbox::row({billTo.flexed(), pdfbox::hspace(20), meta}, Align::start);
 }
 
-Box itemsHeader(const Style &style)
+Columns itemColumns(const QList<LineItem> &items, const Style &style, qreal bodyWidth)
 {
-    return pdfbox::row({th(QStringLiteral("DESCRIPTION"), Align::start, 0), th(QStringLiteral("UNIT"), Align::start, 52),
-                        th(QStringLiteral("QTY"), Align::end, 36), th(QStringLiteral("RATE"), Align::end, 74),
-                        th(QStringLiteral("AMOUNT"), Align::end, 74)},
+    const Columns usual{0, 52, 36, 74, 74};
+    Columns needed(usual.size(), 0);
+    for (const LineItem &item : items) {
+        needed[2] = std::max(needed[2], cellWidth(qty(item.quantity.toDouble()), font(9), cellSide));
+        needed[3] = std::max(needed[3], cellWidth(price(item.unitPrice, style), font(9), cellSide));
+        needed[4] = std::max(needed[4], cellWidth(money(item.computedLineTotal(), style), font(9), cellSide));
+    }
+    return fitColumns(usual, needed, bodyWidth, bodyWidth / 3);
+}
+
+Box itemsHeader(const Style &style, const Columns &columns)
+{
+    return pdfbox::row({th(QStringLiteral("DESCRIPTION"), Align::start, columns[0], style),
+                        th(QStringLiteral("UNIT"), Align::start, columns[1], style),
+                        th(QStringLiteral("QTY"), Align::end, columns[2], style),
+                        th(QStringLiteral("RATE"), Align::end, columns[3], style),
+                        th(QStringLiteral("AMOUNT"), Align::end, columns[4], style)},
                        Align::start)
         .filled(style.brand);
 }
 
-Box itemRow(const LineItem &item, int index, const Style &style)
+Box itemRow(const LineItem &item, int index, const Style &style, const Columns &columns)
 {
     const QString unit = item.unit ? *item.unit : QStringLiteral("\u2014");
-    return tableRow({cell(pdfbox::wrapped(item.description, font(9)), Align::start, 0, false),
-                     cell(pdfbox::wrapped(unit, font(8), colors::label), Align::start, 52, false),
-                     cell(pdfbox::text(qty(item.quantity.toDouble()), font(9)), Align::end, 36, false),
-                     cell(pdfbox::text(money(item.unitPrice.toDouble(), style), font(9)), Align::end, 74, false),
-                     cell(pdfbox::text(money(item.computedLineTotal(), style), font(9)), Align::end, 74, false)},
+    return tableRow({cell(pdfbox::wrapped(item.description, font(9)), Align::start, columns[0], false),
+                     cell(pdfbox::wrapped(unit, font(8), colors::label), Align::start, columns[1], false),
+                     cell(numberText(qty(item.quantity.toDouble()), font(9), columns[2], cellSide), Align::end, columns[2], false),
+                     cell(numberText(price(item.unitPrice, style), font(9), columns[3], cellSide), Align::end, columns[3], false),
+                     cell(numberText(money(item.computedLineTotal(), style), font(9), columns[4], cellSide), Align::end,
+                          columns[4], false)},
                     index);
 }
 
-// Widths of the GST table's fixed columns; the description takes what is left (about 140 points).
+// The GST table's columns: #, description, HSN/SAC, quantity, unit, rate, then taxable value and GST %
+// when there is tax, and amount. At their usual widths the description has about 140 points.
 namespace gstcol {
-constexpr qreal number = 18, hsn = 48, qty = 30, unit = 36, rate = 66, taxable = 70, gst = 34, amount = 72;
+enum { number, description, hsn, qty, unit, rate, taxable, gst };
 }
 
-Box gstItemsHeader(const Style &style, bool withTax)
+// A line's amount in the GST table: with its tax when the document carries tax.
+double gstAmount(const LineItem &item, bool withTax)
 {
-    QList<Box> cells{gth(QStringLiteral("#"), Align::center, gstcol::number),
-                     gth(QStringLiteral("DESCRIPTION"), Align::start, 0),
-                     gth(QStringLiteral("HSN/SAC"), Align::start, gstcol::hsn),
-                     gth(QStringLiteral("QTY"), Align::end, gstcol::qty),
-                     gth(QStringLiteral("UNIT"), Align::start, gstcol::unit),
-                     gth(QStringLiteral("RATE"), Align::end, gstcol::rate)};
+    const double taxable = item.computedLineTotal();
+    return withTax ? CurrencyFormatter::roundToCents(taxable + item.taxAmount()) : taxable;
+}
+
+Columns gstColumns(const QList<LineItem> &items, const Style &style, bool withTax, qreal bodyWidth)
+{
+    Columns usual{18, 0, 48, 30, 36, 66};
     if (withTax)
-        cells << gth(QStringLiteral("TAXABLE VALUE"), Align::end, gstcol::taxable)
-              << gth(QStringLiteral("GST %"), Align::end, gstcol::gst);
-    cells << gth(QStringLiteral("AMOUNT"), Align::end, gstcol::amount);
+        usual << 70 << 34;
+    usual << 72;
+    const qsizetype amount = usual.size() - 1;
+    Columns needed(usual.size(), 0);
+    for (const LineItem &item : items) {
+        needed[gstcol::qty] = std::max(needed[gstcol::qty], cellWidth(qty(item.quantity.toDouble()), font(8), gstCellSide));
+        needed[gstcol::rate] = std::max(needed[gstcol::rate], cellWidth(price(item.unitPrice, style), font(8), gstCellSide));
+        if (withTax)
+            needed[gstcol::taxable] =
+                std::max(needed[gstcol::taxable], cellWidth(money(item.computedLineTotal(), style), font(8), gstCellSide));
+        needed[amount] = std::max(needed[amount], cellWidth(money(gstAmount(item, withTax), style), font(8), gstCellSide));
+    }
+    return fitColumns(usual, needed, bodyWidth, 90);
+}
+
+Box gstItemsHeader(const Style &style, bool withTax, const Columns &columns)
+{
+    QList<Box> cells{gth(QStringLiteral("#"), Align::center, columns[gstcol::number], style),
+                     gth(QStringLiteral("DESCRIPTION"), Align::start, columns[gstcol::description], style),
+                     gth(QStringLiteral("HSN/SAC"), Align::start, columns[gstcol::hsn], style),
+                     gth(QStringLiteral("QTY"), Align::end, columns[gstcol::qty], style),
+                     gth(QStringLiteral("UNIT"), Align::start, columns[gstcol::unit], style),
+                     gth(QStringLiteral("RATE"), Align::end, columns[gstcol::rate], style)};
+    if (withTax)
+        cells << gth(QStringLiteral("TAXABLE VALUE"), Align::end, columns[gstcol::taxable], style)
+              << gth(QStringLiteral("GST %"), Align::end, columns[gstcol::gst], style);
+    cells << gth(QStringLiteral("AMOUNT"), Align::end, columns.last(), style);
     return pdfbox::row(cells, Align::start).filled(style.brand);
 }
 
-Box gstItemRow(const LineItem &item, int index, const Style &style, bool withTax)
+Box gstItemRow(const LineItem &item, int index, const Style &style, bool withTax, const Columns &columns)
 {
     const QString dash = QStringLiteral("\u2014");
-    const double taxable = item.computedLineTotal();
-    QList<Box> cells{gcell(pdfbox::text(QString::number(index + 1), font(8), colors::label), Align::center, gstcol::number),
-                     gcell(pdfbox::wrapped(item.description, font(8)), Align::start, 0),
-                     gtd(item.hsnSac.value_or(dash), Align::start, gstcol::hsn),
-                     gtd(qty(item.quantity.toDouble()), Align::end, gstcol::qty),
-                     gcell(pdfbox::wrapped(item.unit.value_or(dash), font(8), colors::label), Align::start, gstcol::unit),
-                     gtd(money(item.unitPrice.toDouble(), style), Align::end, gstcol::rate)};
-    double amount = taxable;
-    if (withTax) {
-        amount = CurrencyFormatter::roundToCents(taxable + item.taxAmount());
-        cells << gtd(money(taxable, style), Align::end, gstcol::taxable)
-              << gtd(percent(item.taxRate), Align::end, gstcol::gst);
-    }
-    cells << gtd(money(amount, style), Align::end, gstcol::amount);
+    QList<Box> cells{gcell(pdfbox::text(QString::number(index + 1), font(8), colors::label), Align::center,
+                           columns[gstcol::number]),
+                     gcell(pdfbox::wrapped(item.description, font(8)), Align::start, columns[gstcol::description]),
+                     gtd(item.hsnSac.value_or(dash), Align::start, columns[gstcol::hsn]),
+                     gtd(qty(item.quantity.toDouble()), Align::end, columns[gstcol::qty]),
+                     gcell(pdfbox::wrapped(item.unit.value_or(dash), font(8), colors::label), Align::start,
+                           columns[gstcol::unit]),
+                     gtd(price(item.unitPrice, style), Align::end, columns[gstcol::rate])};
+    if (withTax)
+        cells << gtd(money(item.computedLineTotal(), style), Align::end, columns[gstcol::taxable])
+              << gtd(percent(item.taxRate), Align::end, columns[gstcol::gst]);
+    cells << gtd(money(gstAmount(item, withTax), style), Align::end, columns.last());
     return tableRow(cells, index);
 }
 
@@ -446,13 +527,21 @@ Box gstSummary(const QList<LineItem> &items, const QString &taxLabel, const Styl
             found->lines << item;
     }
 
-    constexpr qreal rateWidth = 38, amountWidth = 70, valueWidth = 76;
-    QList<Box> head{gth(QStringLiteral("HSN/SAC"), Align::start, 0),
-                    gth(QStringLiteral("TAXABLE VALUE"), Align::end, valueWidth)};
+    // Every money column is as wide as the widest amount it can hold: the sum of all lines'.
+    double grossTaxable = 0, grossTax = 0;
+    for (const LineItem &item : items) {
+        grossTaxable += std::abs(item.computedLineTotal());
+        grossTax += std::abs(item.taxAmount());
+    }
+    constexpr qreal rateWidth = 38;
+    const qreal amountWidth = std::max<qreal>(70, cellWidth(money(grossTax, style), font(8, true), gstCellSide));
+    const qreal valueWidth = std::max<qreal>(76, cellWidth(money(grossTaxable, style), font(8, true), gstCellSide));
+    QList<Box> head{gth(QStringLiteral("HSN/SAC"), Align::start, 0, style),
+                    gth(QStringLiteral("TAXABLE VALUE"), Align::end, valueWidth, style)};
     for (const QString &name : names)
-        head << gth(name + QStringLiteral(" RATE"), Align::end, rateWidth)
-             << gth(name + QStringLiteral(" AMOUNT"), Align::end, amountWidth);
-    head << gth(QStringLiteral("TOTAL TAX"), Align::end, valueWidth);
+        head << gth(name + QStringLiteral(" RATE"), Align::end, rateWidth, style)
+             << gth(name + QStringLiteral(" AMOUNT"), Align::end, amountWidth, style);
+    head << gth(QStringLiteral("TOTAL TAX"), Align::end, std::max(valueWidth, amountWidth), style);
 
     QList<Box> rows{pdfbox::column({pdfbox::text(QStringLiteral("Tax summary"), font(9, true)), pdfbox::space(4)}),
                     pdfbox::row(head, Align::start).filled(style.brand)};
@@ -483,7 +572,7 @@ Box gstSummary(const QList<LineItem> &items, const QString &taxLabel, const Styl
             groupTax += share;
             byName[n] += share;
         }
-        cells << gtd(money(groupTax, style), Align::end, valueWidth);
+        cells << gtd(money(groupTax, style), Align::end, std::max(valueWidth, amountWidth));
         rows << tableRow(cells, int(g));
         allTaxable += taxable;
         allTax += groupTax;
@@ -492,7 +581,7 @@ Box gstSummary(const QList<LineItem> &items, const QString &taxLabel, const Styl
                    gtd(money(allTaxable, style), Align::end, valueWidth, true)};
     for (double amount : byName)
         sum << gcell(pdfbox::space(0), Align::end, rateWidth) << gtd(money(amount, style), Align::end, amountWidth, true);
-    sum << gtd(money(allTax, style), Align::end, valueWidth, true);
+    sum << gtd(money(allTax, style), Align::end, std::max(valueWidth, amountWidth), true);
     rows << pdfbox::rule(0.5, colors::light) << pdfbox::row(sum, Align::start);
     return pdfbox::column(rows);
 }
@@ -502,24 +591,35 @@ Box statement(const QString &text, bool bold)
     return pdfbox::wrapped(text, font(9, bold));
 }
 
-Box rateCardHeader(const Style &style)
+Columns rateCardColumns(const QList<Service> &services, const Style &style, qreal bodyWidth)
 {
-    return pdfbox::row({th(QStringLiteral("#"), Align::center, 24), th(QStringLiteral("SERVICE"), Align::start, 0),
-                        th(QStringLiteral("UNIT"), Align::start, 70), th(QStringLiteral("RATE"), Align::end, 90)},
+    const Columns usual{24, 0, 70, 90};
+    Columns needed(usual.size(), 0);
+    for (const Service &service : services)
+        needed[3] = std::max(needed[3], cellWidth(price(service.rate, style), font(9), cellSide));
+    return fitColumns(usual, needed, bodyWidth, bodyWidth / 3);
+}
+
+Box rateCardHeader(const Style &style, const Columns &columns)
+{
+    return pdfbox::row({th(QStringLiteral("#"), Align::center, columns[0], style),
+                        th(QStringLiteral("SERVICE"), Align::start, columns[1], style),
+                        th(QStringLiteral("UNIT"), Align::start, columns[2], style),
+                        th(QStringLiteral("RATE"), Align::end, columns[3], style)},
                        Align::start)
         .filled(style.brand);
 }
 
-Box rateCardRow(const Service &service, int index, const Style &style)
+Box rateCardRow(const Service &service, int index, const Style &style, const Columns &columns)
 {
     QList<Box> name{pdfbox::wrapped(service.name, font(9))};
     if (service.description && !service.description->isEmpty())
         name << pdfbox::wrapped(*service.description, font(8), colors::label);
     const QString unit = service.unit.isEmpty() ? QStringLiteral("\u2014") : service.unit;
-    return tableRow({cell(pdfbox::text(QString::number(index + 1), font(8), colors::label), Align::center, 24, false),
-                     cell(pdfbox::column(name), Align::start, 0, false),
-                     cell(pdfbox::wrapped(unit, font(8), colors::label), Align::start, 70, false),
-                     cell(pdfbox::text(money(service.rate.toDouble(), style), font(9)), Align::end, 90, false)},
+    return tableRow({cell(pdfbox::text(QString::number(index + 1), font(8), colors::label), Align::center, columns[0], false),
+                     cell(pdfbox::column(name), Align::start, columns[1], false),
+                     cell(pdfbox::wrapped(unit, font(8), colors::label), Align::start, columns[2], false),
+                     cell(numberText(price(service.rate, style), font(9), columns[3], cellSide), Align::end, columns[3], false)},
                     index);
 }
 
@@ -546,9 +646,12 @@ Box totals(const QList<LineItem> &items, double total, double amountPaid, const 
     rows << pdfbox::rule(0.5, colors::light) << totalRow(QStringLiteral("Grand Total"), money(total, style), true);
     if (amountPaid > 0) {
         rows << totalRow(QStringLiteral("Amount paid"), money(amountPaid, style)) << pdfbox::rule(1, style.brand)
-             << totalRow(QStringLiteral("Balance due"), money(total - amountPaid, style), true, style.brand);
+             << totalRow(QStringLiteral("Balance due"), money(total - amountPaid, style), true, inkOnWhite(style.brand));
     }
-    return pdfbox::row({pdfbox::hspace(0).flexed(), pdfbox::column(rows).sized(210)}, Align::start);
+    // The amounts end where the table's amounts end, inside the last cell's side space.
+    const qreal side = style.gst ? gstCellSide : cellSide;
+    return pdfbox::row({pdfbox::hspace(0).flexed(), pdfbox::column(rows).padded(QMarginsF(0, 0, side, 0)).sized(210 + side)},
+                       Align::start);
 }
 
 Box notesHeading()
@@ -583,9 +686,17 @@ Box footer(int page, int pageCount, const QString &signFor)
     QList<Box> parts{signature.flexed()};
     if (pageCount > 1)
         parts << pdfbox::text(QStringLiteral("Page %1 of %2").arg(page).arg(pageCount), font(8), colors::label);
-    parts << pdfbox::column({pdfbox::text(QStringLiteral("Generated by Dorvelta"), font(7), colors::light)}, Align::end)
+    parts << pdfbox::column({pdfbox::text(QStringLiteral("Generated by Dorvelta"), font(7), colors::label)}, Align::end)
                  .flexed();
     return pdfbox::column({pdfbox::rule(0.5, colors::hairline), pdfbox::space(16), pdfbox::row(parts, Align::end)});
+}
+
+Box runningHeader(const QString &business, const QString &caption, const Style &style)
+{
+    return pdfbox::column({pdfbox::row({pdfbox::wrapped(business, font(10, true), inkOnWhite(style.brand)).flexed(),
+                                        pdfbox::hspace(12), pdfbox::text(caption, font(9), colors::label)},
+                                       Align::end),
+                           pdfbox::space(6), pdfbox::rule(0.5, colors::hairline), pdfbox::space(12)});
 }
 
 QString fmtDate(const QString &text)
@@ -602,6 +713,50 @@ QString qty(double quantity)
     if (std::isfinite(quantity) && quantity == std::trunc(quantity))
         return QString::number(quantity, 'f', 0);
     return QString::number(quantity, 'f', QLocale::FloatingPointShortest);
+}
+
+QString price(const Number &unitPrice, const Style &style)
+{
+    return CurrencyFormatter::formatPrice(unitPrice.toDouble(), style.currency);
+}
+
+namespace {
+
+qreal luminance(const QColor &c)
+{
+    const auto channel = [](qreal v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+constexpr qreal readable = 4.5;
+
+} // namespace
+
+qreal contrast(const QColor &a, const QColor &b)
+{
+    const qreal la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor inkOn(const QColor &background)
+{
+    if (contrast(colors::white, background) >= readable)
+        return colors::white;
+    if (contrast(colors::navy, background) >= readable)
+        return colors::navy;
+    return Qt::black;
+}
+
+QColor inkOnWhite(const QColor &color)
+{
+    QColor ink = color.toRgb();
+    ink.setAlpha(255);
+    // Black reads at 21:1, so the loop ends.
+    for (qreal keep = 1.0; contrast(ink, colors::white) < readable && keep > 0; keep -= 0.04)
+        ink = QColor::fromRgbF(color.redF() * keep, color.greenF() * keep, color.blueF() * keep);
+    if (contrast(ink, colors::white) < readable)
+        ink = Qt::black;
+    return ink;
 }
 
 } // namespace pdfblocks

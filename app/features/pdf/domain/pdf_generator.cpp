@@ -20,7 +20,7 @@ using pdfbox::Box;
 namespace {
 
 // One block of the body in reading order. Table rows continue under a repeated table header when they
-// start a page; a block kept with the next one moves to the next page with it.
+// start a page; blocks kept with the next one move to the next page together when they fit on one.
 struct FlowItem {
     Box box;
     bool tableRow = false;
@@ -34,6 +34,7 @@ struct Content {
     Box tableHeader;      // repeated above table rows that start a page
     QList<FlowItem> body; // everything below the letterhead, at the body's width
     QString signFor;      // the business named over the signature; "" for none
+    Box running;          // the head of every later page: business and "Invoice INV-0042 (continued)"
 };
 
 struct Placed {
@@ -72,8 +73,32 @@ void addNotes(QList<FlowItem> &body, const std::optional<QString> &notes, qreal 
         body << FlowItem{line};
 }
 
-// Breaks the body into pages: the letterhead opens the first page, the footer closes every page, and
-// `footGap` points are kept free above each footer.
+// Where the running header of a later page starts. The banded layouts have no top margin; later pages,
+// which have no band, keep the side margin's 40.
+qreal continuedTop(PdfTemplate layout)
+{
+    return pdfblocks::pageMargins(layout).top() > 0 ? 0 : 40;
+}
+
+// The last two table rows, the totals and everything after them go to a page together, so that no page
+// holds only totals or notes: the blocks from the second-last row on are each kept with the next.
+void keepTheCloseTogether(QList<FlowItem> &body)
+{
+    qsizetype lastRow = -1;
+    for (qsizetype i = 0; i < body.size(); ++i)
+        if (body[i].tableRow)
+            lastRow = i;
+    if (lastRow < 0)
+        return;
+    const qsizetype from = lastRow > 0 && body[lastRow - 1].tableRow ? lastRow - 1 : lastRow;
+    for (qsizetype i = from; i + 1 < body.size(); ++i)
+        body[i].keepWithNext = true;
+}
+
+// Breaks the body into pages: the letterhead opens the first page, the running header every later one,
+// the footer closes every page, and `footGap` points are kept free above each footer. Blocks kept
+// together move to a new page as one when they do not fit where they are; a run of them taller than a
+// page is broken where it must, each block still taking the one after it along.
 QList<QList<Placed>> paginate(const Content &content, const pdfblocks::Style &style, const QPaintDevice *device,
                               qreal footGap)
 {
@@ -84,34 +109,52 @@ QList<QList<Placed>> paginate(const Content &content, const pdfblocks::Style &st
     const qreal bodyWidth = inner - 2 * pdfblocks::bodyInset(style.layout);
     const qreal bottom = page.height() - margins.top() - margins.bottom()
                          - pdfbox::measure(footer, bodyWidth, device).height() - footGap;
-    // The banded layouts have no top margin; later pages, which have no band, keep the side margin's 40.
-    const qreal continuedTop = margins.top() > 0 ? 0 : 40;
     const qreal headerHeight = pdfbox::measure(content.tableHeader, bodyWidth, device).height();
+    const qreal continuedStart =
+        continuedTop(style.layout) + pdfbox::measure(content.running, bodyWidth, device).height();
 
+    const QList<FlowItem> &body = content.body;
     QList<qreal> heights;
-    for (const FlowItem &item : content.body)
+    for (const FlowItem &item : body)
         heights << pdfbox::measure(item.box, bodyWidth, device).height();
 
     QList<QList<Placed>> pages(1);
     qreal y = pdfbox::measure(content.top, inner, device).height();
     bool pageHoldsBody = false;
-    for (qsizetype i = 0; i < content.body.size(); ++i) {
-        const FlowItem &item = content.body[i];
-        const qreal needed = heights[i] + (item.keepWithNext && i + 1 < content.body.size() ? heights[i + 1] : 0);
-        // A block taller than a whole page is drawn where it starts rather than pushed on for ever.
-        const bool canBreak = pageHoldsBody || pages.size() == 1;
-        if (y + needed > bottom && canBreak) {
-            pages.append(QList<Placed>());
-            y = continuedTop;
-            pageHoldsBody = false;
-            if (item.tableRow) {
-                pages.last() << Placed{&content.tableHeader, y};
-                y += headerHeight;
-            }
+    // A block taller than a whole page is drawn where it starts rather than pushed on for ever.
+    const auto breakIfOver = [&](qreal needed, bool tableRow) {
+        if (y + needed <= bottom || !(pageHoldsBody || pages.size() == 1))
+            return;
+        pages.append(QList<Placed>());
+        y = continuedStart;
+        pageHoldsBody = false;
+        if (tableRow) {
+            pages.last() << Placed{&content.tableHeader, y};
+            y += headerHeight;
         }
-        pages.last() << Placed{&item.box, y};
+    };
+    const auto place = [&](qsizetype i) {
+        pages.last() << Placed{&body[i].box, y};
         y += heights[i];
         pageHoldsBody = true;
+    };
+    for (qsizetype start = 0; start < body.size();) {
+        qsizetype end = start + 1;
+        qreal together = heights[start];
+        for (; end < body.size() && body[end - 1].keepWithNext; ++end)
+            together += heights[end];
+        const qreal room = bottom - continuedStart - (body[start].tableRow ? headerHeight : 0);
+        if (together <= room) {
+            breakIfOver(together, body[start].tableRow);
+            for (qsizetype i = start; i < end; ++i)
+                place(i);
+        } else {
+            for (qsizetype i = start; i < end; ++i) {
+                breakIfOver(heights[i] + (i + 1 < end ? heights[i + 1] : 0), body[i].tableRow);
+                place(i);
+            }
+        }
+        start = end;
     }
     return pages;
 }
@@ -161,6 +204,8 @@ QByteArray render(const pdfblocks::Style &style, int copies,
                     writer.newPage();
                 if (p == 0)
                     pdfbox::paint(painter, content.top, QPointF(0, 0), inner);
+                else
+                    pdfbox::paint(painter, content.running, QPointF(inset, continuedTop(style.layout)), bodyWidth);
                 for (const Placed &placed : pages[p])
                     pdfbox::paint(painter, *placed.box, QPointF(inset, placed.y), bodyWidth);
                 const Box footer = pdfblocks::footer(int(p + 1), int(pages.size()), content.signFor);
@@ -170,6 +215,16 @@ QByteArray render(const pdfblocks::Style &style, int copies,
         }
     }
     return bytes;
+}
+
+// A document's title, letterhead and running header; its body comes after.
+Content opened(const QString &title, const Business &business, const pdfblocks::Style &style)
+{
+    Content content;
+    content.title = title;
+    content.top = letterhead(business, style);
+    content.running = pdfblocks::runningHeader(business.name, title + QStringLiteral(" (continued)"), style);
+    return content;
 }
 
 QList<FlowItem> openingOf(const Box &billTo, const Box &meta, const Box &tableHeader)
@@ -195,17 +250,17 @@ Content billingDocument(const QString &title, const QString &number, const Clien
                         double amountPaid, const std::optional<QString> &notes, const Business &business,
                         const pdfblocks::Style &style, const QPaintDevice *device, qreal bodyWidth)
 {
-    Content content;
-    content.title = title + QLatin1Char(' ') + number;
-    content.top = letterhead(business, style);
-    content.tableHeader = pdfblocks::itemsHeader(style);
+    Content content = opened(title + QLatin1Char(' ') + number, business, style);
+    const pdfblocks::Columns columns = pdfblocks::itemColumns(items, style, bodyWidth);
+    content.tableHeader = pdfblocks::itemsHeader(style, columns);
     content.body = openingOf(pdfblocks::billTo(client, clientGstin),
                              pdfblocks::docMeta(title.toUpper(), number, meta, style), content.tableHeader);
     for (qsizetype i = 0; i < items.size(); ++i)
-        content.body << FlowItem{pdfblocks::itemRow(items[i], int(i), style), true};
+        content.body << FlowItem{pdfblocks::itemRow(items[i], int(i), style, columns), true};
     content.body << FlowItem{pdfbox::column({pdfbox::space(14), pdfblocks::totals(items, total, amountPaid,
                                                                                   business.taxLabel, style)})};
     addNotes(content.body, notes, bodyWidth, device);
+    keepTheCloseTogether(content.body);
     return content;
 }
 
@@ -232,17 +287,16 @@ Content gstDocument(const QString &title, const QString &number, const Client &c
          << pdfblocks::MetaRow{QStringLiteral("Tax payable on reverse charge"),
                                gst.reverseCharge ? QStringLiteral("Yes") : QStringLiteral("No")};
 
-    Content content;
-    content.title = title + QLatin1Char(' ') + number;
-    content.top = letterhead(business, style);
+    Content content = opened(title + QLatin1Char(' ') + number, business, style);
     content.signFor = business.name;
-    content.tableHeader = pdfblocks::gstItemsHeader(style, withTax);
+    const pdfblocks::Columns columns = pdfblocks::gstColumns(items, style, withTax, bodyWidth);
+    content.tableHeader = pdfblocks::gstItemsHeader(style, withTax, columns);
     // A recipient with no state on record is where the supply goes.
     const QString recipientState = gst.placeOfSupplyCode.isEmpty() ? pdfblocks::stateOf(business) : gst.placeOfSupplyCode;
     content.body = openingOf(pdfblocks::gstBillTo(client, recipientState),
                              pdfblocks::docMeta(title.toUpper(), number, meta, style, form.copyLabel), content.tableHeader);
     for (qsizetype i = 0; i < items.size(); ++i)
-        content.body << FlowItem{pdfblocks::gstItemRow(items[i], int(i), style, withTax), true};
+        content.body << FlowItem{pdfblocks::gstItemRow(items[i], int(i), style, withTax, columns), true};
     content.body << FlowItem{pdfbox::column({pdfbox::space(14), pdfblocks::totals(items, total, amountPaid,
                                                                                   business.taxLabel, style, true)})};
     if (withTax && pdfblocks::hasTax(items, business.taxLabel))
@@ -262,6 +316,7 @@ Content gstDocument(const QString &title, const QString &number, const Client &c
     for (const Box &line : said)
         content.body << FlowItem{pdfbox::column({pdfbox::space(8), line})};
     addNotes(content.body, notes, bodyWidth, device);
+    keepTheCloseTogether(content.body);
     return content;
 }
 
@@ -342,11 +397,10 @@ QByteArray drawRateCard(QRgb brandColor, const Business &business, const Client 
                         PdfTemplate layout, const QImage &logo, const QDate &today)
 {
     const pdfblocks::Style style = styleOf(brandColor, business, layout, logo);
-    return render(style, 1, [&](const QPaintDevice *, qreal, int) {
-        Content content;
-        content.title = QStringLiteral("Rate card for ") + client.name;
-        content.top = letterhead(business, style);
-        content.tableHeader = pdfblocks::rateCardHeader(style);
+    return render(style, 1, [&](const QPaintDevice *, qreal bodyWidth, int) {
+        Content content = opened(QStringLiteral("Rate card for ") + client.name, business, style);
+        const pdfblocks::Columns columns = pdfblocks::rateCardColumns(services, style, bodyWidth);
+        content.tableHeader = pdfblocks::rateCardHeader(style, columns);
         const QList<pdfblocks::MetaRow> meta{
             {QStringLiteral("Date"), pdfblocks::fmtDate(today.toString(Qt::ISODate))},
             {QStringLiteral("Services"), QString::number(services.size())}};
@@ -354,7 +408,8 @@ QByteArray drawRateCard(QRgb brandColor, const Business &business, const Client 
                                  pdfblocks::docMeta(QStringLiteral("RATE CARD"), std::nullopt, meta, style),
                                  content.tableHeader);
         for (qsizetype i = 0; i < services.size(); ++i)
-            content.body << FlowItem{pdfblocks::rateCardRow(services[i], int(i), style), true};
+            content.body << FlowItem{pdfblocks::rateCardRow(services[i], int(i), style, columns), true};
+        keepTheCloseTogether(content.body);
         return content;
     });
 }

@@ -18,9 +18,11 @@
 // Draws one business document as the bytes of an A4 PDF in one of the four layouts and the brand
 // colour. Stateless: every call draws from its arguments alone. A logo that cannot be fetched leaves
 // the document without a logo; fonts that cannot be loaded fail the call with an AppException.
-// A document that fits one page is one page; longer tables continue on further pages under a repeated
-// table header, with the totals, notes and signature after the last line and "Page 2 of 3" in the
-// footers.
+// A document that fits one page is one page; longer tables continue on further pages under a running
+// header (the business and "Invoice INV-0042 (continued)") and a repeated table header, with the
+// totals, notes and signature after the last line and "Page 2 of 3" in the footers. The last two lines
+// always go with the totals and what follows them, so no page holds only totals or notes. Number
+// columns are as wide as their numbers; text on the brand colour is white or dark, whichever reads.
 //
 // A document that carries GST (saved by a registered business) is printed in GST form: "TAX
 // INVOICE" or "BILL OF SUPPLY", the supplier's and the recipient's addresses, GSTINs and states, the

@@ -40,25 +40,25 @@ QCoro::Task<bool> printFresh(PdfSource source, QPointer<QWidget> parent)
     co_return co_await std::move(printing);
 }
 
-QCoro::Task<bool> shareFresh(PdfSource source)
+QCoro::Task<bool> shareFresh(PdfSource source, QString fileName)
 {
     auto drawing = source();
     const QByteArray bytes = co_await std::move(drawing);
     const auto &service = platform::printShare();
     if (!service.share)
         co_return false;
-    auto sharing = service.share(bytes, DocumentPreview::fileName());
+    auto sharing = service.share(bytes, fileName);
     co_return co_await std::move(sharing);
 }
 
-QCoro::Task<bool> saveFresh(PdfSource source, QPointer<QWidget> parent)
+QCoro::Task<bool> saveFresh(PdfSource source, QPointer<QWidget> parent, QString fileName)
 {
     auto drawing = source();
     const QByteArray bytes = co_await std::move(drawing);
     const auto &service = platform::printShare();
     if (!service.saveAs || !parent)
         co_return false;
-    auto saving = service.saveAs(parent, bytes, DocumentPreview::fileName());
+    auto saving = service.saveAs(parent, bytes, fileName);
     co_return co_await std::move(saving);
 }
 
@@ -431,14 +431,18 @@ QCoro::Task<> DocumentPreview::share()
 {
     if (!_source || !_share)
         return finishedUserAction();
-    return runUserAction(this, _share, [source = _source] { return shareFresh(source); }, [](bool) {});
+    return runUserAction(this, _share, [source = _source, name = _fileName] { return shareFresh(source, name); },
+                         [](bool) {});
 }
 
 QCoro::Task<> DocumentPreview::saveAs()
 {
     if (!_source || !_save)
         return finishedUserAction();
-    return runUserAction(this, _save, [source = _source, self = QPointer<QWidget>(this)] { return saveFresh(source, self); },
+    return runUserAction(this, _save,
+                         [source = _source, self = QPointer<QWidget>(this), name = _fileName] {
+                             return saveFresh(source, self, name);
+                         },
                          [this](bool saved) {
                              if (saved)
                                  AppSnack::success(this, QStringLiteral("PDF saved"));

@@ -66,9 +66,13 @@ class DocumentPreview : public QWidget {
 public:
     enum class Face { Waiting, Error, Pages };
 
-    // The name a shared or saved document gets, whatever its number, and the print job's name.
-    static QString fileName() { return QStringLiteral("document.pdf"); }
+    // The print job's name.
     static QString jobName() { return QStringLiteral("Document"); }
+
+    // The name proposed for a shared or saved document ("INV-0042.pdf"); "document.pdf" until set.
+    // The print and share service makes it safe for a file system.
+    void setFileName(const QString &name) { _fileName = name; }
+    QString fileName() const { return _fileName; }
 
     explicit DocumentPreview(QWidget *parent = nullptr);
 
@@ -133,6 +137,7 @@ private:
     AppButton *_share = nullptr;
     AppButton *_save = nullptr;
     QByteArray _shown;
+    QString _fileName = QStringLiteral("document.pdf");
     Face _face = Face::Waiting;
     quint64 _ticket = 0;
     int _running = 0;

@@ -132,6 +132,7 @@ void PdfPreviewScreen::_redraw()
     const Business business = PdfGenerator::withLogoAddress(*_auth.business, serviceBaseUrl);
     const PdfLook look = _look;
     _lastLook = look;
+    _preview->setFileName((_quotation ? _quotation->number : _invoice->number) + QStringLiteral(".pdf"));
     if (_quotation) {
         const Quotation q = *_quotation;
         _preview->setSource([q, business, look] { return PdfGenerator::quotation(q, business, look.brandColor, look.layout); });
