@@ -365,6 +365,9 @@ private slots:
         PagedListModel *m = screen->table(1)->model();
         QTRY_COMPARE_WITH_TIMEOUT(m->rowCount(), 100, 10000);
         QCOMPARE(m->total(), std::optional<qint64>(105));
+        // Shortcuts reach only the active window.
+        live.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(live.window.get()));
         QTest::keyClick(screen->table(1)->table(), Qt::Key_F, Qt::ControlModifier);
         QTRY_VERIFY(screen->searchField()->hasFocus());
         QTest::keyClicks(screen->searchField(), oldestNumber);
