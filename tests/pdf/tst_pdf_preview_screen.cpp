@@ -240,8 +240,8 @@ private Q_SLOTS:
         QVERIFY(!s->preview()->shareButton()->isVisible());
     }
 
-    // The shared file is document.pdf whatever the number, and printing is the job "Document";
-    // both carry the current invoice.
+    // The shared file is document.pdf whatever the number, and printing is the job "Document",
+    // painted on the printer; both carry the current invoice.
     void printAndShareUseTheFixedNames_data()
     {
         QTest::addColumn<QString>("number");
@@ -269,6 +269,7 @@ private Q_SLOTS:
         QCOMPARE(spy.calls->at(0).name, QStringLiteral("document.pdf"));
         QCOMPARE(spy.calls->at(1).action, QStringLiteral("print"));
         QCOMPARE(spy.calls->at(1).name, QStringLiteral("Document"));
+        QVERIFY(spy.calls->at(1).painted); // by the drawing code, not as pictures of the PDF
         for (const auto &call : *spy.calls)
             QVERIFY(pdftest::pdfText(call.pdf).contains(number));
     }

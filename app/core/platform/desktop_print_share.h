@@ -28,13 +28,15 @@ struct DesktopPrintShareHooks {
 // - share writes the bytes under the file's own name into a folder private to this run and opens it
 //   with the desktop's handler (the viewer, from where it can be mailed or saved);
 // - saveAs asks for a place through the file chooser (FileDialog::saveFile) and writes the file there;
-// - print lets the user choose a printer and prints every page under the job name given.
+// - print lets the user choose a printer and prints every page under the job name given: painted by
+//   the document's own drawing code when the caller gives it, or else the PDF's pages as pictures.
 // A file that cannot be written, or a document that cannot be read, fails with an AppException; a
 // cancelled choice reports false.
 PrintShare desktopPrintShare(DesktopPrintShareHooks hooks = {});
 
-// Draws each page of `pdf` onto `printer`, scaled to fit its page; false when the bytes are not a
-// readable PDF or the printer could not start.
+// Draws each page of `pdf` onto `printer` as a picture, scaled to fit its page; false when the bytes
+// are not a readable PDF or the printer could not start. The way to print a PDF that no drawing code
+// of ours can paint again.
 bool printPdfPages(QPrinter &printer, const QByteArray &pdf);
 
 // The folder `share` writes into (created on first use, private to the user, removed at exit).

@@ -10,9 +10,11 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 
 #include "gst/amount_in_words.h"
 
+#include <algorithm>
 #include <functional>
 
 using pdfbox::Box;
@@ -116,10 +118,67 @@ QList<QList<Placed>> paginate(const Content &content, const pdfblocks::Style &st
     return pages;
 }
 
-// Draws each of `copies` documents on pages of its own, one after the other in the same file; each
-// copy counts its own pages. `build` makes copy number `copy`.
-QByteArray render(const pdfblocks::Style &style, int copies,
-                  const std::function<Content(const QPaintDevice *device, qreal bodyWidth, int copy)> &build)
+// One document ready to be drawn: `copies` documents, each on pages of its own, one after the other;
+// `build` lays out copy number `copy`.
+struct Drawing {
+    pdfblocks::Style style;
+    int copies = 1;
+    std::function<Content(const QPaintDevice *device, qreal bodyWidth, int copy)> build;
+};
+
+// Paints `drawing` on `writer` (a PDF writer or a printer); each copy counts its own pages. `begin`
+// starts the painter once the first copy is laid out, with one painter unit one point from the top
+// left corner inside the margins. False when the painter could not start.
+bool paintCopies(QPagedPaintDevice &writer, QPainter &painter, const Drawing &drawing,
+                 const std::function<bool(const Content &first)> &begin)
+{
+    const pdfblocks::Style &style = drawing.style;
+    const QSizeF page = QPageSize(QPageSize::A4).size(QPageSize::Point);
+    const QMarginsF margins = pdfblocks::pageMargins(style.layout);
+    const qreal inner = page.width() - margins.left() - margins.right();
+    const qreal innerHeight = page.height() - margins.top() - margins.bottom();
+    const qreal inset = pdfblocks::bodyInset(style.layout);
+    const qreal bodyWidth = inner - 2 * inset;
+
+    for (int copy = 0; copy < drawing.copies; ++copy) {
+        const Content content = drawing.build(&writer, bodyWidth, copy);
+        // A document that fits is the one page it always was, however close it comes to the footer;
+        // once it runs over, each full page leaves a little air above its footer.
+        QList<QList<Placed>> pages = paginate(content, style, &writer, 0);
+        if (pages.size() > 1)
+            pages = paginate(content, style, &writer, 14);
+
+        if (copy == 0) {
+            if (!begin(content))
+                return false;
+            painter.setRenderHint(QPainter::Antialiasing);
+        }
+        for (qsizetype p = 0; p < pages.size(); ++p) {
+            if (p > 0 || copy > 0)
+                writer.newPage();
+            if (p == 0)
+                pdfbox::paint(painter, content.top, QPointF(0, 0), inner);
+            for (const Placed &placed : pages[p])
+                pdfbox::paint(painter, *placed.box, QPointF(inset, placed.y), bodyWidth);
+            const Box footer = pdfblocks::footer(int(p + 1), int(pages.size()), content.signFor);
+            const qreal footerHeight = pdfbox::measure(footer, bodyWidth, &writer).height();
+            pdfbox::paint(painter, footer, QPointF(inset, innerHeight - footerHeight), bodyWidth);
+        }
+    }
+    return true;
+}
+
+// A4 portrait at 72 dpi, so that one painter unit is one point, inside the layout's margins.
+void setUpWriter(QPdfWriter &writer, const pdfblocks::Style &style)
+{
+    writer.setResolution(72);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageOrientation(QPageLayout::Portrait);
+    writer.setPageMargins(pdfblocks::pageMargins(style.layout), QPageLayout::Point);
+    writer.setCreator(QStringLiteral("Dorvelta"));
+}
+
+QByteArray render(const Drawing &drawing)
 {
     pdfblocks::ensureFonts();
     QByteArray bytes;
@@ -127,48 +186,40 @@ QByteArray render(const pdfblocks::Style &style, int copies,
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
-        writer.setResolution(72); // one painter unit is one point
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageOrientation(QPageLayout::Portrait);
-        const QMarginsF margins = pdfblocks::pageMargins(style.layout);
-        writer.setPageMargins(margins, QPageLayout::Point);
-        writer.setCreator(QStringLiteral("Dorvelta"));
-
-        const QSizeF page = QPageSize(QPageSize::A4).size(QPageSize::Point);
-        const qreal inner = page.width() - margins.left() - margins.right();
-        const qreal innerHeight = page.height() - margins.top() - margins.bottom();
-        const qreal inset = pdfblocks::bodyInset(style.layout);
-        const qreal bodyWidth = inner - 2 * inset;
-
+        setUpWriter(writer, drawing.style);
         QPainter painter;
-        for (int copy = 0; copy < copies; ++copy) {
-            const Content content = build(&writer, bodyWidth, copy);
-            if (copy == 0)
-                writer.setTitle(content.title);
-            // A document that fits is the one page it always was, however close it comes to the footer;
-            // once it runs over, each full page leaves a little air above its footer.
-            QList<QList<Placed>> pages = paginate(content, style, &writer, 0);
-            if (pages.size() > 1)
-                pages = paginate(content, style, &writer, 14);
-
-            if (copy == 0) {
-                painter.begin(&writer);
-                painter.setRenderHint(QPainter::Antialiasing);
-            }
-            for (qsizetype p = 0; p < pages.size(); ++p) {
-                if (p > 0 || copy > 0)
-                    writer.newPage();
-                if (p == 0)
-                    pdfbox::paint(painter, content.top, QPointF(0, 0), inner);
-                for (const Placed &placed : pages[p])
-                    pdfbox::paint(painter, *placed.box, QPointF(inset, placed.y), bodyWidth);
-                const Box footer = pdfblocks::footer(int(p + 1), int(pages.size()), content.signFor);
-                const qreal footerHeight = pdfbox::measure(footer, bodyWidth, &writer).height();
-                pdfbox::paint(painter, footer, QPointF(inset, innerHeight - footerHeight), bodyWidth);
-            }
-        }
+        paintCopies(writer, painter, drawing, [&](const Content &first) {
+            writer.setTitle(first.title); // read when painting starts
+            return painter.begin(&writer);
+        });
     }
     return bytes;
+}
+
+// The same pages painted on a printer: the A4 sheet is scaled to fit the paper the user chose and
+// centred on it, and text and rules go to the printer as text and outlines instead of as a picture
+// of the page.
+bool renderOnPrinter(QPrinter &printer, const Drawing &drawing)
+{
+    pdfblocks::ensureFonts();
+    // At the PDF writer's 72 dpi text measures and spaces exactly as in the file (Qt scales absolute
+    // letter spacing with a printer's resolution); a printer's pages are vectors at any resolution.
+    printer.setResolution(72);
+    printer.setFullPage(true);
+    QPainter painter;
+    const bool painted = paintCopies(printer, painter, drawing, [&](const Content &) {
+        if (!painter.begin(&printer))
+            return false;
+        const QSizeF sheet = QPageSize(QPageSize::A4).size(QPageSize::Point);
+        const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
+        const qreal scale = std::min(paper.width() / sheet.width(), paper.height() / sheet.height());
+        const QMarginsF margins = pdfblocks::pageMargins(drawing.style.layout);
+        painter.translate((paper.width() - sheet.width() * scale) / 2, (paper.height() - sheet.height() * scale) / 2);
+        painter.scale(scale, scale);
+        painter.translate(margins.left(), margins.top());
+        return true;
+    });
+    return painted && painter.end();
 }
 
 QList<FlowItem> openingOf(const Box &billTo, const Box &meta, const Box &tableHeader)
@@ -292,11 +343,13 @@ QString copyLabel(PdfCopy copy)
     return QString();
 }
 
-QByteArray drawQuotation(const Quotation &quotation, const Business &business, QRgb brandColor, PdfTemplate layout,
+namespace {
+
+Drawing quotationDrawing(const Quotation &quotation, const Business &business, QRgb brandColor, PdfTemplate layout,
                          const QImage &logo)
 {
     const pdfblocks::Style style = styleOf(brandColor, business, layout, logo, quotation.gst.has_value());
-    return render(style, 1, [&](const QPaintDevice *device, qreal bodyWidth, int) {
+    return {style, 1, [=](const QPaintDevice *device, qreal bodyWidth, int) {
         const auto meta = dateRows(QStringLiteral("Quote date"), quotation.quoteDate, QStringLiteral("Valid until"),
                                    quotation.validUntil);
         // A quotation is not a tax invoice: its title stays, and it has no copies.
@@ -309,15 +362,15 @@ QByteArray drawQuotation(const Quotation &quotation, const Business &business, Q
                                         QStringLiteral("Valid until"), quotation.validUntil),
                                quotation.items, quotation.total.toDouble(), 0, quotation.notes, business, style,
                                device, bodyWidth);
-    });
+    }};
 }
 
-QByteArray drawInvoice(const Invoice &invoice, const Business &business, QRgb brandColor, PdfTemplate layout,
+Drawing invoiceDrawing(const Invoice &invoice, const Business &business, QRgb brandColor, PdfTemplate layout,
                        const QImage &logo, PdfCopy copy)
 {
     const pdfblocks::Style style = styleOf(brandColor, business, layout, logo, invoice.gst.has_value());
     const bool both = invoice.gst && copy == PdfCopy::both;
-    return render(style, both ? 2 : 1, [&](const QPaintDevice *device, qreal bodyWidth, int index) {
+    return {style, both ? 2 : 1, [=](const QPaintDevice *device, qreal bodyWidth, int index) {
         if (invoice.gst) {
             const PdfCopy printed = both ? (index == 0 ? PdfCopy::original : PdfCopy::duplicate) : copy;
             const QString title = invoice.gst->isBillOfSupply() ? QStringLiteral("Bill of supply")
@@ -334,14 +387,14 @@ QByteArray drawInvoice(const Invoice &invoice, const Business &business, QRgb br
                                         invoice.dueDate),
                                invoice.items, invoice.total.toDouble(), invoice.amountPaid.toDouble(), invoice.notes,
                                business, style, device, bodyWidth);
-    });
+    }};
 }
 
-QByteArray drawRateCard(QRgb brandColor, const Business &business, const Client &client, const QList<Service> &services,
+Drawing rateCardDrawing(QRgb brandColor, const Business &business, const Client &client, const QList<Service> &services,
                         PdfTemplate layout, const QImage &logo, const QDate &today)
 {
     const pdfblocks::Style style = styleOf(brandColor, business, layout, logo);
-    return render(style, 1, [&](const QPaintDevice *, qreal, int) {
+    return {style, 1, [=](const QPaintDevice *, qreal, int) {
         Content content;
         content.title = QStringLiteral("Rate card for ") + client.name;
         content.top = letterhead(business, style);
@@ -355,7 +408,45 @@ QByteArray drawRateCard(QRgb brandColor, const Business &business, const Client 
         for (qsizetype i = 0; i < services.size(); ++i)
             content.body << FlowItem{pdfblocks::rateCardRow(services[i], int(i), style), true};
         return content;
-    });
+    }};
+}
+
+} // namespace
+
+QByteArray drawQuotation(const Quotation &quotation, const Business &business, QRgb brandColor, PdfTemplate layout,
+                         const QImage &logo)
+{
+    return render(quotationDrawing(quotation, business, brandColor, layout, logo));
+}
+
+QByteArray drawInvoice(const Invoice &invoice, const Business &business, QRgb brandColor, PdfTemplate layout,
+                       const QImage &logo, PdfCopy copy)
+{
+    return render(invoiceDrawing(invoice, business, brandColor, layout, logo, copy));
+}
+
+QByteArray drawRateCard(QRgb brandColor, const Business &business, const Client &client, const QList<Service> &services,
+                        PdfTemplate layout, const QImage &logo, const QDate &today)
+{
+    return render(rateCardDrawing(brandColor, business, client, services, layout, logo, today));
+}
+
+bool printQuotation(QPrinter &printer, const Quotation &quotation, const Business &business, QRgb brandColor,
+                    PdfTemplate layout, const QImage &logo)
+{
+    return renderOnPrinter(printer, quotationDrawing(quotation, business, brandColor, layout, logo));
+}
+
+bool printInvoice(QPrinter &printer, const Invoice &invoice, const Business &business, QRgb brandColor,
+                  PdfTemplate layout, const QImage &logo, PdfCopy copy)
+{
+    return renderOnPrinter(printer, invoiceDrawing(invoice, business, brandColor, layout, logo, copy));
+}
+
+bool printRateCard(QPrinter &printer, QRgb brandColor, const Business &business, const Client &client,
+                   const QList<Service> &services, PdfTemplate layout, const QImage &logo, const QDate &today)
+{
+    return renderOnPrinter(printer, rateCardDrawing(brandColor, business, client, services, layout, logo, today));
 }
 
 QCoro::Task<QByteArray> quotation(const Quotation &quotation, const Business &business, QRgb brandColor,
@@ -391,6 +482,47 @@ QCoro::Task<QByteArray> rateCard(QRgb brandColor, const Business &business, cons
     auto fetching = logoOf(owner);
     const QImage logo = co_await std::move(fetching);
     co_return drawRateCard(brandColor, owner, addressee, listed, layout, logo);
+}
+
+QCoro::Task<platform::PagePainter> quotationPages(const Quotation &quotation, const Business &business,
+                                                  QRgb brandColor, PdfTemplate layout)
+{
+    const Quotation document = quotation;
+    const Business owner = business;
+    pdfblocks::ensureFonts();
+    auto fetching = logoOf(owner);
+    const QImage logo = co_await std::move(fetching);
+    co_return [document, owner, brandColor, layout, logo](QPrinter &printer) {
+        return printQuotation(printer, document, owner, brandColor, layout, logo);
+    };
+}
+
+QCoro::Task<platform::PagePainter> invoicePages(const Invoice &invoice, const Business &business, QRgb brandColor,
+                                                PdfTemplate layout, PdfCopy copy)
+{
+    const Invoice document = invoice;
+    const Business owner = business;
+    pdfblocks::ensureFonts();
+    auto fetching = logoOf(owner);
+    const QImage logo = co_await std::move(fetching);
+    co_return [document, owner, brandColor, layout, logo, copy](QPrinter &printer) {
+        return printInvoice(printer, document, owner, brandColor, layout, logo, copy);
+    };
+}
+
+QCoro::Task<platform::PagePainter> rateCardPages(QRgb brandColor, const Business &business, const Client &client,
+                                                 const QList<Service> &services, PdfTemplate layout)
+{
+    const Business owner = business;
+    const Client addressee = client;
+    const QList<Service> listed = services;
+    pdfblocks::ensureFonts();
+    auto fetching = logoOf(owner);
+    const QImage logo = co_await std::move(fetching);
+    // Dated when the user prints, like the file drawn at that moment.
+    co_return [brandColor, owner, addressee, listed, layout, logo](QPrinter &printer) {
+        return printRateCard(printer, brandColor, owner, addressee, listed, layout, logo);
+    };
 }
 
 } // namespace PdfGenerator

@@ -72,7 +72,11 @@ bool RateCardPreview::eventFilter(QObject *watched, QEvent *event)
 
 void RateCardPreview::_redraw()
 {
-    _preview->setSource([brand = _brandColor, business = _business, client = _client, services = _services, layout = _layout] {
-        return PdfGenerator::rateCard(brand, business, client, services, layout);
-    });
+    _preview->setSource(
+        [brand = _brandColor, business = _business, client = _client, services = _services, layout = _layout] {
+            return PdfGenerator::rateCard(brand, business, client, services, layout);
+        },
+        [brand = _brandColor, business = _business, client = _client, services = _services, layout = _layout] {
+            return PdfGenerator::rateCardPages(brand, business, client, services, layout);
+        });
 }
