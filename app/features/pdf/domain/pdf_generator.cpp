@@ -2,6 +2,7 @@
 
 #include "core/network/api_endpoints.h"
 #include "core/network/media_image.h"
+#include "features/pdf/domain/pdf_archive.h"
 #include "features/pdf/domain/pdf_blocks.h"
 #include "features/pdf/domain/pdf_box.h"
 
@@ -53,11 +54,18 @@ QImage preparedLogo(const QImage &logo)
     return logo.scaled(largest, largest, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
+// What shows through a transparent logo: the page, or the bold letterhead's glass box.
+QColor logoBackdrop(PdfTemplate layout)
+{
+    return layout == PdfTemplate::bold ? pdfblocks::colors::glass : pdfblocks::colors::white;
+}
+
 pdfblocks::Style styleOf(QRgb brandColor, const Business &business, PdfTemplate layout, const QImage &logo,
                          bool gst = false)
 {
     // QColor keeps each 8-bit channel as its fraction of 255, which is the PDF's own colour form.
-    return {layout, QColor::fromRgba(brandColor), business.currency, preparedLogo(logo), gst};
+    return {layout, QColor::fromRgba(brandColor), business.currency,
+            pdfarchive::flattened(preparedLogo(logo), logoBackdrop(layout)), gst};
 }
 
 Box letterhead(const Business &business, const pdfblocks::Style &style)
@@ -124,7 +132,18 @@ struct Drawing {
     pdfblocks::Style style;
     int copies = 1;
     std::function<Content(const QPaintDevice *device, qreal bodyWidth, int copy)> build;
+    QString author;    // the business
+    QString addressee; // the client it is for; "" when the title names them
 };
+
+// The file's title, author and subject: the first copy's title, the business, and whom it is for.
+pdfarchive::DocumentInfo infoOf(const Drawing &drawing, const Content &first)
+{
+    const QString subject = drawing.addressee.isEmpty() ? first.title
+                                                        : first.title + QStringLiteral(" for ") + drawing.addressee;
+    return {first.title, drawing.author, subject, QStringLiteral("Dorvelta"), QStringLiteral("Qt ") + QLatin1String(qVersion()),
+            QDateTime::currentDateTimeUtc()};
+}
 
 // Paints `drawing` on `writer` (a PDF writer or a printer); each copy counts its own pages. `begin`
 // starts the painter once the first copy is laid out, with one painter unit one point from the top
@@ -168,9 +187,13 @@ bool paintCopies(QPagedPaintDevice &writer, QPainter &painter, const Drawing &dr
     return true;
 }
 
-// A4 portrait at 72 dpi, so that one painter unit is one point, inside the layout's margins.
+// A4 portrait at 72 dpi, so that one painter unit is one point, inside the layout's margins. Every
+// file is made to be kept: the writer's PDF/A-1b mode embeds the sRGB output intent and leaves out
+// soft masks (logos come flattened), and the metadata says PDF/A-2b, whose rules the drawing keeps
+// (its one translucent fill is allowed there).
 void setUpWriter(QPdfWriter &writer, const pdfblocks::Style &style)
 {
+    writer.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
     writer.setResolution(72);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageOrientation(QPageLayout::Portrait);
@@ -184,16 +207,20 @@ QByteArray render(const Drawing &drawing)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
+    pdfarchive::DocumentInfo info;
     {
         QPdfWriter writer(&buffer);
         setUpWriter(writer, drawing.style);
         QPainter painter;
         paintCopies(writer, painter, drawing, [&](const Content &first) {
-            writer.setTitle(first.title); // read when painting starts
+            // Read when painting starts.
+            info = infoOf(drawing, first);
+            writer.setTitle(info.title);
+            writer.setDocumentXmpMetadata(pdfarchive::xmpMetadata(info));
             return painter.begin(&writer);
         });
     }
-    return bytes;
+    return pdfarchive::withDocumentInfo(bytes, info);
 }
 
 // The same pages painted on a printer: the A4 sheet is scaled to fit the paper the user chose and
@@ -362,7 +389,7 @@ Drawing quotationDrawing(const Quotation &quotation, const Business &business, Q
                                         QStringLiteral("Valid until"), quotation.validUntil),
                                quotation.items, quotation.total.toDouble(), 0, quotation.notes, business, style,
                                device, bodyWidth);
-    }};
+    }, business.name, quotation.client.name};
 }
 
 Drawing invoiceDrawing(const Invoice &invoice, const Business &business, QRgb brandColor, PdfTemplate layout,
@@ -387,7 +414,7 @@ Drawing invoiceDrawing(const Invoice &invoice, const Business &business, QRgb br
                                         invoice.dueDate),
                                invoice.items, invoice.total.toDouble(), invoice.amountPaid.toDouble(), invoice.notes,
                                business, style, device, bodyWidth);
-    }};
+    }, business.name, invoice.client.name};
 }
 
 Drawing rateCardDrawing(QRgb brandColor, const Business &business, const Client &client, const QList<Service> &services,
@@ -408,7 +435,7 @@ Drawing rateCardDrawing(QRgb brandColor, const Business &business, const Client 
         for (qsizetype i = 0; i < services.size(); ++i)
             content.body << FlowItem{pdfblocks::rateCardRow(services[i], int(i), style), true};
         return content;
-    }};
+    }, business.name, QString()};
 }
 
 } // namespace
