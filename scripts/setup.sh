@@ -12,7 +12,7 @@ packages=(
   fonts-inter fonts-noto-core ca-certificates
   dbus gnome-keyring xvfb xauth
   libqt6sql6-psql postgresql postgresql-contrib libcurl4-openssl-dev python3-aiosmtpd openssl
-  libarchive-dev unzip python3 python3-fonttools python3-pypdf
+  libarchive-dev unzip python3 python3-fonttools python3-pypdf poppler-utils qpdf
   dpkg-dev file lintian appstream adduser
 )
 

@@ -17,12 +17,15 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPdfDocument>
 #include <QPdfSelection>
+#include <QPrinter>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -86,9 +89,24 @@ inline int pdfPageCount(const QByteArray &pdf)
 // What the app handed to the print and share service.
 struct PrintShareCall {
     QString action; // "print", "share", "saveAs"
-    QByteArray pdf;
+    QByteArray pdf; // for a print painted on the printer, what the printer received
     QString name;   // job name or file name
+    bool painted = false; // printed by the document's own drawing code rather than from the bytes
 };
+
+// What `pages` paints on a printer that writes a PDF file; empty when it failed.
+inline QByteArray printedBy(const platform::PagePainter &pages)
+{
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("printed.pdf")));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    if (!pages(printer))
+        return QByteArray();
+    QFile file(printer.outputFileName());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 struct PrintShareSpy {
     std::shared_ptr<QList<PrintShareCall>> calls = std::make_shared<QList<PrintShareCall>>();
@@ -109,8 +127,10 @@ struct PrintShareSpy {
                 co_return true;
             };
         if (withPrint)
-            service.print = [log](QWidget *, QByteArray pdf, QString jobName) -> QCoro::Task<bool> {
-                log->append({QStringLiteral("print"), pdf, jobName});
+            service.print = [log](QWidget *, QByteArray pdf, QString jobName,
+                                  platform::PagePainter pages) -> QCoro::Task<bool> {
+                const bool painted = static_cast<bool>(pages);
+                log->append({QStringLiteral("print"), painted ? printedBy(pages) : pdf, jobName, painted});
                 co_return true;
             };
         platform::registerPrintShare(service);

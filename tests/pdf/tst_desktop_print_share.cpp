@@ -144,7 +144,7 @@ private Q_SLOTS:
             co_return true;
         };
         const platform::PrintShare service = platform::desktopPrintShare(hooks);
-        QVERIFY(testsupport::await(service.print(nullptr, samplePdf(pages), QStringLiteral("Document"))));
+        QVERIFY(testsupport::await(service.print(nullptr, samplePdf(pages), QStringLiteral("Document"), {})));
         QCOMPARE(jobName, QStringLiteral("Document"));
         QCOMPARE(pageCountOf(out), pages);
     }
@@ -161,11 +161,11 @@ private Q_SLOTS:
             co_return accept;
         };
         const platform::PrintShare service = platform::desktopPrintShare(hooks);
-        QVERIFY(!testsupport::await(service.print(nullptr, samplePdf(1), QStringLiteral("Document"))));
+        QVERIFY(!testsupport::await(service.print(nullptr, samplePdf(1), QStringLiteral("Document"), {})));
         QVERIFY(!QFile::exists(out));
         accept = true;
         QVERIFY_THROWS_EXCEPTION(AppException,
-                                 testsupport::await(service.print(nullptr, QByteArray("not a pdf"), QStringLiteral("Document"))));
+                                 testsupport::await(service.print(nullptr, QByteArray("not a pdf"), QStringLiteral("Document"), {})));
     }
 };
 

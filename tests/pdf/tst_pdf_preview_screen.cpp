@@ -241,7 +241,7 @@ private Q_SLOTS:
     }
 
     // Sharing and saving propose the document's number as the file's name (the service makes it safe),
-    // and printing is the job "Document"; all carry the current invoice.
+    // and printing is the job "Document", painted on the printer; all carry the current invoice.
     void printShareAndSaveNameTheDocument_data()
     {
         QTest::addColumn<QString>("number");
@@ -271,6 +271,7 @@ private Q_SLOTS:
         QCOMPARE(spy.calls->at(0).name, number + QStringLiteral(".pdf"));
         QCOMPARE(spy.calls->at(1).action, QStringLiteral("print"));
         QCOMPARE(spy.calls->at(1).name, QStringLiteral("Document"));
+        QVERIFY(spy.calls->at(1).painted); // by the drawing code, not as pictures of the PDF
         QCOMPARE(spy.calls->at(2).action, QStringLiteral("saveAs"));
         QCOMPARE(spy.calls->at(2).name, number + QStringLiteral(".pdf"));
         for (const auto &call : *spy.calls)

@@ -149,11 +149,11 @@ private slots:
     void printKeyPrintsThePreview()
     {
         int printed = 0;
-        QByteArray bytes;
         platform::PrintShare service;
-        service.print = [&printed, &bytes](QWidget *, QByteArray pdf, QString) -> QCoro::Task<bool> {
+        bool painted = false;
+        service.print = [&printed, &painted](QWidget *, QByteArray, QString, platform::PagePainter pages) -> QCoro::Task<bool> {
             ++printed;
-            bytes = pdf;
+            painted = bool(pages);
             co_return true;
         };
         platform::registerPrintShare(service);
@@ -167,7 +167,8 @@ private slots:
         QCOMPARE(preview->printButton()->toolTip(), QStringLiteral("Print (Ctrl+P)"));
         press(*app, QKeySequence("Ctrl+P"));
         QTRY_COMPARE(printed, 1);
-        QVERIFY(bytes.startsWith("%PDF"));
+        // The document's own drawing goes to the printer; the PDF's bytes are only the fallback.
+        QVERIFY(painted);
         platform::resetForTests();
     }
 

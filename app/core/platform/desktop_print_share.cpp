@@ -102,7 +102,8 @@ QCoro::Task<bool> savePdfAs(QWidget *parent, QByteArray pdf, QString suggestedNa
     co_return true;
 }
 
-QCoro::Task<bool> printPdf(DesktopPrintShareHooks hooks, QWidget *parent, QByteArray pdf, QString jobName)
+QCoro::Task<bool> printPdf(DesktopPrintShareHooks hooks, QWidget *parent, QByteArray pdf, QString jobName,
+                           PagePainter pages)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(jobName);
@@ -114,7 +115,8 @@ QCoro::Task<bool> printPdf(DesktopPrintShareHooks hooks, QWidget *parent, QByteA
     // The user may have closed the window while the dialog was open: then nothing is printed.
     if (!chosen || (parent && !owner))
         co_return false;
-    if (!printPdfPages(printer, pdf))
+    const bool printed = pages ? pages(printer) : printPdfPages(printer, pdf);
+    if (!printed)
         throw AppException(QStringLiteral("The document could not be printed."));
     co_return true;
 }
@@ -163,8 +165,8 @@ PrintShare desktopPrintShare(DesktopPrintShareHooks hooks)
     PrintShare service;
     service.share = [hooks](QByteArray pdf, QString fileName) { return sharePdf(hooks, std::move(pdf), std::move(fileName)); };
     service.saveAs = savePdfAs;
-    service.print = [hooks](QWidget *parent, QByteArray pdf, QString jobName) {
-        return printPdf(hooks, parent, std::move(pdf), std::move(jobName));
+    service.print = [hooks](QWidget *parent, QByteArray pdf, QString jobName, PagePainter pages) {
+        return printPdf(hooks, parent, std::move(pdf), std::move(jobName), std::move(pages));
     };
     return service;
 }

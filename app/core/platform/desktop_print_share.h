@@ -30,13 +30,15 @@ struct DesktopPrintShareHooks {
 // - saveAs asks for a place through the file chooser (FileDialog::saveFile), starting from the
 //   suggested name in the documents folder, and writes the file there;
 // Both make the suggested name safe: "INV/26-27/0001.pdf" becomes "INV-26-27-0001.pdf", never a path.
-// - print lets the user choose a printer and prints every page under the job name given.
+// - print lets the user choose a printer and prints every page under the job name given: painted by
+//   the document's own drawing code when the caller gives it, or else the PDF's pages as pictures.
 // A file that cannot be written, or a document that cannot be read, fails with an AppException; a
 // cancelled choice reports false.
 PrintShare desktopPrintShare(DesktopPrintShareHooks hooks = {});
 
-// Draws each page of `pdf` onto `printer`, scaled to fit its page; false when the bytes are not a
-// readable PDF or the printer could not start.
+// Draws each page of `pdf` onto `printer` as a picture, scaled to fit its page; false when the bytes
+// are not a readable PDF or the printer could not start. The way to print a PDF that no drawing code
+// of ours can paint again.
 bool printPdfPages(QPrinter &printer, const QByteArray &pdf);
 
 // The folder `share` writes into (created on first use, private to the user, removed at exit).

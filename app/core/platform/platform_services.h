@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class QPrinter;
 class QWidget;
 
 // The native services that the desktop program provides to the app. Each is a plain set of
@@ -28,12 +29,17 @@ struct FileChooser {
 // (the tokens then live in memory for the run and the shell says so).
 using CredentialStoreFactory = std::function<CredentialStore(std::function<void()> onUnavailable)>;
 
+// Paints a document's pages on a printer the user has chosen and set up; false when it could not.
+using PagePainter = std::function<bool(QPrinter &printer)>;
+
 // PDF documents: `share` hands the bytes to the desktop (saved privately, opened in the viewer),
-// `saveAs` asks where to keep a copy, `print` sends them to a printer. Each reports whether it happened.
+// `saveAs` asks where to keep a copy, `print` sends a document to a printer: painted by `pages`
+// when given (text stays text), otherwise the pages of `pdf` as pictures. Each reports whether it
+// happened.
 struct PrintShare {
     std::function<QCoro::Task<bool>(QByteArray pdf, QString fileName)> share;
     std::function<QCoro::Task<bool>(QWidget *parent, QByteArray pdf, QString suggestedName)> saveAs;
-    std::function<QCoro::Task<bool>(QWidget *parent, QByteArray pdf, QString jobName)> print;
+    std::function<QCoro::Task<bool>(QWidget *parent, QByteArray pdf, QString jobName, PagePainter pages)> print;
 };
 
 // Small typed values by key that outlive the run. `setValue` throws when the value could not be kept.

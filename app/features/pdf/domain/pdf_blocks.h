@@ -29,7 +29,7 @@ inline const QColor light{0xBD, 0xBD, 0xBD};      // bold letterhead lines (on n
 inline const QColor hairline{0xE0, 0xE0, 0xE0};   // rules above the notes and the footer
 inline const QColor stripe{0xF5, 0xF5, 0xF5};     // first, third, ... table rows
 inline const QColor white{0xFF, 0xFF, 0xFF};
-inline const QColor glass{0xFF, 0xFF, 0xFF, 0x14}; // white at 8 %: logo box of the bold letterhead
+inline const QColor glass{0x2C, 0x2C, 0x3E};       // white at 8 % over navy, opaque: logo box of the bold letterhead
 } // namespace colors
 
 // How far apart two colours read, from 1:1 to 21:1 (the ratio of their relative luminances, each

@@ -2,6 +2,7 @@
 
 #include "core/network/api_endpoints.h"
 #include "core/network/media_image.h"
+#include "features/pdf/domain/pdf_archive.h"
 #include "features/pdf/domain/pdf_blocks.h"
 #include "features/pdf/domain/pdf_box.h"
 
@@ -10,9 +11,11 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 
 #include "gst/amount_in_words.h"
 
+#include <algorithm>
 #include <functional>
 
 using pdfbox::Box;
@@ -52,11 +55,18 @@ QImage preparedLogo(const QImage &logo)
     return logo.scaled(largest, largest, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
+// What shows through a transparent logo: the page, or the bold letterhead's glass box.
+QColor logoBackdrop(PdfTemplate layout)
+{
+    return layout == PdfTemplate::bold ? pdfblocks::colors::glass : pdfblocks::colors::white;
+}
+
 pdfblocks::Style styleOf(QRgb brandColor, const Business &business, PdfTemplate layout, const QImage &logo,
                          bool gst = false)
 {
     // QColor keeps each 8-bit channel as its fraction of 255, which is the PDF's own colour form.
-    return {layout, QColor::fromRgba(brandColor), business.currency, preparedLogo(logo), gst};
+    return {layout, QColor::fromRgba(brandColor), business.currency,
+            pdfarchive::flattened(preparedLogo(logo), logoBackdrop(layout)), gst};
 }
 
 Box letterhead(const Business &business, const pdfblocks::Style &style)
@@ -159,62 +169,130 @@ QList<QList<Placed>> paginate(const Content &content, const pdfblocks::Style &st
     return pages;
 }
 
-// Draws each of `copies` documents on pages of its own, one after the other in the same file; each
-// copy counts its own pages. `build` makes copy number `copy`.
-QByteArray render(const pdfblocks::Style &style, int copies,
-                  const std::function<Content(const QPaintDevice *device, qreal bodyWidth, int copy)> &build)
+// One document ready to be drawn: `copies` documents, each on pages of its own, one after the other;
+// `build` lays out copy number `copy`.
+struct Drawing {
+    pdfblocks::Style style;
+    int copies = 1;
+    std::function<Content(const QPaintDevice *device, qreal bodyWidth, int copy)> build;
+    QString author;    // the business
+    QString addressee; // the client it is for; "" when the title names them
+};
+
+// The file's title, author and subject: the first copy's title, the business, and whom it is for.
+pdfarchive::DocumentInfo infoOf(const Drawing &drawing, const Content &first)
+{
+    const QString subject = drawing.addressee.isEmpty() ? first.title
+                                                        : first.title + QStringLiteral(" for ") + drawing.addressee;
+    return {first.title, drawing.author, subject, QStringLiteral("Dorvelta"), QStringLiteral("Qt ") + QLatin1String(qVersion()),
+            QDateTime::currentDateTimeUtc()};
+}
+
+// Paints `drawing` on `writer` (a PDF writer or a printer); each copy counts its own pages. `begin`
+// starts the painter once the first copy is laid out, with one painter unit one point from the top
+// left corner inside the margins. False when the painter could not start.
+bool paintCopies(QPagedPaintDevice &writer, QPainter &painter, const Drawing &drawing,
+                 const std::function<bool(const Content &first)> &begin)
+{
+    const pdfblocks::Style &style = drawing.style;
+    const QSizeF page = QPageSize(QPageSize::A4).size(QPageSize::Point);
+    const QMarginsF margins = pdfblocks::pageMargins(style.layout);
+    const qreal inner = page.width() - margins.left() - margins.right();
+    const qreal innerHeight = page.height() - margins.top() - margins.bottom();
+    const qreal inset = pdfblocks::bodyInset(style.layout);
+    const qreal bodyWidth = inner - 2 * inset;
+
+    for (int copy = 0; copy < drawing.copies; ++copy) {
+        const Content content = drawing.build(&writer, bodyWidth, copy);
+        // A document that fits is the one page it always was, however close it comes to the footer;
+        // once it runs over, each full page leaves a little air above its footer.
+        QList<QList<Placed>> pages = paginate(content, style, &writer, 0);
+        if (pages.size() > 1)
+            pages = paginate(content, style, &writer, 14);
+
+        if (copy == 0) {
+            if (!begin(content))
+                return false;
+            painter.setRenderHint(QPainter::Antialiasing);
+        }
+        for (qsizetype p = 0; p < pages.size(); ++p) {
+            if (p > 0 || copy > 0)
+                writer.newPage();
+            if (p == 0)
+                pdfbox::paint(painter, content.top, QPointF(0, 0), inner);
+            else
+                pdfbox::paint(painter, content.running, QPointF(inset, continuedTop(style.layout)), bodyWidth);
+            for (const Placed &placed : pages[p])
+                pdfbox::paint(painter, *placed.box, QPointF(inset, placed.y), bodyWidth);
+            const Box footer = pdfblocks::footer(int(p + 1), int(pages.size()), content.signFor);
+            const qreal footerHeight = pdfbox::measure(footer, bodyWidth, &writer).height();
+            pdfbox::paint(painter, footer, QPointF(inset, innerHeight - footerHeight), bodyWidth);
+        }
+    }
+    return true;
+}
+
+// A4 portrait at 72 dpi, so that one painter unit is one point, inside the layout's margins. Every
+// file is made to be kept: the writer's PDF/A-1b mode embeds the sRGB output intent and leaves out
+// soft masks (logos come flattened), and the metadata says PDF/A-2b, whose rules the drawing keeps
+// (its one translucent fill is allowed there).
+void setUpWriter(QPdfWriter &writer, const pdfblocks::Style &style)
+{
+    writer.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
+    writer.setResolution(72);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageOrientation(QPageLayout::Portrait);
+    writer.setPageMargins(pdfblocks::pageMargins(style.layout), QPageLayout::Point);
+    writer.setCreator(QStringLiteral("Dorvelta"));
+}
+
+QByteArray render(const Drawing &drawing)
 {
     pdfblocks::ensureFonts();
     const pdfbox::ShapingScope shaping;
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
+    pdfarchive::DocumentInfo info;
     {
         QPdfWriter writer(&buffer);
-        writer.setResolution(72); // one painter unit is one point
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageOrientation(QPageLayout::Portrait);
-        const QMarginsF margins = pdfblocks::pageMargins(style.layout);
-        writer.setPageMargins(margins, QPageLayout::Point);
-        writer.setCreator(QStringLiteral("Dorvelta"));
-
-        const QSizeF page = QPageSize(QPageSize::A4).size(QPageSize::Point);
-        const qreal inner = page.width() - margins.left() - margins.right();
-        const qreal innerHeight = page.height() - margins.top() - margins.bottom();
-        const qreal inset = pdfblocks::bodyInset(style.layout);
-        const qreal bodyWidth = inner - 2 * inset;
-
+        setUpWriter(writer, drawing.style);
         QPainter painter;
-        for (int copy = 0; copy < copies; ++copy) {
-            const Content content = build(&writer, bodyWidth, copy);
-            if (copy == 0)
-                writer.setTitle(content.title);
-            // A document that fits is the one page it always was, however close it comes to the footer;
-            // once it runs over, each full page leaves a little air above its footer.
-            QList<QList<Placed>> pages = paginate(content, style, &writer, 0);
-            if (pages.size() > 1)
-                pages = paginate(content, style, &writer, 14);
-
-            if (copy == 0) {
-                painter.begin(&writer);
-                painter.setRenderHint(QPainter::Antialiasing);
-            }
-            for (qsizetype p = 0; p < pages.size(); ++p) {
-                if (p > 0 || copy > 0)
-                    writer.newPage();
-                if (p == 0)
-                    pdfbox::paint(painter, content.top, QPointF(0, 0), inner);
-                else
-                    pdfbox::paint(painter, content.running, QPointF(inset, continuedTop(style.layout)), bodyWidth);
-                for (const Placed &placed : pages[p])
-                    pdfbox::paint(painter, *placed.box, QPointF(inset, placed.y), bodyWidth);
-                const Box footer = pdfblocks::footer(int(p + 1), int(pages.size()), content.signFor);
-                const qreal footerHeight = pdfbox::measure(footer, bodyWidth, &writer).height();
-                pdfbox::paint(painter, footer, QPointF(inset, innerHeight - footerHeight), bodyWidth);
-            }
-        }
+        paintCopies(writer, painter, drawing, [&](const Content &first) {
+            // Read when painting starts.
+            info = infoOf(drawing, first);
+            writer.setTitle(info.title);
+            writer.setDocumentXmpMetadata(pdfarchive::xmpMetadata(info));
+            return painter.begin(&writer);
+        });
     }
-    return bytes;
+    return pdfarchive::withDocumentInfo(bytes, info);
+}
+
+// The same pages painted on a printer: the A4 sheet is scaled to fit the paper the user chose and
+// centred on it, and text and rules go to the printer as text and outlines instead of as a picture
+// of the page.
+bool renderOnPrinter(QPrinter &printer, const Drawing &drawing)
+{
+    pdfblocks::ensureFonts();
+    // At the PDF writer's 72 dpi text measures and spaces exactly as in the file (Qt scales absolute
+    // letter spacing with a printer's resolution); a printer's pages are vectors at any resolution.
+    printer.setResolution(72);
+    printer.setFullPage(true);
+    QPainter painter;
+    const bool painted = paintCopies(printer, painter, drawing, [&](const Content &) {
+        if (!painter.begin(&printer))
+            return false;
+        const QSizeF sheet = QPageSize(QPageSize::A4).size(QPageSize::Point);
+        const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
+        const qreal scale = std::min(paper.width() / sheet.width(), paper.height() / sheet.height());
+        const QMarginsF margins = pdfblocks::pageMargins(drawing.style.layout);
+        painter.translate((paper.width() - sheet.width() * scale) / 2, (paper.height() - sheet.height() * scale) / 2);
+        painter.scale(scale, scale);
+        painter.translate(margins.left(), margins.top());
+        return true;
+    });
+    return painted && painter.end();
 }
 
 // A document's title, letterhead and running header; its body comes after.
@@ -348,11 +426,13 @@ QString copyLabel(PdfCopy copy)
     return QString();
 }
 
-QByteArray drawQuotation(const Quotation &quotation, const Business &business, QRgb brandColor, PdfTemplate layout,
+namespace {
+
+Drawing quotationDrawing(const Quotation &quotation, const Business &business, QRgb brandColor, PdfTemplate layout,
                          const QImage &logo)
 {
     const pdfblocks::Style style = styleOf(brandColor, business, layout, logo, quotation.gst.has_value());
-    return render(style, 1, [&](const QPaintDevice *device, qreal bodyWidth, int) {
+    return {style, 1, [=](const QPaintDevice *device, qreal bodyWidth, int) {
         const auto meta = dateRows(QStringLiteral("Quote date"), quotation.quoteDate, QStringLiteral("Valid until"),
                                    quotation.validUntil);
         // A quotation is not a tax invoice: its title stays, and it has no copies.
@@ -365,15 +445,15 @@ QByteArray drawQuotation(const Quotation &quotation, const Business &business, Q
                                         QStringLiteral("Valid until"), quotation.validUntil),
                                quotation.items, quotation.total.toDouble(), 0, quotation.notes, business, style,
                                device, bodyWidth);
-    });
+    }, business.name, quotation.client.name};
 }
 
-QByteArray drawInvoice(const Invoice &invoice, const Business &business, QRgb brandColor, PdfTemplate layout,
+Drawing invoiceDrawing(const Invoice &invoice, const Business &business, QRgb brandColor, PdfTemplate layout,
                        const QImage &logo, PdfCopy copy)
 {
     const pdfblocks::Style style = styleOf(brandColor, business, layout, logo, invoice.gst.has_value());
     const bool both = invoice.gst && copy == PdfCopy::both;
-    return render(style, both ? 2 : 1, [&](const QPaintDevice *device, qreal bodyWidth, int index) {
+    return {style, both ? 2 : 1, [=](const QPaintDevice *device, qreal bodyWidth, int index) {
         if (invoice.gst) {
             const PdfCopy printed = both ? (index == 0 ? PdfCopy::original : PdfCopy::duplicate) : copy;
             const QString title = invoice.gst->isBillOfSupply() ? QStringLiteral("Bill of supply")
@@ -390,14 +470,14 @@ QByteArray drawInvoice(const Invoice &invoice, const Business &business, QRgb br
                                         invoice.dueDate),
                                invoice.items, invoice.total.toDouble(), invoice.amountPaid.toDouble(), invoice.notes,
                                business, style, device, bodyWidth);
-    });
+    }, business.name, invoice.client.name};
 }
 
-QByteArray drawRateCard(QRgb brandColor, const Business &business, const Client &client, const QList<Service> &services,
+Drawing rateCardDrawing(QRgb brandColor, const Business &business, const Client &client, const QList<Service> &services,
                         PdfTemplate layout, const QImage &logo, const QDate &today)
 {
     const pdfblocks::Style style = styleOf(brandColor, business, layout, logo);
-    return render(style, 1, [&](const QPaintDevice *, qreal bodyWidth, int) {
+    return {style, 1, [=](const QPaintDevice *, qreal bodyWidth, int) {
         Content content = opened(QStringLiteral("Rate card for ") + client.name, business, style);
         const pdfblocks::Columns columns = pdfblocks::rateCardColumns(services, style, bodyWidth);
         content.tableHeader = pdfblocks::rateCardHeader(style, columns);
@@ -411,7 +491,45 @@ QByteArray drawRateCard(QRgb brandColor, const Business &business, const Client 
             content.body << FlowItem{pdfblocks::rateCardRow(services[i], int(i), style, columns), true};
         keepTheCloseTogether(content.body);
         return content;
-    });
+    }, business.name, QString()};
+}
+
+} // namespace
+
+QByteArray drawQuotation(const Quotation &quotation, const Business &business, QRgb brandColor, PdfTemplate layout,
+                         const QImage &logo)
+{
+    return render(quotationDrawing(quotation, business, brandColor, layout, logo));
+}
+
+QByteArray drawInvoice(const Invoice &invoice, const Business &business, QRgb brandColor, PdfTemplate layout,
+                       const QImage &logo, PdfCopy copy)
+{
+    return render(invoiceDrawing(invoice, business, brandColor, layout, logo, copy));
+}
+
+QByteArray drawRateCard(QRgb brandColor, const Business &business, const Client &client, const QList<Service> &services,
+                        PdfTemplate layout, const QImage &logo, const QDate &today)
+{
+    return render(rateCardDrawing(brandColor, business, client, services, layout, logo, today));
+}
+
+bool printQuotation(QPrinter &printer, const Quotation &quotation, const Business &business, QRgb brandColor,
+                    PdfTemplate layout, const QImage &logo)
+{
+    return renderOnPrinter(printer, quotationDrawing(quotation, business, brandColor, layout, logo));
+}
+
+bool printInvoice(QPrinter &printer, const Invoice &invoice, const Business &business, QRgb brandColor,
+                  PdfTemplate layout, const QImage &logo, PdfCopy copy)
+{
+    return renderOnPrinter(printer, invoiceDrawing(invoice, business, brandColor, layout, logo, copy));
+}
+
+bool printRateCard(QPrinter &printer, QRgb brandColor, const Business &business, const Client &client,
+                   const QList<Service> &services, PdfTemplate layout, const QImage &logo, const QDate &today)
+{
+    return renderOnPrinter(printer, rateCardDrawing(brandColor, business, client, services, layout, logo, today));
 }
 
 QCoro::Task<QByteArray> quotation(const Quotation &quotation, const Business &business, QRgb brandColor,
@@ -447,6 +565,47 @@ QCoro::Task<QByteArray> rateCard(QRgb brandColor, const Business &business, cons
     auto fetching = logoOf(owner);
     const QImage logo = co_await std::move(fetching);
     co_return drawRateCard(brandColor, owner, addressee, listed, layout, logo);
+}
+
+QCoro::Task<platform::PagePainter> quotationPages(const Quotation &quotation, const Business &business,
+                                                  QRgb brandColor, PdfTemplate layout)
+{
+    const Quotation document = quotation;
+    const Business owner = business;
+    pdfblocks::ensureFonts();
+    auto fetching = logoOf(owner);
+    const QImage logo = co_await std::move(fetching);
+    co_return [document, owner, brandColor, layout, logo](QPrinter &printer) {
+        return printQuotation(printer, document, owner, brandColor, layout, logo);
+    };
+}
+
+QCoro::Task<platform::PagePainter> invoicePages(const Invoice &invoice, const Business &business, QRgb brandColor,
+                                                PdfTemplate layout, PdfCopy copy)
+{
+    const Invoice document = invoice;
+    const Business owner = business;
+    pdfblocks::ensureFonts();
+    auto fetching = logoOf(owner);
+    const QImage logo = co_await std::move(fetching);
+    co_return [document, owner, brandColor, layout, logo, copy](QPrinter &printer) {
+        return printInvoice(printer, document, owner, brandColor, layout, logo, copy);
+    };
+}
+
+QCoro::Task<platform::PagePainter> rateCardPages(QRgb brandColor, const Business &business, const Client &client,
+                                                 const QList<Service> &services, PdfTemplate layout)
+{
+    const Business owner = business;
+    const Client addressee = client;
+    const QList<Service> listed = services;
+    pdfblocks::ensureFonts();
+    auto fetching = logoOf(owner);
+    const QImage logo = co_await std::move(fetching);
+    // Dated when the user prints, like the file drawn at that moment.
+    co_return [brandColor, owner, addressee, listed, layout, logo](QPrinter &printer) {
+        return printRateCard(printer, brandColor, owner, addressee, listed, layout, logo);
+    };
 }
 
 } // namespace PdfGenerator

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/platform_services.h"
 #include "features/auth/domain/business.h"
 #include "features/clients/domain/client.h"
 #include "features/documents/domain/invoice.h"
@@ -14,6 +15,8 @@
 #include <QRgb>
 
 #include <QCoro/QCoroTask>
+
+class QPrinter;
 
 // Draws one business document as the bytes of an A4 PDF in one of the four layouts and the brand
 // colour. Stateless: every call draws from its arguments alone. A logo that cannot be fetched leaves
@@ -57,4 +60,24 @@ QByteArray drawInvoice(const Invoice &invoice, const Business &business, QRgb br
 QByteArray drawRateCard(QRgb brandColor, const Business &business, const Client &client,
                         const QList<Service> &services, PdfTemplate layout, const QImage &logo = QImage(),
                         const QDate &today = QDate::currentDate());
+
+// The same documents painted straight onto a printer the user has set up, with the same drawing code:
+// text goes to the printer as text and outlines, sharp at its own resolution. The A4 pages are scaled
+// to fit the printer's paper and centred. False when the printer could not start.
+bool printQuotation(QPrinter &printer, const Quotation &quotation, const Business &business, QRgb brandColor,
+                    PdfTemplate layout, const QImage &logo = QImage());
+bool printInvoice(QPrinter &printer, const Invoice &invoice, const Business &business, QRgb brandColor,
+                  PdfTemplate layout, const QImage &logo = QImage(), PdfCopy copy = PdfCopy::original);
+bool printRateCard(QPrinter &printer, QRgb brandColor, const Business &business, const Client &client,
+                   const QList<Service> &services, PdfTemplate layout, const QImage &logo = QImage(),
+                   const QDate &today = QDate::currentDate());
+
+// What the print service calls to paint a document once the user has chosen a printer, made when
+// the logo is in hand (fetched as for the PDF).
+QCoro::Task<platform::PagePainter> quotationPages(const Quotation &quotation, const Business &business, QRgb brandColor,
+                                                  PdfTemplate layout);
+QCoro::Task<platform::PagePainter> invoicePages(const Invoice &invoice, const Business &business, QRgb brandColor,
+                                                PdfTemplate layout, PdfCopy copy = PdfCopy::original);
+QCoro::Task<platform::PagePainter> rateCardPages(QRgb brandColor, const Business &business, const Client &client,
+                                                 const QList<Service> &services, PdfTemplate layout);
 } // namespace PdfGenerator

@@ -28,15 +28,23 @@
 
 namespace {
 
-// Each action draws the document again so that it carries the latest record and settings.
-QCoro::Task<bool> printFresh(PdfSource source, QPointer<QWidget> parent)
+// Each action draws the document again so that it carries the latest record and settings. Print
+// paints it on the printer when it can, so the text stays text; the PDF's bytes are the fallback.
+QCoro::Task<bool> printFresh(PdfSource source, PrintSource pages, QPointer<QWidget> parent)
 {
-    auto drawing = source();
-    const QByteArray bytes = co_await std::move(drawing);
+    QByteArray bytes;
+    platform::PagePainter painter;
+    if (pages) {
+        auto preparing = pages();
+        painter = co_await std::move(preparing);
+    } else {
+        auto drawing = source();
+        bytes = co_await std::move(drawing);
+    }
     const auto &service = platform::printShare();
     if (!service.print || !parent)
         co_return false;
-    auto printing = service.print(parent, bytes, DocumentPreview::jobName());
+    auto printing = service.print(parent, bytes, DocumentPreview::jobName(), painter);
     co_return co_await std::move(printing);
 }
 
@@ -314,9 +322,10 @@ void DocumentPreview::resizeEvent(QResizeEvent *)
 
 QString DocumentPreview::errorText() const { return _face == Face::Error ? _errorLabel->text() : QString(); }
 
-void DocumentPreview::setSource(PdfSource source)
+void DocumentPreview::setSource(PdfSource source, PrintSource print)
 {
     _source = std::move(source);
+    _printSource = std::move(print);
     if (_scheduled)
         return;
     _scheduled = true;
@@ -330,6 +339,7 @@ void DocumentPreview::setSource(PdfSource source)
 void DocumentPreview::showWaiting()
 {
     _source = {};
+    _printSource = {};
     ++_ticket; // a drawing still running belongs to inputs that are gone
     _shown.clear();
     _setFace(Face::Waiting);
@@ -338,6 +348,7 @@ void DocumentPreview::showWaiting()
 void DocumentPreview::showProblem(const QString &message)
 {
     _source = {};
+    _printSource = {};
     ++_ticket;
     _shown.clear();
     _errorLabel->setText(message);
@@ -423,7 +434,10 @@ QCoro::Task<> DocumentPreview::print()
 {
     if (!_source || !_print)
         return finishedUserAction();
-    return runUserAction(this, _print, [source = _source, self = QPointer<QWidget>(this)] { return printFresh(source, self); },
+    return runUserAction(this, _print,
+                         [source = _source, pages = _printSource, self = QPointer<QWidget>(this)] {
+                             return printFresh(source, pages, self);
+                         },
                          [](bool) {});
 }
 

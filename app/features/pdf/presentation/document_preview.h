@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "core/platform/platform_services.h"
+
 #include <QCoro/QCoroTask>
 
 #include <functional>
@@ -21,6 +23,9 @@ class Spinner;
 
 // Gives fresh PDF bytes each time it is called; it may fail with an AppException.
 using PdfSource = std::function<QCoro::Task<QByteArray>()>;
+// Gives, each time it is called, what paints the same document afresh on a printer; it may fail with
+// an AppException.
+using PrintSource = std::function<QCoro::Task<platform::PagePainter>()>;
 
 // The pages of one PDF, one under the other on the page background, as wide as the view allows (up
 // to a comfortable reading width). Pages are rendered when they first come into view at the current
@@ -60,7 +65,9 @@ private:
 // `PdfSource`; a new source draws the document again, and every action asks the source anew, so
 // what is printed or shared is generated at that moment. While the first drawing runs a spinner
 // takes the place of the pages; a redraw keeps the old pages with a small spinner in the bar until
-// the new ones are there. A failed drawing shows its message in place of the pages.
+// the new ones are there. A failed drawing shows its message in place of the pages. Print paints the
+// document on the printer from its `PrintSource` when there is one, and prints the PDF's pages as
+// pictures only when there is not.
 class DocumentPreview : public QWidget {
     Q_OBJECT
 public:
@@ -77,8 +84,9 @@ public:
     explicit DocumentPreview(QWidget *parent = nullptr);
 
     // Draws the document from `source` (on the next event-loop turn, so several changes at once
-    // draw it once). The newest source wins: an older drawing that ends late is dropped.
-    void setSource(PdfSource source);
+    // draw it once). The newest source wins: an older drawing that ends late is dropped. `print`, when
+    // given, is what Print paints on the printer.
+    void setSource(PdfSource source, PrintSource print = {});
     // No document can be drawn yet (its inputs are still on their way): the spinner, no actions.
     void showWaiting();
     // No document can be drawn at all: `message` in place of the pages, no actions.
@@ -124,6 +132,7 @@ private:
     void _updateBar();
 
     PdfSource _source;
+    PrintSource _printSource;
     QStackedLayout *_stack;
     QWidget *_waitingPage;
     QWidget *_errorPage;

@@ -135,10 +135,14 @@ void PdfPreviewScreen::_redraw()
     _preview->setFileName((_quotation ? _quotation->number : _invoice->number) + QStringLiteral(".pdf"));
     if (_quotation) {
         const Quotation q = *_quotation;
-        _preview->setSource([q, business, look] { return PdfGenerator::quotation(q, business, look.brandColor, look.layout); });
+        _preview->setSource([q, business, look] { return PdfGenerator::quotation(q, business, look.brandColor, look.layout); },
+                            [q, business, look] {
+                                return PdfGenerator::quotationPages(q, business, look.brandColor, look.layout);
+                            });
     } else {
         const Invoice i = *_invoice;
         _preview->setSource(
-            [i, business, look] { return PdfGenerator::invoice(i, business, look.brandColor, look.layout, look.copy); });
+            [i, business, look] { return PdfGenerator::invoice(i, business, look.brandColor, look.layout, look.copy); },
+            [i, business, look] { return PdfGenerator::invoicePages(i, business, look.brandColor, look.layout, look.copy); });
     }
 }

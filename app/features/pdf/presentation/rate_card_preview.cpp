@@ -73,7 +73,11 @@ bool RateCardPreview::eventFilter(QObject *watched, QEvent *event)
 void RateCardPreview::_redraw()
 {
     _preview->setFileName(QStringLiteral("Rate card - ") + _client.name + QStringLiteral(".pdf"));
-    _preview->setSource([brand = _brandColor, business = _business, client = _client, services = _services, layout = _layout] {
-        return PdfGenerator::rateCard(brand, business, client, services, layout);
-    });
+    _preview->setSource(
+        [brand = _brandColor, business = _business, client = _client, services = _services, layout = _layout] {
+            return PdfGenerator::rateCard(brand, business, client, services, layout);
+        },
+        [brand = _brandColor, business = _business, client = _client, services = _services, layout = _layout] {
+            return PdfGenerator::rateCardPages(brand, business, client, services, layout);
+        });
 }
