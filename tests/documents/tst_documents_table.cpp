@@ -368,6 +368,8 @@ private slots:
         // Shortcuts reach only the active window.
         live.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(live.window.get()));
+        screen->table(1)->table()->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(screen->table(1)->table()->hasFocus());
         QTest::keyClick(screen->table(1)->table(), Qt::Key_F, Qt::ControlModifier);
         QTRY_VERIFY(screen->searchField()->hasFocus());
         QTest::keyClicks(screen->searchField(), oldestNumber);
