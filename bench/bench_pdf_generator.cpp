@@ -98,19 +98,28 @@ Business gstBusiness()
     return b;
 }
 
+int pageCount(QByteArray bytes)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    return document.pageCount();
+}
+
 void BM_Invoice30Lines(benchmark::State &state)
 {
     const auto layout = PdfTemplate(state.range(0));
     const Invoice invoice = invoiceOf(30);
     const Business owner = business();
-    qsizetype size = 0;
+    QByteArray bytes;
     for (auto _ : state) {
-        const QByteArray bytes = PdfGenerator::drawInvoice(invoice, owner, 0xFF3A3AE8u, layout);
-        size = bytes.size();
+        bytes = PdfGenerator::drawInvoice(invoice, owner, 0xFF3A3AE8u, layout);
         benchmark::DoNotOptimize(bytes.data());
     }
     state.SetLabel(pdf_template::name(layout).toStdString());
-    state.counters["KB"] = double(size) / 1024;
+    state.counters["KB"] = double(bytes.size()) / 1024;
+    state.counters["pages"] = pageCount(bytes);
 }
 BENCHMARK(BM_Invoice30Lines)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
@@ -119,14 +128,14 @@ void BM_Invoice30LinesGst(benchmark::State &state)
     const auto layout = PdfTemplate(state.range(0));
     const Invoice invoice = gstInvoiceOf(30);
     const Business owner = gstBusiness();
-    qsizetype size = 0;
+    QByteArray bytes;
     for (auto _ : state) {
-        const QByteArray bytes = PdfGenerator::drawInvoice(invoice, owner, 0xFF3A3AE8u, layout);
-        size = bytes.size();
+        bytes = PdfGenerator::drawInvoice(invoice, owner, 0xFF3A3AE8u, layout);
         benchmark::DoNotOptimize(bytes.data());
     }
     state.SetLabel(pdf_template::name(layout).toStdString());
-    state.counters["KB"] = double(size) / 1024;
+    state.counters["KB"] = double(bytes.size()) / 1024;
+    state.counters["pages"] = pageCount(bytes);
 }
 BENCHMARK(BM_Invoice30LinesGst)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
@@ -139,12 +148,8 @@ void BM_Invoice200Lines(benchmark::State &state)
         bytes = PdfGenerator::drawInvoice(invoice, owner, 0xFF3A3AE8u, PdfTemplate::classic);
         benchmark::DoNotOptimize(bytes.data());
     }
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
     state.counters["KB"] = double(bytes.size()) / 1024;
-    state.counters["pages"] = document.pageCount();
+    state.counters["pages"] = pageCount(bytes);
 }
 BENCHMARK(BM_Invoice200Lines)->Unit(benchmark::kMillisecond);
 
