@@ -4,6 +4,7 @@
 // and a labelled stand-in for the tax rates page; plus the records the builder tests share.
 
 #include "core/router/router.h"
+#include "features/auth/domain/business.h"
 #include "support/route_window.h"
 #include "core/state/providers.h"
 #include "core/utils/app_snack.h"
@@ -129,6 +130,17 @@ inline void retype(AppTextField *field, const QString &text)
         QTest::keyClick(field->lineEdit(), Qt::Key_Delete);
     else
         QTest::keyClicks(field->lineEdit(), text);
+}
+
+// A business registered for GST in Maharashtra (27).
+inline Business registeredBusiness()
+{
+    Business business;
+    business.id = QStringLiteral("b1");
+    business.name = QStringLiteral("Rao Interiors");
+    business.gstRegistration = QStringLiteral("regular");
+    business.stateCode = QStringLiteral("27");
+    return business;
 }
 
 } // namespace buildertest

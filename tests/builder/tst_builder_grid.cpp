@@ -35,12 +35,7 @@ struct Harness {
         h.server.on("GET", "/services", Reply::json(200, page({})));
         h.server.on("GET", "/tax-rates", Reply::json(200, page({rateJson("t1", "CGST", 9, true), rateJson("t2", "SGST", 9, true)})));
         if (gstRegistered) {
-            Business business;
-            business.id = QStringLiteral("b1");
-            business.name = QStringLiteral("Rao Interiors");
-            business.gstRegistration = QStringLiteral("regular");
-            business.stateCode = QStringLiteral("27");
-            h.container.notifier(authControllerProvider)->updateBusiness(business);
+            h.container.notifier(authControllerProvider)->updateBusiness(registeredBusiness());
         }
         w = std::make_unique<BuilderWindow>(h.container, size);
     }

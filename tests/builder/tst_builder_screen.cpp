@@ -175,11 +175,7 @@ private slots:
     void gstFormFitsANarrowWindow()
     {
         Harness t;
-        Business business;
-        business.id = QStringLiteral("b1");
-        business.name = QStringLiteral("Rao Interiors");
-        business.gstRegistration = QStringLiteral("regular");
-        business.stateCode = QStringLiteral("27");
+        const Business business = registeredBusiness();
         t.h.container.notifier(authControllerProvider)->updateBusiness(business);
         t.w->window.resize(380, 600);
         BuilderScreen *b = t.w->open("/invoices/new");
@@ -210,11 +206,7 @@ private slots:
     {
         Harness t;
         t.h.server.on("POST", "/invoices", Reply::json(201, savedInvoice("i9")));
-        Business business;
-        business.id = QStringLiteral("b1");
-        business.name = QStringLiteral("Rao Interiors");
-        business.gstRegistration = QStringLiteral("regular");
-        business.stateCode = QStringLiteral("27");
+        const Business business = registeredBusiness();
         t.h.container.notifier(authControllerProvider)->updateBusiness(business);
         BuilderScreen *b = t.w->open("/invoices/new");
         QCOMPARE(b->taxExemptSwitch()->accessibleName(), QStringLiteral("Export / SEZ under LUT"));

@@ -357,11 +357,7 @@ private slots:
     void registeredBusinessTypesOneGstRate()
     {
         FormFixture f({rateJson("c", "CGST", 9, true), rateJson("s", "SGST", 9, true), rateJson("i", "IGST", 18)});
-        Business business;
-        business.id = QStringLiteral("b1");
-        business.name = QStringLiteral("Rao Interiors");
-        business.gstRegistration = QStringLiteral("regular");
-        business.stateCode = QStringLiteral("27");
+        const Business business = registeredBusiness();
         // After the session check at start, which would otherwise replace the business.
         QTRY_VERIFY(f.h.container.read(authControllerProvider).status != AuthStatus::checking);
         f.h.container.notifier(authControllerProvider)->updateBusiness(business);

@@ -104,12 +104,7 @@ void gallery::builderScreens()
         testsupport::ServiceHarness h;
         h.signIn();
         scriptCatalogue(h, true);
-        Business business;
-        business.id = QStringLiteral("b1");
-        business.name = QStringLiteral("Rao Interiors");
-        business.gstRegistration = QStringLiteral("regular");
-        business.stateCode = QStringLiteral("27");
-        h.container.notifier(authControllerProvider)->updateBusiness(business);
+        h.container.notifier(authControllerProvider)->updateBusiness(buildertest::registeredBusiness());
         BuilderWindow w(h.container, size);
         BuilderScreen *b = w.open("/invoices/new");
         Client c;

@@ -28,12 +28,7 @@ void script(testsupport::ServiceHarness &h, bool gst)
     h.server.on("GET", "/services", Reply::json(200, page({serviceJson("s1", "Wall painting", 1500)})));
     h.server.on("GET", "/tax-rates", Reply::json(200, page({rateJson("r1", "CGST", 9, true), rateJson("r2", "SGST", 9, true)})));
     if (gst) {
-        Business business;
-        business.id = QStringLiteral("b1");
-        business.name = QStringLiteral("Rao Interiors");
-        business.gstRegistration = QStringLiteral("regular");
-        business.stateCode = QStringLiteral("27");
-        h.container.notifier(authControllerProvider)->updateBusiness(business);
+        h.container.notifier(authControllerProvider)->updateBusiness(buildertest::registeredBusiness());
     }
 }
 

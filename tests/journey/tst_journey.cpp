@@ -179,6 +179,9 @@ private:
     void pick(const QString &search, const QString &label);
     // The page's own back button, as the user leaves a pushed screen.
     void goBack(const QString &expected);
+    // The home screen's "New Quotation" or "New Invoice", up to the builder inviting a client search;
+    // null after a failure.
+    BuilderScreen *newFromHome(DocumentType type);
     QString statusShown() const
     {
         auto *chip = app->page()->findChild<StatusChip *>(QStringLiteral("statusChip"));
@@ -535,24 +538,42 @@ void TestJourney::goBack(const QString &expected)
     QTRY_COMPARE_WITH_TIMEOUT(app->location(), expected, 10000);
 }
 
-// From the home screen's "New Quotation": the client through the picker, three lines from the rate
-// card and one typed, a note; the running totals on screen, then the stored quotation.
-void TestJourney::buildTheQuotation()
+BuilderScreen *TestJourney::newFromHome(DocumentType type)
 {
     auto *home = qobject_cast<DashboardScreen *>(app->page());
     if (!home)
         home = app->page()->findChild<DashboardScreen *>();
-    QVERIFY(home);
-    clickOn(home->newQuotation());
-    QTRY_COMPARE(app->location(), QString("/quotations/new"));
-    auto *builder = app->page()->findChild<BuilderScreen *>();
+    if (!home) {
+        QTest::qFail("no home screen", __FILE__, __LINE__);
+        return nullptr;
+    }
+    const bool quotation = type == DocumentType::quotation;
+    clickOn(quotation ? home->newQuotation() : home->newInvoice());
+    const QString path = quotation ? QStringLiteral("/quotations/new") : QStringLiteral("/invoices/new");
+    if (!QTest::qWaitFor([&] { return app->location() == path; }, 5000)) {
+        QTest::qFail(qPrintable(QStringLiteral("at %1, not %2").arg(app->location(), path)), __FILE__, __LINE__);
+        return nullptr;
+    }
+    auto *builder = qobject_cast<BuilderScreen *>(app->page());
     if (!builder)
-        builder = qobject_cast<BuilderScreen *>(app->page());
-    QVERIFY(builder);
-    QCOMPARE(builder->titleText(), QStringLiteral("New Quotation"));
-
+        builder = app->page()->findChild<BuilderScreen *>();
     // The field invites a search once the clients have arrived.
-    QTRY_COMPARE_WITH_TIMEOUT(builder->clientField()->shownText(), QStringLiteral("Search and select a client"), 10000);
+    if (!builder || !QTest::qWaitFor([&] { return builder->clientField()->shownText() == QLatin1String("Search and select a client"); },
+                                     10000)) {
+        QTest::qFail("the builder did not come up inviting a client search", __FILE__, __LINE__);
+        return nullptr;
+    }
+    return builder;
+}
+
+// From the home screen's "New Quotation": the client through the picker, three lines from the rate
+// card and one typed, a note; the running totals on screen, then the stored quotation.
+void TestJourney::buildTheQuotation()
+{
+    BuilderScreen *builder = newFromHome(DocumentType::quotation);
+    if (!builder)
+        return;
+    QCOMPARE(builder->titleText(), QStringLiteral("New Quotation"));
     clickOn(builder->clientField());
     pick(QStringLiteral("kap"), QStringLiteral("Kapoor Residence"));
     if (QTest::currentTestFailed())
@@ -947,17 +968,9 @@ void TestJourney::taxInvoiceToAnotherState()
     QCOMPARE(business.value(QStringLiteral("state_code")).toString(), QStringLiteral("27"));
 
     goToArea(0, QStringLiteral("/dashboard"));
-    auto *home = app->page()->findChild<DashboardScreen *>();
-    if (!home)
-        home = qobject_cast<DashboardScreen *>(app->page());
-    QVERIFY(home);
-    clickOn(home->newInvoice());
-    QTRY_COMPARE(app->location(), QString("/invoices/new"));
-    auto *builder = app->page()->findChild<BuilderScreen *>();
+    BuilderScreen *builder = newFromHome(DocumentType::invoice);
     if (!builder)
-        builder = qobject_cast<BuilderScreen *>(app->page());
-    QVERIFY(builder);
-    QTRY_COMPARE_WITH_TIMEOUT(builder->clientField()->shownText(), QStringLiteral("Search and select a client"), 10000);
+        return;
     clickOn(builder->clientField());
     pick(QStringLiteral("shah"), QStringLiteral("Shah Textiles"));
     if (QTest::currentTestFailed())
