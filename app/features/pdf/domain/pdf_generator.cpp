@@ -405,6 +405,17 @@ QCoro::Task<QImage> logoOf(const Business &owner)
     return MediaImage::fetch(QUrl(ApiEndpoints::resolveMediaUrl(owner.logoUrl), QUrl::StrictMode));
 }
 
+// The fonts ready and the business's logo fetched, then `draw` given that logo. `draw` holds copies of
+// everything it needs, so the caller's records need not outlive the fetch.
+template <class Result, class Draw>
+QCoro::Task<Result> withLogo(Business owner, Draw draw)
+{
+    pdfblocks::ensureFonts();
+    auto fetching = logoOf(owner);
+    const QImage logo = co_await std::move(fetching);
+    co_return draw(logo);
+}
+
 } // namespace
 
 namespace PdfGenerator {
@@ -535,77 +546,50 @@ bool printRateCard(QPrinter &printer, QRgb brandColor, const Business &business,
 QCoro::Task<QByteArray> quotation(const Quotation &quotation, const Business &business, QRgb brandColor,
                                   PdfTemplate layout)
 {
-    // Copies before the first wait: the caller's values need not outlive the logo fetch.
-    const Quotation document = quotation;
-    const Business owner = business;
-    pdfblocks::ensureFonts();
-    auto fetching = logoOf(owner);
-    const QImage logo = co_await std::move(fetching);
-    co_return drawQuotation(document, owner, brandColor, layout, logo);
+    return withLogo<QByteArray>(business, [=](const QImage &logo) {
+        return drawQuotation(quotation, business, brandColor, layout, logo);
+    });
 }
 
 QCoro::Task<QByteArray> invoice(const Invoice &invoice, const Business &business, QRgb brandColor, PdfTemplate layout,
                                 PdfCopy copy)
 {
-    const Invoice document = invoice;
-    const Business owner = business;
-    pdfblocks::ensureFonts();
-    auto fetching = logoOf(owner);
-    const QImage logo = co_await std::move(fetching);
-    co_return drawInvoice(document, owner, brandColor, layout, logo, copy);
+    return withLogo<QByteArray>(business, [=](const QImage &logo) {
+        return drawInvoice(invoice, business, brandColor, layout, logo, copy);
+    });
 }
 
 QCoro::Task<QByteArray> rateCard(QRgb brandColor, const Business &business, const Client &client,
                                  const QList<Service> &services, PdfTemplate layout)
 {
-    const Business owner = business;
-    const Client addressee = client;
-    const QList<Service> listed = services;
-    pdfblocks::ensureFonts();
-    auto fetching = logoOf(owner);
-    const QImage logo = co_await std::move(fetching);
-    co_return drawRateCard(brandColor, owner, addressee, listed, layout, logo);
+    return withLogo<QByteArray>(business, [=](const QImage &logo) {
+        return drawRateCard(brandColor, business, client, services, layout, logo);
+    });
 }
 
 QCoro::Task<platform::PagePainter> quotationPages(const Quotation &quotation, const Business &business,
                                                   QRgb brandColor, PdfTemplate layout)
 {
-    const Quotation document = quotation;
-    const Business owner = business;
-    pdfblocks::ensureFonts();
-    auto fetching = logoOf(owner);
-    const QImage logo = co_await std::move(fetching);
-    co_return [document, owner, brandColor, layout, logo](QPrinter &printer) {
-        return printQuotation(printer, document, owner, brandColor, layout, logo);
-    };
+    return withLogo<platform::PagePainter>(business, [=](const QImage &logo) -> platform::PagePainter {
+        return [=](QPrinter &printer) { return printQuotation(printer, quotation, business, brandColor, layout, logo); };
+    });
 }
 
 QCoro::Task<platform::PagePainter> invoicePages(const Invoice &invoice, const Business &business, QRgb brandColor,
                                                 PdfTemplate layout, PdfCopy copy)
 {
-    const Invoice document = invoice;
-    const Business owner = business;
-    pdfblocks::ensureFonts();
-    auto fetching = logoOf(owner);
-    const QImage logo = co_await std::move(fetching);
-    co_return [document, owner, brandColor, layout, logo, copy](QPrinter &printer) {
-        return printInvoice(printer, document, owner, brandColor, layout, logo, copy);
-    };
+    return withLogo<platform::PagePainter>(business, [=](const QImage &logo) -> platform::PagePainter {
+        return [=](QPrinter &printer) { return printInvoice(printer, invoice, business, brandColor, layout, logo, copy); };
+    });
 }
 
 QCoro::Task<platform::PagePainter> rateCardPages(QRgb brandColor, const Business &business, const Client &client,
                                                  const QList<Service> &services, PdfTemplate layout)
 {
-    const Business owner = business;
-    const Client addressee = client;
-    const QList<Service> listed = services;
-    pdfblocks::ensureFonts();
-    auto fetching = logoOf(owner);
-    const QImage logo = co_await std::move(fetching);
     // Dated when the user prints, like the file drawn at that moment.
-    co_return [brandColor, owner, addressee, listed, layout, logo](QPrinter &printer) {
-        return printRateCard(printer, brandColor, owner, addressee, listed, layout, logo);
-    };
+    return withLogo<platform::PagePainter>(business, [=](const QImage &logo) -> platform::PagePainter {
+        return [=](QPrinter &printer) { return printRateCard(printer, brandColor, business, client, services, layout, logo); };
+    });
 }
 
 } // namespace PdfGenerator
