@@ -5,6 +5,7 @@
 #include "features/documents/data/documents_providers.h"
 #include "core/widgets/modal_sheet.h"
 #include "documents/documents_fixture.h"
+#include "support/paged_list_fake.h"
 #include "support/service_harness.h"
 
 #include <QApplication>
@@ -122,8 +123,15 @@ private slots:
         QJsonObject acme = quotation("draft", QJsonValue::Null, "q2");
         acme.insert("number", "QT-0002");
         acme.insert("client", QJsonObject{{"id", "c2"}, {"name", "Acme Builders"}});
-        h.server.on("GET", "/quotations", Reply::json(200, pageOf({quotation("sent"), acme})));
-        h.server.on("GET", "/invoices", Reply::json(200, pageOf({invoice("unpaid", 1000, 0)})));
+        // The service searches as it pages: "q" matches number or client name.
+        const QList<QJsonObject> quotations{quotation("sent"), acme};
+        const QList<QJsonObject> invoices{invoice("unpaid", 1000, 0)};
+        h.server.on("GET", "/quotations", [quotations](const testsupport::RecordedRequest &r) {
+            return testsupport::pagedAnswer(quotations, r);
+        });
+        h.server.on("GET", "/invoices", [invoices](const testsupport::RecordedRequest &r) {
+            return testsupport::pagedAnswer(invoices, r);
+        });
         DocumentsWindow w(h.container);
         auto *s = w.open<DocumentsScreen>("/documents");
         QTRY_COMPARE(s->cards(0).size(), 2);
@@ -136,6 +144,11 @@ private slots:
         // Open, the field has its full height, not its text's.
         QTRY_COMPARE(s->findChild<QWidget *>(QStringLiteral("searchBox"))->height(), 48);
         QTest::keyClicks(s->searchField(), "ACME");
+        // The cards narrow at once; once typing pauses the service searches every document, not only
+        // the first page.
+        QTRY_COMPARE(s->cards(0).size(), 1);
+        QTRY_COMPARE(h.server.requests("GET", "/quotations").size(), 2);
+        QCOMPARE(h.server.requests("GET", "/quotations").last().query.queryItemValue("q"), QStringLiteral("ACME"));
         QTRY_COMPARE(s->cards(0).size(), 1);
         QCOMPARE(s->cards(0).first()->model().client, QStringLiteral("Acme Builders"));
         QCOMPARE(s->tabLabel(0), QStringLiteral("Quotations  1"));
@@ -154,7 +167,7 @@ private slots:
         QCOMPARE(s->searchField()->text(), QString());
         QCOMPARE(h.container.read(docSearchProvider), QString());
         QTRY_COMPARE(s->cards(0).size(), 2);
-        QCOMPARE(h.server.requests("GET", "/quotations").size(), 1); // searching never fetches again
+        QVERIFY(!h.server.requests("GET", "/quotations").last().query.hasQueryItem("q"));
 
         // A tap opens the document.
         QTest::mouseClick(s->cards(0).at(1), Qt::LeftButton);

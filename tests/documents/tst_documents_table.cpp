@@ -5,6 +5,7 @@
 #include "core/widgets/app_dialog.h"
 #include "core/widgets/list_table.h"
 #include "documents/documents_fixture.h"
+#include "features/documents/presentation/document_card.h"
 #include "features/documents/presentation/documents_table.h"
 #include "features/auth/presentation/auth_controller.h"
 #include "support/live_server.h"
@@ -327,9 +328,17 @@ private slots:
     }
 
     // The oldest of 105 invoices is beyond the service's first page of 100: typing its number in the
-    // real window's search finds it, and Enter opens it.
+    // real window's search finds it, in the table of a wide window (Enter opens it) and among the
+    // cards of a narrow one.
+    void hundredAndFirstInvoiceFoundThroughTheRealWindow_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("table, 1366 wide") << QSize(1366, 850);
+        QTest::newRow("cards, 560 wide") << QSize(560, 850);
+    }
     void hundredAndFirstInvoiceFoundThroughTheRealWindow()
     {
+        QFETCH(QSize, size);
         testsupport::LiveServer server;
         QVERIFY(server.start());
         auto app = std::make_unique<testsupport::SignedInApp>(server);
@@ -355,12 +364,20 @@ private slots:
         const auto tokens = app->tokens;
         app.reset();
 
-        testsupport::LiveApp live(tokens, server.apiBase(), QSize(1366, 850));
+        testsupport::LiveApp live(tokens, server.apiBase(), size);
         QTRY_VERIFY_WITH_TIMEOUT(live.session().business.has_value(), 10000);
         live.router().go(QStringLiteral("/documents"));
         DocumentsScreen *screen = nullptr;
         QTRY_VERIFY((screen = qobject_cast<DocumentsScreen *>(live.page())) != nullptr);
         screen->setTab(1);
+        if (size.width() < 1000) {
+            QTRY_COMPARE_WITH_TIMEOUT(screen->cards(1).size(), 100, 10000);
+            screen->toggleSearch();
+            QTest::keyClicks(screen->searchField(), oldestNumber);
+            QTRY_COMPARE_WITH_TIMEOUT(screen->cards(1).size(), 1, 10000);
+            QCOMPARE(screen->cards(1).first()->model().number, oldestNumber);
+            return;
+        }
         QTRY_VERIFY(screen->isWide());
         PagedListModel *m = screen->table(1)->model();
         QTRY_COMPARE_WITH_TIMEOUT(m->rowCount(), 100, 10000);

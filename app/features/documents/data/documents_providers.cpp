@@ -24,17 +24,24 @@ QList<Document> matching(const QList<Document> &documents, const QString &search
 
 } // namespace
 
+const state::StateProvider<QString> docSearchProvider{[](state::Ref) { return QString(); }, state::AutoDispose};
+const state::StateProvider<QString> docServiceSearchProvider{[](state::Ref) { return QString(); }, state::AutoDispose};
+
 const state::FutureProvider<QList<Quotation>> quotationsListProvider{
     [](state::Ref ref) -> QCoro::Task<QList<Quotation>> {
         auto repository = ref.watch(quotationsRepositoryProvider);
-        co_return (co_await repository->list()).data;
+        const QString search = ref.watch(docServiceSearchProvider);
+        auto listing = repository->list(search);
+        co_return (co_await std::move(listing)).data;
     },
     state::AutoDispose};
 
 const state::FutureProvider<QList<Invoice>> invoicesListProvider{
     [](state::Ref ref) -> QCoro::Task<QList<Invoice>> {
         auto repository = ref.watch(invoicesRepositoryProvider);
-        co_return (co_await repository->list()).data;
+        const QString search = ref.watch(docServiceSearchProvider);
+        auto listing = repository->list(search);
+        co_return (co_await std::move(listing)).data;
     },
     state::AutoDispose};
 
@@ -54,19 +61,28 @@ const state::FutureProviderFamily<Invoice> invoiceDetailProvider{
 
 const state::StateProvider<int> documentsRevisionProvider{[](state::Ref) { return 0; }};
 
-const state::StateProvider<QString> docSearchProvider{[](state::Ref) { return QString(); }, state::AutoDispose};
 
 const state::Provider<state::AsyncValue<QList<Quotation>>> filteredQuotationsProvider{
     [](state::Ref ref) {
         const QString search = ref.watch(docSearchProvider);
-        return ref.watch(quotationsListProvider).whenData([&](const QList<Quotation> &l) { return matching(l, search); });
+        const QString served = ref.watch(docServiceSearchProvider);
+        // What the service found for the search is shown as it came (an amount matches there, not
+        // here); while typing runs ahead of it, the last answer narrows at once.
+        return ref.watch(quotationsListProvider).whenData([&](const QList<Quotation> &l) {
+            return search.trimmed() == served.trimmed() ? l : matching(l, search);
+        });
     },
     state::AutoDispose};
 
 const state::Provider<state::AsyncValue<QList<Invoice>>> filteredInvoicesProvider{
     [](state::Ref ref) {
         const QString search = ref.watch(docSearchProvider);
-        return ref.watch(invoicesListProvider).whenData([&](const QList<Invoice> &l) { return matching(l, search); });
+        const QString served = ref.watch(docServiceSearchProvider);
+        // What the service found for the search is shown as it came (an amount matches there, not
+        // here); while typing runs ahead of it, the last answer narrows at once.
+        return ref.watch(invoicesListProvider).whenData([&](const QList<Invoice> &l) {
+            return search.trimmed() == served.trimmed() ? l : matching(l, search);
+        });
     },
     state::AutoDispose};
 

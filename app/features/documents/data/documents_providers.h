@@ -23,6 +23,9 @@ extern const state::FutureProviderFamily<Invoice> invoiceDetailProvider;
 extern const state::StateProvider<int> documentsRevisionProvider;
 // The documents screen's search text; "" shows everything.
 extern const state::StateProvider<QString> docSearchProvider;
+// The search the lists were last fetched with: set when typing pauses, so the service searches every
+// document, not only the first page.
+extern const state::StateProvider<QString> docServiceSearchProvider;
 // The list of the kind narrowed to the search text (number or client name, any letter case);
 // loading and failure pass through as they are.
 extern const state::Provider<state::AsyncValue<QList<Quotation>>> filteredQuotationsProvider;

@@ -1,5 +1,8 @@
 #include "features/documents/data/invoices_repository.h"
 
+#include <QUrl>
+#include <QUrlQuery>
+
 #include "core/network/api_endpoints.h"
 #include "features/documents/data/document_bodies.h"
 
@@ -7,7 +10,13 @@ using namespace documentbodies;
 
 InvoicesRepository::InvoicesRepository(std::shared_ptr<ApiClient> client) : _rest(std::move(client)) {}
 
-QCoro::Task<Paginated<Invoice>> InvoicesRepository::list() { return _rest.list(ApiEndpoints::invoices); }
+QCoro::Task<Paginated<Invoice>> InvoicesRepository::list(QString search)
+{
+    QUrlQuery query = rest::firstPage();
+    if (!search.trimmed().isEmpty())
+        query.addQueryItem(QStringLiteral("q"), QString::fromLatin1(QUrl::toPercentEncoding(search.trimmed())));
+    return _rest.page(ApiEndpoints::invoices, std::move(query));
+}
 
 QCoro::Task<Invoice> InvoicesRepository::get(QString id) { return _rest.get(ApiEndpoints::invoice(id)); }
 

@@ -19,7 +19,9 @@ public:
     explicit InvoicesRepository(std::shared_ptr<ApiClient> client);
 
     // The first page of 100.
-    QCoro::Task<Paginated<Invoice>> list();
+    // The first page of 100; with `search`, of the documents the service finds for it among all of them
+    // (number, client name, or an amount as typed).
+    QCoro::Task<Paginated<Invoice>> list(QString search = QString());
     QCoro::Task<Invoice> get(QString id);
     // Notes are sent as typed and only when not empty; the due date only when given.
     QCoro::Task<Invoice> create(QString clientId, std::optional<QDate> dueDate, QList<LineItem> items, QString notes,

@@ -1,5 +1,8 @@
 #include "features/documents/data/quotations_repository.h"
 
+#include <QUrl>
+#include <QUrlQuery>
+
 #include "core/network/api_endpoints.h"
 #include "features/documents/data/document_bodies.h"
 
@@ -7,7 +10,13 @@ using namespace documentbodies;
 
 QuotationsRepository::QuotationsRepository(std::shared_ptr<ApiClient> client) : _rest(std::move(client)) {}
 
-QCoro::Task<Paginated<Quotation>> QuotationsRepository::list() { return _rest.list(ApiEndpoints::quotations); }
+QCoro::Task<Paginated<Quotation>> QuotationsRepository::list(QString search)
+{
+    QUrlQuery query = rest::firstPage();
+    if (!search.trimmed().isEmpty())
+        query.addQueryItem(QStringLiteral("q"), QString::fromLatin1(QUrl::toPercentEncoding(search.trimmed())));
+    return _rest.page(ApiEndpoints::quotations, std::move(query));
+}
 
 QCoro::Task<Quotation> QuotationsRepository::get(QString id) { return _rest.get(ApiEndpoints::quotation(id)); }
 

@@ -20,7 +20,9 @@ public:
     explicit QuotationsRepository(std::shared_ptr<ApiClient> client);
 
     // The first page of 100.
-    QCoro::Task<Paginated<Quotation>> list();
+    // The first page of 100; with `search`, of the documents the service finds for it among all of them
+    // (number, client name, or an amount as typed).
+    QCoro::Task<Paginated<Quotation>> list(QString search = QString());
     QCoro::Task<Quotation> get(QString id);
     // Notes are sent as typed and only when not empty; the date only when given.
     QCoro::Task<Quotation> create(QString clientId, QList<LineItem> items, QString notes,

@@ -198,6 +198,9 @@ QWidget *DocumentsScreen::_buildSearchBox()
     connect(_searchPause, &QTimer::timeout, this, [this] {
         for (DocumentsTable *t : _tables)
             t->setSearch(_search->text());
+        // The cards show on narrow windows only; the tables search for themselves.
+        if (_container && !_wide)
+            _container->set(docServiceSearchProvider, _search->text());
     });
     connect(_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (_container)
@@ -319,6 +322,9 @@ void DocumentsScreen::_applyWidth()
     const bool wide = width() >= wideFrom;
     if (wide != _wide) {
         _wide = wide;
+        // Back to the cards: they show what the service finds for the search typed meanwhile.
+        if (!wide && _container && _container->read(docServiceSearchProvider) != _search->text())
+            _container->set(docServiceSearchProvider, _search->text());
         _tableStack->setVisible(wide);
         _quotes->setVisible(!wide && _tab == 0);
         _invoices->setVisible(!wide && _tab == 1);
@@ -384,8 +390,10 @@ void DocumentsScreen::_watchCounts()
 DocumentsScreen::~DocumentsScreen()
 {
     // The search belongs to this page: coming back shows the full lists.
-    if (_container)
+    if (_container) {
         _container->set(docSearchProvider, QString());
+        _container->set(docServiceSearchProvider, QString());
+    }
 }
 
 void DocumentsScreen::setTab(int tab)
@@ -429,8 +437,11 @@ void DocumentsScreen::toggleSearch()
         _search->setFocus(Qt::OtherFocusReason);
     } else {
         _search->clear();
-        if (_container)
+        _searchPause->stop();
+        if (_container) {
             _container->set(docSearchProvider, QString());
+            _container->set(docServiceSearchProvider, QString());
+        }
     }
 }
 
