@@ -174,6 +174,31 @@ private slots:
         QCOMPARE(w.router->location(), QStringLiteral("/quotations/q2"));
     }
 
+    // On a narrow window Ctrl+F opens the search and puts the focus in it, and typing searches.
+    void findKeyFocusesTheSearchOnCards()
+    {
+        ServiceHarness h;
+        h.signIn();
+        const QList<QJsonObject> quotations{quotation("sent")};
+        h.server.on("GET", "/quotations", [quotations](const testsupport::RecordedRequest &r) {
+            return testsupport::pagedAnswer(quotations, r);
+        });
+        h.server.on("GET", "/invoices", Reply::json(200, pageOf({})));
+        DocumentsWindow w(h.container);
+        auto *s = w.open<DocumentsScreen>("/documents");
+        QTRY_COMPARE(s->cards(0).size(), 1);
+        w.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        s->cards(0).first()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(s->isSearching());
+        QTRY_VERIFY(s->searchField()->hasFocus());
+        QTest::qWait(400); // the box slides open
+        QVERIFY(s->searchField()->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), "QT-");
+        QCOMPARE(s->searchField()->text(), QStringLiteral("QT-"));
+    }
+
     // A focused card opens with Enter (main or keypad) as with Space.
     void focusedCardOpensFromTheKeyboard_data()
     {

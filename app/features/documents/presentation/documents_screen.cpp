@@ -212,7 +212,8 @@ QWidget *DocumentsScreen::_buildSearchBox()
     connect(_searchAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         // Its full height once open: the field is never squeezed to its text's height.
         _searchBox->setFixedHeight(int(48 * v.toReal()));
-        _searchBox->setVisible(v.toReal() > 0.01);
+        // Hidden only once closed: hiding it while it opens would take the focus from the field.
+        _searchBox->setVisible(_searching || v.toReal() > 0.01);
     });
     _searchBox->hide();
     return _searchBox;
