@@ -3,6 +3,7 @@
 #include "postgres_cluster.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QEventLoop>
 #include <QNetworkReply>
 #include <QRegularExpression>
@@ -154,6 +155,37 @@ Reply TestServer::request(const QByteArray &method, const QString &path, const Q
     if (!reply->isFinished())
         qWarning() << "no answer for" << method << path;
     reply->deleteLater();
+    return out;
+}
+
+QList<Reply> TestServer::postAtOnce(const QString &path, const QJsonObject &body, const QString &token, int count)
+{
+    const QByteArray bytes = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    QList<QNetworkReply *> replies;
+    for (int i = 0; i < count; ++i) {
+        QNetworkRequest request(url(path));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+        replies.append(m_network.post(request, bytes));
+    }
+    QEventLoop loop;
+    QTimer::singleShot(15000, &loop, &QEventLoop::quit);
+    for (QNetworkReply *reply : replies)
+        QObject::connect(reply, &QNetworkReply::finished, &loop, [&loop, &replies] {
+            if (std::all_of(replies.cbegin(), replies.cend(), [](QNetworkReply *r) { return r->isFinished(); }))
+                loop.quit();
+        });
+    if (!std::all_of(replies.cbegin(), replies.cend(), [](QNetworkReply *r) { return r->isFinished(); }))
+        loop.exec();
+    QList<Reply> out;
+    for (QNetworkReply *reply : replies) {
+        Reply answer;
+        answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        answer.body = reply->readAll();
+        answer.headers = reply->rawHeaderPairs();
+        out.append(answer);
+        reply->deleteLater();
+    }
     return out;
 }
 

@@ -82,6 +82,8 @@ public:
     Reply put(const QString &path, const QJsonObject &body, const QString &token);
     Reply patch(const QString &path, const QJsonObject &body, const QString &token);
     Reply del(const QString &path, const QString &token);
+    // `count` copies of one POST sent together, before any answer: the service meets them at once.
+    QList<Reply> postAtOnce(const QString &path, const QJsonObject &body, const QString &token, int count);
     // Raw bytes over a socket, for requests a well-behaved client would never send.
     QByteArray raw(const QByteArray &request);
 

@@ -494,23 +494,12 @@ private slots:
         registerBusiness(QStringLiteral("regular"), QStringLiteral("27"),
                          {{QStringLiteral("invoice_prefix"), QStringLiteral("C/{FY}/")}});
         const QString year = gst::financialYear(m_server.today());
-        QNetworkAccessManager network;
-        QList<QNetworkReply *> replies;
-        const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("client_id"), client({}, {})},
-                                                          {QStringLiteral("items"), QJsonArray{line(QStringLiteral("Visit"), 1, 500)}}})
-                                    .toJson();
-        for (int i = 0; i < 16; ++i) {
-            QNetworkRequest request(m_server.url(QStringLiteral("/api/invoices")));
-            request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-            request.setRawHeader("Authorization", "Bearer " + token().toLatin1());
-            replies.append(network.post(request, body));
-        }
-        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(replies.cbegin(), replies.cend(), [](QNetworkReply *r) { return r->isFinished(); }), 10000);
+        const QJsonObject body{{QStringLiteral("client_id"), client({}, {})},
+                               {QStringLiteral("items"), QJsonArray{line(QStringLiteral("Visit"), 1, 500)}}};
         QSet<QString> numbers;
-        for (QNetworkReply *reply : replies) {
-            QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 201);
-            numbers.insert(QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("number")).toString());
-            reply->deleteLater();
+        for (const Reply &reply : m_server.postAtOnce(QStringLiteral("/api/invoices"), body, token(), 16)) {
+            QCOMPARE(reply.status, 201);
+            numbers.insert(reply.json().value(QStringLiteral("number")).toString());
         }
         QCOMPARE(numbers.size(), 16);
         // The year's counter is the business's, whatever the prefix: it goes on from where
