@@ -311,6 +311,16 @@ QJsonObject line(const QString &description, const QJsonValue &quantity, const Q
     return item;
 }
 
+QStringList dropListIndexes()
+{
+    QStringList drops;
+    for (const char *index : {"invoices_number", "invoices_date", "invoices_due", "invoices_amount", "invoices_balance",
+                              "invoices_state", "quotations_number", "quotations_date", "quotations_due",
+                              "quotations_amount", "quotations_state", "invoices_lookup", "quotations_lookup"})
+        drops.append(QStringLiteral("DROP INDEX %1").arg(QLatin1String(index)));
+    return drops;
+}
+
 QJsonArray components(std::initializer_list<std::pair<const char *, double>> parts)
 {
     QJsonArray out;

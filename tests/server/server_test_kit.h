@@ -109,5 +109,8 @@ private:
 QJsonObject line(const QString &description, const QJsonValue &quantity, const QJsonValue &unitPrice,
                  const QJsonValue &taxRate = 0, const QJsonArray &components = {});
 QJsonArray components(std::initializer_list<std::pair<const char *, double>> parts);
+// Statements that take away the list indexes a later migration step added, for tests that put a
+// database back as an older version left it.
+QStringList dropListIndexes();
 
 } // namespace testkit

@@ -267,10 +267,7 @@ private slots:
                 gstColumns.append(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(QLatin1String(table), QLatin1String(column)));
         }
         // Nor the list indexes of the step after that.
-        for (const char *index : {"invoices_number", "invoices_date", "invoices_due", "invoices_amount", "invoices_balance",
-                                  "invoices_state", "quotations_number", "quotations_date", "quotations_due",
-                                  "quotations_amount", "quotations_state", "invoices_lookup", "quotations_lookup"})
-            gstColumns.append(QStringLiteral("DROP INDEX %1").arg(QLatin1String(index)));
+        gstColumns.append(testkit::dropListIndexes());
         other.execScript(gstColumns);
         other.setSchemaVersion(4);
         QVERIFY2(dorvelta::server::migrate(other, &error), qPrintable(error));

@@ -561,10 +561,7 @@ private slots:
                 drops.append(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(QLatin1String(table), QLatin1String(column)));
         }
         // The list indexes that came after the GST step go too: the database is as it stood before it.
-        for (const char *index : {"invoices_number", "invoices_date", "invoices_due", "invoices_amount", "invoices_balance",
-                                  "invoices_state", "quotations_number", "quotations_date", "quotations_due",
-                                  "quotations_amount", "quotations_state", "invoices_lookup", "quotations_lookup"})
-            drops.append(QStringLiteral("DROP INDEX %1").arg(QLatin1String(index)));
+        drops.append(testkit::dropListIndexes());
         other.execScript(drops);
         other.setSchemaVersion(6);
         QVERIFY2(dorvelta::server::migrate(other, &error), qPrintable(error));
