@@ -107,11 +107,10 @@ int pageCount(QByteArray bytes)
     return document.pageCount();
 }
 
-void BM_Invoice30Lines(benchmark::State &state)
+// One 30-line invoice drawn again and again in the layout the benchmark's argument names.
+void drawRepeatedly(benchmark::State &state, const Invoice &invoice, const Business &owner)
 {
     const auto layout = PdfTemplate(state.range(0));
-    const Invoice invoice = invoiceOf(30);
-    const Business owner = business();
     QByteArray bytes;
     for (auto _ : state) {
         bytes = PdfGenerator::drawInvoice(invoice, owner, 0xFF3A3AE8u, layout);
@@ -121,22 +120,11 @@ void BM_Invoice30Lines(benchmark::State &state)
     state.counters["KB"] = double(bytes.size()) / 1024;
     state.counters["pages"] = pageCount(bytes);
 }
+
+void BM_Invoice30Lines(benchmark::State &state) { drawRepeatedly(state, invoiceOf(30), business()); }
 BENCHMARK(BM_Invoice30Lines)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
-void BM_Invoice30LinesGst(benchmark::State &state)
-{
-    const auto layout = PdfTemplate(state.range(0));
-    const Invoice invoice = gstInvoiceOf(30);
-    const Business owner = gstBusiness();
-    QByteArray bytes;
-    for (auto _ : state) {
-        bytes = PdfGenerator::drawInvoice(invoice, owner, 0xFF3A3AE8u, layout);
-        benchmark::DoNotOptimize(bytes.data());
-    }
-    state.SetLabel(pdf_template::name(layout).toStdString());
-    state.counters["KB"] = double(bytes.size()) / 1024;
-    state.counters["pages"] = pageCount(bytes);
-}
+void BM_Invoice30LinesGst(benchmark::State &state) { drawRepeatedly(state, gstInvoiceOf(30), gstBusiness()); }
 BENCHMARK(BM_Invoice30LinesGst)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 void BM_Invoice200Lines(benchmark::State &state)
