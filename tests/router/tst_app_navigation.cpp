@@ -38,6 +38,15 @@ Reply meAnswer() { return Reply::json(200, QJsonObject{{"user", user}, {"busines
 
 AuthStatus statusOf(ServiceHarness &h) { return h.container.read(authControllerProvider).status; }
 
+// The app in a phone-sized window at the front, so that keys reach it.
+bool showActive(QWidget &app)
+{
+    app.resize(420, 760);
+    app.show();
+    QApplication::setActiveWindow(&app);
+    return QTest::qWaitForWindowActive(&app);
+}
+
 SearchPicker<QString> clientPicker()
 {
     return {.title = QStringLiteral("Select client"), .items = {QStringLiteral("Acme Interiors"), QStringLiteral("Zen Studio")},
@@ -135,10 +144,7 @@ private slots:
         h.signIn();
         h.server.on("GET", "/auth/me", meAnswer());
         DorveltaApp app(&h.container);
-        app.resize(420, 760);
-        app.show();
-        QApplication::setActiveWindow(&app);
-        QVERIFY(QTest::qWaitForWindowActive(&app));
+        QVERIFY(showActive(app));
         Router &router = appRouter(&h.container);
         QTRY_COMPARE(router.location(), QStringLiteral("/dashboard"));
         router.push(QStringLiteral("/clients/new"));
@@ -171,10 +177,7 @@ private slots:
         h.signIn();
         h.server.on("GET", "/auth/me", meAnswer());
         DorveltaApp app(&h.container);
-        app.resize(420, 760);
-        app.show();
-        QApplication::setActiveWindow(&app);
-        QVERIFY(QTest::qWaitForWindowActive(&app));
+        QVERIFY(showActive(app));
         Router &router = appRouter(&h.container);
         QTRY_COMPARE(router.location(), QStringLiteral("/dashboard"));
         router.push(page);
@@ -302,10 +305,7 @@ private slots:
         h.signIn();
         h.server.on("GET", "/auth/me", meAnswer());
         DorveltaApp app(&h.container);
-        app.resize(420, 760);
-        app.show();
-        QApplication::setActiveWindow(&app);
-        QVERIFY(QTest::qWaitForWindowActive(&app));
+        QVERIFY(showActive(app));
         Router &router = appRouter(&h.container);
         QTRY_COMPARE(router.location(), QStringLiteral("/dashboard"));
         router.push(QStringLiteral("/clients/new"));
