@@ -232,6 +232,42 @@ QByteArray roundTrip(QTcpSocket &socket, const QByteArray &request)
     return buffer.left(buffer.indexOf("\r\n"));
 }
 
+// `rounds` times: one write through the first port, then one read of `request` through the last (another
+// process when there are several), timing the read alone: the first read after a write, when nothing
+// kept can help it.
+Result readsAfterWrites(const QList<quint16> &ports, const std::function<QByteArray()> &write, const QByteArray &request,
+                        int rounds)
+{
+    QTcpSocket writer;
+    QTcpSocket reader;
+    writer.connectToHost(QHostAddress::LocalHost, ports.first());
+    reader.connectToHost(QHostAddress::LocalHost, ports.last());
+    writer.waitForConnected(5000);
+    reader.waitForConnected(5000);
+    Result result;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < rounds; ++i) {
+        if (!roundTrip(writer, write()).startsWith("HTTP/1.1 201"))
+            ++result.failures;
+        const qint64 started = clock.nsecsElapsed();
+        if (!roundTrip(reader, request).startsWith("HTTP/1.1 200"))
+            ++result.failures;
+        result.latenciesNs.append(clock.nsecsElapsed() - started);
+    }
+    result.seconds = clock.nsecsElapsed() / 1e9;
+    return result;
+}
+
+// A row of median and slowest read, for the short runs of readsAfterWrites.
+void reportMedianAndMax(const char *name, Result result)
+{
+    std::sort(result.latenciesNs.begin(), result.latenciesNs.end());
+    std::printf("%-52s median %6.2f ms   max %6.2f ms   (%d writes, %d failed)\n", name,
+                result.latenciesNs.at(result.latenciesNs.size() / 2) / 1e6, result.latenciesNs.last() / 1e6,
+                int(result.latenciesNs.size()), result.failures);
+}
+
 // Keep-alive connections, each sending the next request as soon as the previous answer
 // is complete, all on this thread's event loop. With `writes`, one more connection sends
 // the next of them every second while the others read.
@@ -557,27 +593,8 @@ int main(int argc, char *argv[])
         row("GET /api/clients?limit=100&with=outstanding", [&] { return get("/api/clients?limit=100&with=outstanding"); });
         row("GET /api/clients?limit=100&sort=-outstanding", [&] { return get("/api/clients?limit=100&sort=-outstanding&with=outstanding"); });
         // The first page read after each write, on an idle server: no kept page helps.
-        for (const QByteArray &path : {QByteArray("/api/invoices?limit=100"), QByteArray("/api/invoices?limit=100&status=overdue")}) {
-            QTcpSocket writer;
-            QTcpSocket reader;
-            writer.connectToHost(QHostAddress::LocalHost, port);
-            reader.connectToHost(QHostAddress::LocalHost, ports.last());
-            writer.waitForConnected(5000);
-            reader.waitForConnected(5000);
-            Result after;
-            QElapsedTimer clock;
-            clock.start();
-            for (int i = 0; i < 100; ++i) {
-                if (!roundTrip(writer, nextWrite()).startsWith("HTTP/1.1 201"))
-                    ++after.failures;
-                const qint64 started = clock.nsecsElapsed();
-                if (!roundTrip(reader, get(path)).startsWith("HTTP/1.1 200"))
-                    ++after.failures;
-                after.latenciesNs.append(clock.nsecsElapsed() - started);
-            }
-            after.seconds = clock.nsecsElapsed() / 1e9;
-            report(("first GET " + path + " after a write").constData(), after);
-        }
+        for (const QByteArray &path : {QByteArray("/api/invoices?limit=100"), QByteArray("/api/invoices?limit=100&status=overdue")})
+            report(("first GET " + path + " after a write").constData(), readsAfterWrites(ports, nextWrite, get(path), 100));
         printResident("at the end");
         for (auto &server : servers)
             server->stop();
@@ -695,31 +712,10 @@ int main(int argc, char *argv[])
     report("GET /api/clients?search=<another 2 letters each time>", hammer(ports, letters, connections, seconds));
     report("GET /api/clients?search=<another 2 letters> + 1 write/s", hammer(ports, letters, connections, seconds, nextWrite));
 
-    // The first search after a write, on an idle server: no cache to rebuild.
-    {
-        QTcpSocket writer;
-        QTcpSocket reader;
-        writer.connectToHost(QHostAddress::LocalHost, port);
-        // With several processes the search goes to another one than the write.
-        reader.connectToHost(QHostAddress::LocalHost, ports.last());
-        writer.waitForConnected(5000);
-        reader.waitForConnected(5000);
-        Result firstSearch;
-        QElapsedTimer clock;
-        clock.start();
-        for (int i = 0; i < 20; ++i) {
-            if (!roundTrip(writer, nextWrite()).startsWith("HTTP/1.1 201"))
-                ++firstSearch.failures;
-            const qint64 started = clock.nsecsElapsed();
-            if (!roundTrip(reader, get("/api/clients?search=iyer%20studios&limit=100")).startsWith("HTTP/1.1 200"))
-                ++firstSearch.failures;
-            firstSearch.latenciesNs.append(clock.nsecsElapsed() - started);
-        }
-        firstSearch.seconds = clock.nsecsElapsed() / 1e9;
-        std::sort(firstSearch.latenciesNs.begin(), firstSearch.latenciesNs.end());
-        std::printf("%-52s median %6.2f ms   max %6.2f ms   (20 writes, %d failed)\n", "first search after a write",
-                    firstSearch.latenciesNs.at(10) / 1e6, firstSearch.latenciesNs.last() / 1e6, firstSearch.failures);
-    }
+    // The first search after a write, on an idle server: no cache to rebuild. With several processes
+    // the search goes to another one than the write.
+    reportMedianAndMax("first search after a write",
+                       readsAfterWrites(ports, nextWrite, get("/api/clients?search=iyer%20studios&limit=100"), 20));
 
     report("GET /api/invoices?limit=100", hammer(ports, [&] { return get("/api/invoices?limit=100"); }, connections, seconds));
     report("GET /api/invoices?limit=100 + 1 write/s", hammer(ports, [&] { return get("/api/invoices?limit=100"); }, connections, seconds, nextWrite));
@@ -728,29 +724,7 @@ int main(int argc, char *argv[])
     report("GET /api/dashboard/stats + 1 write/s",
            hammer(ports, [&] { return get("/api/dashboard/stats"); }, connections, seconds, nextWrite));
     // The figures' first read after each write, on an idle server: nothing kept helps it.
-    {
-        QTcpSocket writer;
-        QTcpSocket reader;
-        writer.connectToHost(QHostAddress::LocalHost, port);
-        reader.connectToHost(QHostAddress::LocalHost, ports.last());
-        writer.waitForConnected(5000);
-        reader.waitForConnected(5000);
-        QList<qint64> latencies;
-        int failures = 0;
-        QElapsedTimer clock;
-        clock.start();
-        for (int i = 0; i < 40; ++i) {
-            if (!roundTrip(writer, nextWrite()).startsWith("HTTP/1.1 201"))
-                ++failures;
-            const qint64 started = clock.nsecsElapsed();
-            if (!roundTrip(reader, get("/api/dashboard/stats")).startsWith("HTTP/1.1 200"))
-                ++failures;
-            latencies.append(clock.nsecsElapsed() - started);
-        }
-        std::sort(latencies.begin(), latencies.end());
-        std::printf("%-52s median %6.2f ms   max %6.2f ms   (40 writes, %d failed)\n", "first dashboard stats after a write",
-                    latencies.at(20) / 1e6, latencies.last() / 1e6, failures);
-    }
+    reportMedianAndMax("first dashboard stats after a write", readsAfterWrites(ports, nextWrite, get("/api/dashboard/stats"), 40));
     report("GET /api/tax-rates (empty list, for scale)", hammer(ports, [&] { return get("/api/tax-rates"); }, connections, seconds));
     printResident("at the end");
 
