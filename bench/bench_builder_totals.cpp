@@ -54,12 +54,14 @@ void BM_TotalsOf200Lines(benchmark::State &state)
 }
 BENCHMARK(BM_TotalsOf200Lines)->Unit(benchmark::kMicrosecond);
 
+const QSize narrow(560, 900);
 const QSize wide(1366, 850);
 
-// A line's quantity changes: the card, the totals and the header update, and the window repaints.
-void BM_ChangeLineAndRepaint(benchmark::State &state)
+// A line's quantity changes: the card (or table row), the totals and the header update, and the
+// window repaints.
+void changeLineAndRepaint(benchmark::State &state, QSize size)
 {
-    Window w;
+    Window w(size);
     int step = 0;
     for (auto _ : state) {
         const int at = (step * 37) % 200;
@@ -69,12 +71,37 @@ void BM_ChangeLineAndRepaint(benchmark::State &state)
         benchmark::DoNotOptimize(w.target);
     }
 }
+
+void repaintOnly(benchmark::State &state, QSize size)
+{
+    Window w(size);
+    for (auto _ : state) {
+        w.screen.render(&w.target);
+        benchmark::DoNotOptimize(w.target);
+    }
+}
+
+// A line added at the end: a new card (or row), the totals, and the repaint.
+void addLineAndRepaint(benchmark::State &state, QSize size)
+{
+    Window w(size);
+    int i = 200;
+    for (auto _ : state) {
+        w.screen.addLine(lineNumber(i, 1 + i % 5));
+        ++i;
+        QApplication::sendPostedEvents();
+        w.screen.render(&w.target);
+        benchmark::DoNotOptimize(w.target);
+    }
+}
+
+void BM_ChangeLineAndRepaint(benchmark::State &state) { changeLineAndRepaint(state, narrow); }
 BENCHMARK(BM_ChangeLineAndRepaint)->Unit(benchmark::kMillisecond);
 
 // The parts of the above, apart: the change with its layout, and the repaint alone.
 void BM_ChangeLineOnly(benchmark::State &state)
 {
-    Window w;
+    Window w(narrow);
     int step = 0;
     for (auto _ : state) {
         const int at = (step * 37) % 200;
@@ -84,68 +111,20 @@ void BM_ChangeLineOnly(benchmark::State &state)
 }
 BENCHMARK(BM_ChangeLineOnly)->Unit(benchmark::kMillisecond);
 
-void BM_RepaintOnly(benchmark::State &state)
-{
-    Window w;
-    for (auto _ : state) {
-        w.screen.render(&w.target);
-        benchmark::DoNotOptimize(w.target);
-    }
-}
+void BM_RepaintOnly(benchmark::State &state) { repaintOnly(state, narrow); }
 BENCHMARK(BM_RepaintOnly)->Unit(benchmark::kMillisecond);
 
-// A line added at the end: a new card, the totals, and the repaint.
-void BM_AddLineAndRepaint(benchmark::State &state)
-{
-    Window w;
-    int i = 200;
-    for (auto _ : state) {
-        w.screen.addLine(lineNumber(i, 1 + i % 5));
-        ++i;
-        QApplication::sendPostedEvents();
-        w.screen.render(&w.target);
-        benchmark::DoNotOptimize(w.target);
-    }
-}
+void BM_AddLineAndRepaint(benchmark::State &state) { addLineAndRepaint(state, narrow); }
 BENCHMARK(BM_AddLineAndRepaint)->Unit(benchmark::kMillisecond)->Iterations(50);
 
-// The same two on a wide window, where the lines are a table.
-void BM_WideChangeLineAndRepaint(benchmark::State &state)
-{
-    Window w(wide);
-    int step = 0;
-    for (auto _ : state) {
-        const int at = (step * 37) % 200;
-        w.screen.replaceLine(at, lineNumber(at, 1 + (++step % 9)));
-        QApplication::sendPostedEvents();
-        w.screen.render(&w.target);
-        benchmark::DoNotOptimize(w.target);
-    }
-}
+// The same on a wide window, where the lines are a table.
+void BM_WideChangeLineAndRepaint(benchmark::State &state) { changeLineAndRepaint(state, wide); }
 BENCHMARK(BM_WideChangeLineAndRepaint)->Unit(benchmark::kMillisecond);
 
-void BM_WideRepaintOnly(benchmark::State &state)
-{
-    Window w(wide);
-    for (auto _ : state) {
-        w.screen.render(&w.target);
-        benchmark::DoNotOptimize(w.target);
-    }
-}
+void BM_WideRepaintOnly(benchmark::State &state) { repaintOnly(state, wide); }
 BENCHMARK(BM_WideRepaintOnly)->Unit(benchmark::kMillisecond);
 
-void BM_WideAddLineAndRepaint(benchmark::State &state)
-{
-    Window w(wide);
-    int i = 200;
-    for (auto _ : state) {
-        w.screen.addLine(lineNumber(i, 1 + i % 5));
-        ++i;
-        QApplication::sendPostedEvents();
-        w.screen.render(&w.target);
-        benchmark::DoNotOptimize(w.target);
-    }
-}
+void BM_WideAddLineAndRepaint(benchmark::State &state) { addLineAndRepaint(state, wide); }
 BENCHMARK(BM_WideAddLineAndRepaint)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 } // namespace
