@@ -9,6 +9,8 @@ namespace gallery {
 
 // DORVELTA_GALLERY_OUT when set (to compare two builds), else gallery/png in the build folder.
 QString outDir();
+// `window` as it looks after `waitMs` (for animations to end), saved as <name>.png in outDir().
+void saveShot(class QWidget &window, const QString &name, int waitMs = 450);
 
 void authScreens();
 void catalogueScreens();

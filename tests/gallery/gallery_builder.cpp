@@ -15,11 +15,7 @@ using namespace buildertest;
 
 namespace {
 
-void shot(QWidget &window, const QString &name, int waitMs = 450)
-{
-    QTest::qWait(waitMs);
-    window.grab().save(QDir(gallery::outDir()).filePath(name + QStringLiteral(".png")));
-}
+using gallery::saveShot;
 
 void scriptCatalogue(testsupport::ServiceHarness &h, bool withRates)
 {
@@ -56,7 +52,7 @@ void gallery::builderScreens()
         scriptCatalogue(h, true);
         BuilderWindow w(h.container);
         w.open("/quotations/new");
-        shot(w.window, QStringLiteral("builder-quotation-empty"));
+        saveShot(w.window, QStringLiteral("builder-quotation-empty"));
     }
     {
         testsupport::ServiceHarness h;
@@ -64,7 +60,7 @@ void gallery::builderScreens()
         h.server.on("GET", "/clients", Reply::json(200, page({})));
         BuilderWindow w(h.container);
         w.open("/invoices/new");
-        shot(w.window, QStringLiteral("builder-invoice-empty-no-clients"));
+        saveShot(w.window, QStringLiteral("builder-invoice-empty-no-clients"));
     }
     for (const QSize size : {QSize(560, 1300), QSize(380, 600), QSize(1366, 850)}) {
         testsupport::ServiceHarness h;
@@ -73,12 +69,12 @@ void gallery::builderScreens()
         BuilderWindow w(h.container, size);
         BuilderScreen *b = w.open("/quotations/new");
         fill(b);
-        shot(w.window, QStringLiteral("builder-with-lines-%1x%2").arg(size.width()).arg(size.height()));
+        saveShot(w.window, QStringLiteral("builder-with-lines-%1x%2").arg(size.width()).arg(size.height()));
         if (size.width() == 380) {
             b->lineCards().at(1)->setFocus(Qt::TabFocusReason);
-            shot(w.window, QStringLiteral("builder-with-lines-380x600-focused-line"), 200);
+            saveShot(w.window, QStringLiteral("builder-with-lines-380x600-focused-line"), 200);
             b->taxExemptSwitch()->setFocus(Qt::TabFocusReason);
-            shot(w.window, QStringLiteral("builder-with-lines-380x600-focused-tax-exempt"), 200);
+            saveShot(w.window, QStringLiteral("builder-with-lines-380x600-focused-tax-exempt"), 200);
         }
     }
     {
@@ -97,7 +93,7 @@ void gallery::builderScreens()
         QTRY_VERIFY(w.builder());
         w.builder()->save();
         QTRY_VERIFY(!w.snack().isEmpty());
-        shot(w.window, QStringLiteral("builder-edit-refused"), 250);
+        saveShot(w.window, QStringLiteral("builder-edit-refused"), 250);
     }
     for (const QSize size : {QSize(560, 1300), QSize(380, 600)}) {
         // A GST-registered business in Maharashtra billing Karnataka: IGST by rate, HSN on the lines.
@@ -116,7 +112,7 @@ void gallery::builderScreens()
         painting.hsnSac = QStringLiteral("998733");
         b->addLine(painting);
         b->addLine(lineOf("Teak polish", Number(6.5), Number(240), Number(5)));
-        shot(w.window, QStringLiteral("builder-gst-inter-state-%1x%2").arg(size.width()).arg(size.height()));
+        saveShot(w.window, QStringLiteral("builder-gst-inter-state-%1x%2").arg(size.width()).arg(size.height()));
     }
     {
         testsupport::ServiceHarness h;
@@ -125,7 +121,7 @@ void gallery::builderScreens()
         BuilderWindow w(h.container);
         BuilderScreen *b = w.open("/quotations/new");
         b->save();
-        shot(w.window, QStringLiteral("builder-no-client"), 250);
+        saveShot(w.window, QStringLiteral("builder-no-client"), 250);
     }
     {
         testsupport::ServiceHarness h;
@@ -136,11 +132,11 @@ void gallery::builderScreens()
         QTest::qWait(200);
         b->openLineForm(-1);
         QTRY_VERIFY(w.lineForm() && w.lineForm()->chips());
-        shot(w.window, QStringLiteral("line-form-chips"));
+        saveShot(w.window, QStringLiteral("line-form-chips"));
         w.lineForm()->submit();
-        shot(w.window, QStringLiteral("line-form-required"), 250);
+        saveShot(w.window, QStringLiteral("line-form-required"), 250);
         w.lineForm()->applyService(QStringLiteral("s1"));
-        shot(w.window, QStringLiteral("line-form-service"), 250);
+        saveShot(w.window, QStringLiteral("line-form-service"), 250);
     }
     {
         // Stored tax that no current rate offers: a part of its own, and a percentage typed as one.
@@ -154,12 +150,12 @@ void gallery::builderScreens()
         QTest::qWait(200);
         b->openLineForm(3);
         QTRY_VERIFY(w.lineForm() && w.lineForm()->chips());
-        shot(w.window, QStringLiteral("line-form-stored-tax-no-longer-offered"));
+        saveShot(w.window, QStringLiteral("line-form-stored-tax-no-longer-offered"));
         ModalSheet::of(w.lineForm())->dismiss();
         QTRY_VERIFY(!w.lineForm());
         b->openLineForm(1);
         QTRY_VERIFY(w.lineForm() && w.lineForm()->chips());
-        shot(w.window, QStringLiteral("line-form-stored-tax-as-entered"));
+        saveShot(w.window, QStringLiteral("line-form-stored-tax-as-entered"));
     }
     for (const QSize size : {QSize(560, 900), QSize(380, 600)}) {
         testsupport::ServiceHarness h;
@@ -174,6 +170,6 @@ void gallery::builderScreens()
         w.lineForm()->descriptionField()->setText(QStringLiteral("Custom carpentry"));
         w.lineForm()->unitPriceField()->setText(QStringLiteral("2400"));
         w.lineForm()->manualTaxField()->setText(QStringLiteral("12.5"));
-        shot(w.window, QStringLiteral("line-form-percentage-%1x%2").arg(size.width()).arg(size.height()));
+        saveShot(w.window, QStringLiteral("line-form-percentage-%1x%2").arg(size.width()).arg(size.height()));
     }
 }

@@ -15,11 +15,7 @@ using namespace buildertest;
 
 namespace {
 
-void shot(QWidget &window, const QString &name, int waitMs = 450)
-{
-    QTest::qWait(waitMs);
-    window.grab().save(QDir(gallery::outDir()).filePath(name + QStringLiteral(".png")));
-}
+using gallery::saveShot;
 
 void script(testsupport::ServiceHarness &h, bool gst)
 {
@@ -80,13 +76,13 @@ void gallery::builderGridScreens()
             BuilderWindow w(h.container, size);
             BuilderScreen *b = w.open(gst ? "/invoices/new" : "/quotations/new");
             fill(b, gst);
-            shot(w.window, QStringLiteral("builder-grid-%1-%2x%3").arg(gst ? "gst" : "plain").arg(size.width()).arg(size.height()));
+            saveShot(w.window, QStringLiteral("builder-grid-%1-%2x%3").arg(gst ? "gst" : "plain").arg(size.width()).arg(size.height()));
             if (size.width() == 1366 && !gst) {
                 // Typing into a new row: Enter from the last one.
                 b->addBlankLine();
                 QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Door handles"));
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-                shot(w.window, QStringLiteral("builder-grid-typing-1366x850"), 250);
+                saveShot(w.window, QStringLiteral("builder-grid-typing-1366x850"), 250);
             }
         }
     }
@@ -95,7 +91,7 @@ void gallery::builderGridScreens()
         script(h, false);
         BuilderWindow w(h.container, QSize(1366, 850));
         w.open("/invoices/new");
-        shot(w.window, QStringLiteral("builder-grid-empty-1366x850"));
+        saveShot(w.window, QStringLiteral("builder-grid-empty-1366x850"));
     }
 }
 
@@ -107,6 +103,6 @@ void gallery::shortcutsList()
         BuilderWindow w(h.container, size);
         BuilderScreen *b = w.open("/invoices/new");
         showShortcutsSheet(b);
-        shot(w.window, QStringLiteral("shortcuts-list-%1x%2").arg(size.width()).arg(size.height()), 600);
+        saveShot(w.window, QStringLiteral("shortcuts-list-%1x%2").arg(size.width()).arg(size.height()), 600);
     }
 }

@@ -17,11 +17,7 @@ using namespace doctest;
 
 namespace {
 
-void shot(QWidget &window, const QString &name, int waitMs = 450)
-{
-    QTest::qWait(waitMs);
-    window.grab().save(QDir(gallery::outDir()).filePath(name + QStringLiteral(".png")));
-}
+using gallery::saveShot;
 
 QJsonObject pageOf(const QJsonArray &data) { return QJsonObject{{"data", data}, {"meta", QJsonObject{{"total", data.size()}}}}; }
 
@@ -91,7 +87,7 @@ void gallery::documentScreens()
         DocumentsWindow w(h.container);
         w.window.resize(520, 1250);
         w.open<QuotationDetailScreen>("/quotations/q1");
-        shot(w.window, QStringLiteral("documents-quotation-%1").arg(status));
+        saveShot(w.window, QStringLiteral("documents-quotation-%1").arg(status));
     }
     for (const auto &[status, paid] : std::initializer_list<std::pair<const char *, double>>{
              {"draft", 0}, {"unpaid", 0}, {"partial", 2000}, {"paid", 5380.8}}) {
@@ -101,14 +97,14 @@ void gallery::documentScreens()
         DocumentsWindow w(h.container);
         w.window.resize(520, 1400);
         auto *s = w.open<InvoiceDetailScreen>("/invoices/i1");
-        shot(w.window, QStringLiteral("documents-invoice-%1").arg(status));
+        saveShot(w.window, QStringLiteral("documents-invoice-%1").arg(status));
         if (QString::fromLatin1(status) == "partial") {
             w.window.resize(520, 900);
             QTest::mouseClick(s->actionButton("Record payment"), Qt::LeftButton);
-            shot(w.window, QStringLiteral("documents-payment-sheet"));
+            saveShot(w.window, QStringLiteral("documents-payment-sheet"));
             if (auto *sheet = w.window.findChild<RecordPaymentSheet *>()) {
                 sheet->toggleCalendar();
-                shot(w.window, QStringLiteral("documents-payment-sheet-calendar"), 300);
+                saveShot(w.window, QStringLiteral("documents-payment-sheet-calendar"), 300);
             }
         }
     }
@@ -132,20 +128,20 @@ void gallery::documentScreens()
         DocumentsWindow w(h.container);
         w.window.resize(size);
         auto *s = w.open<DocumentsScreen>("/documents");
-        shot(w.window, QStringLiteral("documents-list-quotations-") + tag);
+        saveShot(w.window, QStringLiteral("documents-list-quotations-") + tag);
         s->setTab(1);
-        shot(w.window, QStringLiteral("documents-list-invoices-") + tag);
+        saveShot(w.window, QStringLiteral("documents-list-invoices-") + tag);
         s->toggleSearch();
         QTest::keyClicks(s->searchField(), "mehta");
-        shot(w.window, QStringLiteral("documents-list-searching-") + tag);
+        saveShot(w.window, QStringLiteral("documents-list-searching-") + tag);
         s->searchField()->setText("nobody");
-        shot(w.window, QStringLiteral("documents-list-search-no-match-") + tag);
+        saveShot(w.window, QStringLiteral("documents-list-search-no-match-") + tag);
         s->toggleSearch();
         QTRY_VERIFY(!s->cards(1).isEmpty());
         s->cards(1).at(1)->setFocus(Qt::TabFocusReason);
-        shot(w.window, QStringLiteral("documents-list-focused-card-") + tag);
+        saveShot(w.window, QStringLiteral("documents-list-focused-card-") + tag);
         QTest::mouseClick(s->addButton(), Qt::LeftButton);
-        shot(w.window, QStringLiteral("documents-new-doc-sheet-") + tag);
+        saveShot(w.window, QStringLiteral("documents-new-doc-sheet-") + tag);
     }
     // A year of invoices: the table at two desktop widths (all, then overdue ones this year) and
     // the cards of a narrow window, all paging from the service.
@@ -173,7 +169,7 @@ void gallery::documentScreens()
         DocumentsWindow w(h.container, size);
         auto *s = w.open<DocumentsScreen>("/documents");
         s->setTab(1);
-        shot(w.window, QStringLiteral("documents-table-") + tag);
+        saveShot(w.window, QStringLiteral("documents-table-") + tag);
         if (!s->isWide())
             continue;
         QTest::keyClick(s->table(1)->table(), Qt::Key_Down);
@@ -181,7 +177,7 @@ void gallery::documentScreens()
         s->table(1)->setPeriod(DocumentsTable::ThisFinancialYear);
         s->focusSearch();
         QTest::keyClicks(s->searchField(), "kapoor");
-        shot(w.window, QStringLiteral("documents-table-filtered-") + tag, 800);
+        saveShot(w.window, QStringLiteral("documents-table-filtered-") + tag, 800);
     }
     {
         testsupport::ServiceHarness h;
@@ -190,8 +186,8 @@ void gallery::documentScreens()
         h.server.on("GET", "/invoices", Reply::error(500, "Could not reach the server. Check your connection."));
         DocumentsWindow w(h.container);
         auto *s = w.open<DocumentsScreen>("/documents");
-        shot(w.window, QStringLiteral("documents-list-empty"));
+        saveShot(w.window, QStringLiteral("documents-list-empty"));
         s->setTab(1);
-        shot(w.window, QStringLiteral("documents-list-failed"));
+        saveShot(w.window, QStringLiteral("documents-list-failed"));
     }
 }

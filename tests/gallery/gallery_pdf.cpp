@@ -16,11 +16,7 @@ using testsupport::Reply;
 
 namespace {
 
-void shot(QWidget &window, const QString &name, int waitMs = 450)
-{
-    QTest::qWait(waitMs);
-    window.grab().save(QDir(gallery::outDir()).filePath(name + QStringLiteral(".png")));
-}
+using gallery::saveShot;
 
 QString tagOf(QSize size) { return size.width() > 800 ? QStringLiteral("wide") : QStringLiteral("narrow"); }
 
@@ -62,7 +58,7 @@ void gallery::pdfScreens()
             h.server.on("GET", "/invoices/i1", Reply::json(200, doctest::invoice("unpaid", 3540, 0)));
             PdfWindow w(h.container, size);
             w.open<PdfPreviewScreen>("/invoices/i1/pdf");
-            shot(w.window, QStringLiteral("pdf-preview-loaded-") + tag, 900);
+            saveShot(w.window, QStringLiteral("pdf-preview-loaded-") + tag, 900);
         }
         {
             // A registered business's tax invoice to another state, with the copy choice above it.
@@ -88,7 +84,7 @@ void gallery::pdfScreens()
             h.server.on("GET", "/invoices/g1", Reply::json(200, taxed));
             PdfWindow w(h.container, size);
             w.open<PdfPreviewScreen>("/invoices/g1/pdf");
-            shot(w.window, QStringLiteral("pdf-preview-gst-invoice-") + tag, 900);
+            saveShot(w.window, QStringLiteral("pdf-preview-gst-invoice-") + tag, 900);
         }
         {
             testsupport::ServiceHarness h;
@@ -97,7 +93,7 @@ void gallery::pdfScreens()
             h.server.on("GET", "/quotations/q1", Reply::noAnswer());
             PdfWindow w(h.container, size);
             w.open<PdfPreviewScreen>("/quotations/q1/pdf");
-            shot(w.window, QStringLiteral("pdf-preview-loading-") + tag);
+            saveShot(w.window, QStringLiteral("pdf-preview-loading-") + tag);
         }
         {
             testsupport::ServiceHarness h;
@@ -106,7 +102,7 @@ void gallery::pdfScreens()
             h.server.on("GET", "/invoices/i1", Reply::error(500, "Could not reach the server. Check your connection."));
             PdfWindow w(h.container, size);
             w.open<PdfPreviewScreen>("/invoices/i1/pdf");
-            shot(w.window, QStringLiteral("pdf-preview-error-") + tag);
+            saveShot(w.window, QStringLiteral("pdf-preview-error-") + tag);
         }
         {
             testsupport::ServiceHarness h;
@@ -115,7 +111,7 @@ void gallery::pdfScreens()
             h.server.on("GET", "/invoices/i1", Reply::json(200, doctest::invoice("unpaid", 3540, 0)));
             PdfWindow w(h.container, size);
             w.open<PdfPreviewScreen>("/invoices/i1/pdf");
-            shot(w.window, QStringLiteral("pdf-preview-no-profile-") + tag);
+            saveShot(w.window, QStringLiteral("pdf-preview-no-profile-") + tag);
         }
         {
             testsupport::ServiceHarness h;
@@ -125,7 +121,7 @@ void gallery::pdfScreens()
             h.server.on("GET", "/services", Reply::json(200, page({})));
             PdfWindow w(h.container, size);
             w.open<RateCardExportScreen>("/rate-card");
-            shot(w.window, QStringLiteral("rate-card-empty-") + tag);
+            saveShot(w.window, QStringLiteral("rate-card-empty-") + tag);
         }
         {
             testsupport::ServiceHarness h;
@@ -135,14 +131,14 @@ void gallery::pdfScreens()
             h.server.on("GET", "/services", Reply::json(200, page(services())));
             PdfWindow w(h.container, size);
             auto *s = w.open<RateCardExportScreen>("/rate-card");
-            shot(w.window, QStringLiteral("rate-card-nothing-chosen-") + tag);
+            saveShot(w.window, QStringLiteral("rate-card-nothing-chosen-") + tag);
             s->chooseClient(s->clients().at(0));
             s->toggleService(QStringLiteral("a"));
             s->toggleService(QStringLiteral("c"));
-            shot(w.window, QStringLiteral("rate-card-selection-") + tag);
+            saveShot(w.window, QStringLiteral("rate-card-selection-") + tag);
             (void)QTest::qWaitFor([&h] { return h.container.read(authControllerProvider).business.has_value(); }, 5000);
             QTest::mouseClick(s->previewButton(), Qt::LeftButton);
-            shot(w.window, QStringLiteral("rate-card-preview-") + tag, 900);
+            saveShot(w.window, QStringLiteral("rate-card-preview-") + tag, 900);
         }
     }
 }

@@ -37,6 +37,12 @@ QString gallery::outDir()
     return chosen.isEmpty() ? QStringLiteral(DORVELTA_GALLERY_DIR) : chosen;
 }
 
+void gallery::saveShot(QWidget &window, const QString &name, int waitMs)
+{
+    QTest::qWait(waitMs);
+    window.grab().save(QDir(outDir()).filePath(name + QStringLiteral(".png")));
+}
+
 namespace {
 
 using gallery::outDir;
